@@ -1,0 +1,110 @@
+#include "Lifecycle.h"
+
+#include "MainWindowView.h"
+#include "ProgramContext.h"
+#include "app/UserPrompts.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+
+namespace vorn {
+
+Lifecycle::Lifecycle(ProgramContext& context, MainWindowView& view)
+    : context_(context)
+    , view_(view)
+{
+}
+
+QString Lifecycle::GetCommandLinePath(const LaunchArguments& launch)
+{
+    if (launch.Arguments.isEmpty() || launch.Arguments.first().isEmpty())
+        return {};
+    // Made absolute before the working directory moves to the base folder, so that
+    // "vorn photos" opens the photos folder the user was looking at.
+    return QDir(launch.LaunchFolder).absoluteFilePath(launch.Arguments.first());
+}
+
+void Lifecycle::Form_Load(const LaunchArguments& launch)
+{
+    const QString startPath = GetCommandLinePath(launch);
+    QDir::setCurrent(context_.BaseFolder);
+
+    // The slot file is read against the page count, so pages come first.
+    context_.PageStore.LoadPages(context_.Pages);
+    context_.PageStore.LoadSlots(context_.Pages, context_.Slots);
+
+    // The defaults go in before the loads, which would otherwise be overwritten.
+    SetDefaultOptions(context_.Options, context_.Slots);
+    context_.Settings.LoadSettingsFile(OptionFile);
+    context_.Settings.LoadSettingsFile(IndividualTransferFile);
+
+    InitWindowState();
+    OpenCommandLinePath(startPath);
+    view_.UpdateStatus();
+    view_.FillPanes();
+}
+
+void Lifecycle::Form_Unload()
+{
+    context_.Settings.SaveSettingsFile(OptionFile);
+}
+
+void Lifecycle::InitWindowState()
+{
+    MainWindowState& state = context_.State;
+    state.JustCopied = false;
+    state.CopiedSlot = 0;
+    state.TransferLock = false;
+    state.PictureLoaded = false;
+
+    context_.PngPluginPresent = PathExists(context_.BaseFolder + QStringLiteral("dll/ifPNG.spi"));
+
+    // Creating the folder may fail (nothing to be done about a read-only disk); the
+    // first save then says so.
+    if (!PathExists(context_.ConfigFolder))
+        QDir().mkpath(context_.ConfigFolder);
+
+    PageTable& pages = context_.Pages;
+    if (pages.PageCount <= 0) {
+        pages.PageCount = 1;
+        pages.PageNames[0] = QStringLiteral("新規ページ");
+        DestinationSlot& documents = context_.Slots.Slot(0, 0);
+        documents.FolderName = QStringLiteral("マイドキュメント");
+        documents.FolderPath = GetSpecialFolder(QStringLiteral("mydocuments"));
+        DestinationSlot& pictures = context_.Slots.Slot(0, 1);
+        pictures.FolderName = QStringLiteral("マイピクチャー");
+        pictures.FolderPath = PicturesFolder();
+    }
+
+    if (pages.CurrentPage > MaxPages - 1 || pages.CurrentPage < 0)
+        pages.CurrentPage = 0;
+    if (pages.CurrentPage > pages.PageCount - 1)
+        pages.CurrentPage = 0;
+}
+
+void Lifecycle::OpenCommandLinePath(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    QString target = path;
+    if (!IsOrdinaryFile(target)) {
+        target = WithTrailingSlash(target);
+        if (!IsFolder(target)) {
+            context_.Prompts.ShowMessage(QStringLiteral("指定のパスが見つかりません"),
+                                         QStringLiteral("パラメータ判定"));
+            return;
+        }
+    }
+    OpenPath(target);
+}
+
+void Lifecycle::OpenPath(const QString& path)
+{
+    if (IsFolder(path))
+        OpenSourceFolder(context_.State.Images, path);
+    else
+        OpenImageFile(context_.State.Images, path);
+    view_.DrawPicture(0);
+}
+
+} // namespace vorn

@@ -1,0 +1,94 @@
+#include "MainWindow.h"
+
+#include "Lifecycle.h"
+#include "ProgramContext.h"
+#include "settings/ConfigFolder.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vorn {
+
+namespace {
+
+// The client area the window opens with on a first start.
+constexpr QSize kDesignedClientSize(639, 509);
+
+bool IsOnSomeScreen(const QRect& rect)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
+                       UserPrompts& prompts)
+{
+    setWindowTitle(QStringLiteral("Vorn"));
+    resize(kDesignedClientSize);
+    context_ = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder),
+                                                *this, prompts);
+    lifecycle_ = std::make_unique<Lifecycle>(*context_, *this);
+    lifecycle_->Form_Load(launch);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::ShowAsPlaced()
+{
+    switch (showState_) {
+    case WindowPlacement::Maximized: showMaximized(); break;
+    case WindowPlacement::Minimized: showMinimized(); break;
+    default: show(); break;
+    }
+}
+
+WindowPlacement MainWindow::QueryPlacement() const
+{
+    const bool restorable = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+    const QRect rect = restorable && normalGeometry().isValid() ? normalGeometry() : geometry();
+    int show = WindowPlacement::Normal;
+    if (windowState() & Qt::WindowMinimized)
+        show = WindowPlacement::Minimized;
+    else if (windowState() & Qt::WindowMaximized)
+        show = WindowPlacement::Maximized;
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), show};
+}
+
+void MainWindow::ApplyPlacement(const WindowPlacement& placement)
+{
+    showState_ = placement.Show;
+    QRect rect(placement.Left, placement.Top, placement.Right - placement.Left,
+               placement.Bottom - placement.Top);
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    // A window remembered on a monitor that is no longer attached comes back on the
+    // primary screen, at its remembered size.
+    if (!IsOnSomeScreen(rect)) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            rect.moveTopLeft(screen->availableGeometry().topLeft());
+    }
+    setGeometry(rect);
+}
+
+void MainWindow::DrawPicture(int /*mode*/) { }
+
+void MainWindow::UpdateStatus() { }
+
+void MainWindow::FillPanes() { }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!unloaded_) {
+        unloaded_ = true;
+        lifecycle_->Form_Unload();
+    }
+    event->accept();
+}
+
+} // namespace vorn

@@ -1,0 +1,17 @@
+#include "ProgramContext.h"
+
+#include "platform/Paths.h"
+
+namespace vorn {
+
+ProgramContext::ProgramContext(QString baseFolder, QString configFolder,
+                               WindowPlacementHost& window, UserPrompts& prompts)
+    : BaseFolder(WithTrailingSlash(baseFolder))
+    , ConfigFolder(WithTrailingSlash(configFolder))
+    , Prompts(prompts)
+    , PageStore(ConfigFolder, prompts)
+    , Settings(ConfigFolder, Options, Pages, Slots, window, prompts)
+{
+}
+
+} // namespace vorn

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "UserPrompts.h"
+
+class QWidget;
+
+namespace vorn {
+
+// The program's answers to UserPrompts: Qt's own dialogs.
+class QtUserPrompts final : public UserPrompts {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void ShowMessage(const QString& text, const QString& title) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+} // namespace vorn

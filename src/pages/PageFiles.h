@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+struct PageTable;
+class SettingsFiles;
+class SlotTable;
+class UserPrompts;
+
+// The page file (設定_ページ.ini: one page name a line) and the slot file
+// (設定_フォルダ.ini: a name line and a path line for each slot, ten slots a page) of
+// the config folder. The slot file carries no page count: it is read against the
+// pages already loaded, so the two are always written together when pages change.
+class PageFiles {
+public:
+    PageFiles(QString configFolder, UserPrompts& prompts);
+
+    QString PageFilePath() const;
+    QString SlotFilePath() const;
+
+    // Reads up to 250 page names; PageCount must be 0 before. When fewer than 250
+    // lines were read, each of the first ten entries whose name is empty is named
+    // "<n>グループ".
+    void LoadPages(PageTable& pages) const;
+
+    // Fills the slots of the loaded pages in file order, as far as the file reaches;
+    // the rest keep what they hold.
+    void LoadSlots(const PageTable& pages, SlotTable& slots) const;
+
+    // Rewrite the files from the tables. SaveSlots also saves the numbering file, so
+    // the slots and their numbering are always written together. A file that cannot be
+    // written is reported and left as it was.
+    bool SavePages(const PageTable& pages) const;
+    bool SaveSlots(const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const;
+
+private:
+    QString configFolder_;
+    UserPrompts& prompts_;
+};
+
+} // namespace vorn

@@ -1,0 +1,56 @@
+#include "PageOperations.h"
+
+#include "SlotTable.h"
+#include "app/UserPrompts.h"
+
+#include <utility>
+
+namespace vorn {
+
+namespace {
+
+void CopyPage(PageTable& pages, SlotTable& slots, int from, int to)
+{
+    pages.PageNames.at(to) = pages.PageNames.at(from);
+    slots.Page(to) = slots.Page(from);
+}
+
+} // namespace
+
+bool InsertPage(PageTable& pages, SlotTable& slots, int position, UserPrompts& prompts)
+{
+    if (pages.PageCount >= MaxPages) {
+        prompts.ShowMessage(QStringLiteral("ページはこれ以上追加できません"));
+        return false;
+    }
+    if (position < 0 || position > pages.PageCount)
+        return false;
+    for (int i = pages.PageCount - 1; i >= position; --i)
+        CopyPage(pages, slots, i, i + 1);
+    pages.PageNames.at(position) = QStringLiteral("新しいページ");
+    slots.Page(position) = PageSlots{};
+    ++pages.PageCount;
+    return true;
+}
+
+bool DeletePage(PageTable& pages, SlotTable& slots, int position)
+{
+    if (pages.PageCount < 2 || !pages.IsPage(position))
+        return false;
+    for (int i = position; i < pages.PageCount - 1; ++i)
+        CopyPage(pages, slots, i + 1, i);
+    --pages.PageCount;
+    if (pages.CurrentPage > pages.PageCount - 1)
+        pages.CurrentPage = pages.PageCount - 1;
+    return true;
+}
+
+void SwapPages(PageTable& pages, SlotTable& slots, int a, int b)
+{
+    if (!pages.IsPage(a) || !pages.IsPage(b))
+        return;
+    std::swap(pages.PageNames.at(a), pages.PageNames.at(b));
+    std::swap(slots.Page(a), slots.Page(b));
+}
+
+} // namespace vorn

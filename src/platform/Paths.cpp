@@ -1,0 +1,61 @@
+#include "Paths.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vorn {
+
+bool PathExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() || info.isDir();
+}
+
+bool IsOrdinaryFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && !info.fileName().startsWith(u'.');
+}
+
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString WithTrailingSlash(const QString& path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
+namespace {
+
+QString StandardFolder(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    return folder.isEmpty() ? folder : WithTrailingSlash(folder);
+}
+
+} // namespace
+
+QString GetSpecialFolder(const QString& name)
+{
+    if (name.compare(QStringLiteral("mydocuments"), Qt::CaseInsensitive) != 0)
+        return {};
+    return StandardFolder(QStandardPaths::DocumentsLocation);
+}
+
+QString PicturesFolder()
+{
+    return StandardFolder(QStandardPaths::PicturesLocation);
+}
+
+QString DesktopFolder()
+{
+    return StandardFolder(QStandardPaths::DesktopLocation);
+}
+
+} // namespace vorn

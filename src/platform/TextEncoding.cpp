@@ -1,0 +1,77 @@
+#include "TextEncoding.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace vorn {
+
+namespace {
+
+constexpr char kCodePage932[] = "windows-31j";
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+constexpr char kEndOfFileMark = '\x1A';
+
+// ICU's windows-31j table swaps the control codes 0x1A, 0x1C and 0x7F among
+// themselves, where Windows code page 932 maps every byte below 0x80 to itself.
+// None of the three can be the second byte of a double-byte character, so the
+// swap is undone character by character around the codec.
+QChar IcuToWindows(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x1C: return QChar(0x1A);
+    case 0x7F: return QChar(0x1C);
+    case 0x1A: return QChar(0x7F);
+    default: return c;
+    }
+}
+
+QChar WindowsToIcu(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x1A: return QChar(0x1C);
+    case 0x1C: return QChar(0x7F);
+    case 0x7F: return QChar(0x1A);
+    default: return c;
+    }
+}
+
+QString DecodeCodePage932(const QByteArray& bytes, bool* failed)
+{
+    QStringDecoder decoder(kCodePage932);
+    QString text = decoder.decode(bytes);
+    *failed = decoder.hasError();
+    for (QChar& c : text)
+        c = IcuToWindows(c);
+    return text;
+}
+
+} // namespace
+
+QString DecodeSettingsText(QByteArray bytes)
+{
+    if (bytes.startsWith(kUtf8Bom))
+        return QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+    if (bytes.endsWith(kEndOfFileMark))
+        bytes.chop(1);
+    bool failed = false;
+    return DecodeCodePage932(bytes, &failed);
+}
+
+QByteArray EncodeSettingsText(const QString& text)
+{
+    QString mapped = text;
+    for (QChar& c : mapped)
+        c = WindowsToIcu(c);
+
+    QStringEncoder encoder(kCodePage932);
+    const QByteArray encoded = encoder.encode(mapped);
+    // Some characters (the wave dash, for one) are encoded by a best fit that reads
+    // back as a different character, without an error: only an exact round trip
+    // proves the text is representable.
+    bool decodeFailed = false;
+    if (!encoder.hasError() && DecodeCodePage932(encoded, &decodeFailed) == text && !decodeFailed)
+        return encoded;
+    return kUtf8Bom + text.toUtf8();
+}
+
+} // namespace vorn

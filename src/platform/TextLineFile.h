@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AtomicFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vorn {
+
+// Line-oriented settings text files (see TextEncoding.h for the encodings).
+
+// Splits decoded text into lines. CR LF, a lone CR and a lone LF each end a line
+// (files edited by hand on Linux end their lines in LF); the line ends are not part of
+// the lines, and text after the last line end is one more line.
+QStringList SplitTextLines(const QString& text);
+
+// Reads every line of the file, or nothing when it is missing or cannot be read.
+std::optional<QStringList> ReadTextLines(const QString& path);
+
+// Writes each line followed by CR LF, replacing the file atomically. A line break
+// inside a line would shift every line after it (a Linux folder name may hold one),
+// so any CR or LF within a line is written as a blank.
+FileWriteResult WriteTextLines(const QString& path, const QStringList& lines);
+
+} // namespace vorn

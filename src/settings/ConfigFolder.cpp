@@ -1,0 +1,32 @@
+#include "ConfigFolder.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+
+bool IsWritableFolder(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+QString ResolveConfigFolder(const QString& baseFolder)
+{
+    const QString beside = WithTrailingSlash(baseFolder) + QStringLiteral("config/");
+    const bool usable = IsFolder(beside) ? IsWritableFolder(beside) : IsWritableFolder(baseFolder);
+    if (usable)
+        return beside;
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return WithTrailingSlash(QDir::cleanPath(own)) + QStringLiteral("config/");
+}
+
+} // namespace vorn

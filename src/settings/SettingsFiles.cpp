@@ -1,0 +1,196 @@
+#include "SettingsFiles.h"
+
+#include "OptionSettings.h"
+#include "WindowPlacement.h"
+#include "app/UserPrompts.h"
+#include "pages/SlotTable.h"
+#include "platform/Paths.h"
+#include "platform/TextLineFile.h"
+
+#include <limits>
+#include <utility>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kInt16Min = std::numeric_limits<qint16>::min();
+constexpr int kInt16Max = std::numeric_limits<qint16>::max();
+constexpr int kInt32Min = std::numeric_limits<qint32>::min();
+constexpr int kInt32Max = std::numeric_limits<qint32>::max();
+
+// A 16-bit option read by its leading number; an unreadable value keeps the old one.
+void ReadShort(const QString& field, int& value)
+{
+    if (const auto number = LeadingWholeNumber(field, kInt16Min, kInt16Max))
+        value = *number;
+}
+
+QString Line(const QString& key, const QStringList& values)
+{
+    QString line = QuotedField(key);
+    for (const QString& value : values)
+        line += u',' + value;
+    return line;
+}
+
+QString Number(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+QString SaveFailureMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2").arg(path, reason);
+}
+
+SettingsFiles::SettingsFiles(QString configFolder, OptionSettings& options, PageTable& pages,
+                             SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts)
+    : configFolder_(WithTrailingSlash(std::move(configFolder)))
+    , options_(options)
+    , pages_(pages)
+    , slots_(slots)
+    , window_(window)
+    , prompts_(prompts)
+{
+}
+
+QString SettingsFiles::GetSettingsFilePath(SettingsFileKind kind) const
+{
+    return configFolder_
+        + (kind == OptionFile ? QStringLiteral("設定_オプション.ini")
+                              : QStringLiteral("設定_個別転送.ini"));
+}
+
+void SettingsFiles::LoadSettingsFile(SettingsFileKind kind)
+{
+    const QString path = GetSettingsFilePath(kind);
+    if (!IsOrdinaryFile(path))
+        return;
+    const auto lines = ReadTextLines(path);
+    if (!lines)
+        return;
+    for (const QString& line : *lines) {
+        SettingsFields fields;
+        const int count = SplitSettingsLine(line, fields);
+        ApplySettingsLine(kind, count, fields);
+    }
+}
+
+void SettingsFiles::ApplySettingsLine(SettingsFileKind kind, int count, const SettingsFields& fields)
+{
+    const QString key = fields[0].toLower();
+    if (kind == OptionFile)
+        ApplyOptionLine(key, count, fields);
+    else
+        ApplyIndividualTransferLine(key, count, fields);
+}
+
+void SettingsFiles::ApplyOptionLine(const QString& key, int count, const SettingsFields& fields)
+{
+    const QString& value = fields[1];
+    if (key == u"deltrash") {
+        ReadShort(value, options_.DelTrash);
+    } else if (key == u"delcaution") {
+        ReadShort(value, options_.DelCaution);
+    } else if (key == u"cursorkeymode") {
+        ReadShort(value, options_.CursorKeyMode);
+    } else if (key == u"owmode") {
+        ReadShort(value, options_.owMode);
+    } else if (key == u"owconnecttext") {
+        options_.owConnectText = value;
+    } else if (key == u"owsequencenum") {
+        ReadShort(value, options_.owSequenceNum);
+    } else if (key == u"owseqstart") {
+        ReadShort(value, options_.owSeqStart);
+    } else if (key == u"owmemindseqnum") {
+        ReadShort(value, options_.owMemIndSeqNum);
+    } else if (key == u"currentpagenum") {
+        if (const auto page = LeadingWholeNumber(value, kInt32Min, kInt32Max))
+            pages_.CurrentPage = *page;
+    } else if (key == u"currentfullmode") {
+        options_.CurrentFullMode = LeadingNumber(value) != 0;
+    } else if (key == u"statewndmain" && count >= 4) {
+        ApplyWindowPlacement(fields);
+    }
+}
+
+void SettingsFiles::ApplyWindowPlacement(const SettingsFields& fields)
+{
+    const auto left = WholeNumberField(fields[1]);
+    const auto top = WholeNumberField(fields[2]);
+    const auto right = WholeNumberField(fields[3]);
+    const auto bottom = WholeNumberField(fields[4]);
+    if (!left || !top || !right || !bottom)
+        return;
+    // A missing or unknown show state shows the window normally: restoring a hidden
+    // window would leave the user with a program they cannot see.
+    const auto show = WholeNumberField(fields[5]).value_or(WindowPlacement::Normal);
+    WindowPlacement placement{*left, *top, *right, *bottom, WindowPlacement::Normal};
+    if (show == WindowPlacement::Minimized || show == WindowPlacement::Maximized)
+        placement.Show = show;
+    window_.ApplyPlacement(placement);
+}
+
+void SettingsFiles::ApplyIndividualTransferLine(const QString& key, int count,
+                                                const SettingsFields& fields)
+{
+    if (key != u"individualtrans" || count < 5)
+        return;
+    // A page or slot number outside the table is ignored rather than written
+    // somewhere it does not belong.
+    const auto page = LeadingWholeNumber(fields[1], 0, PageEntries - 1);
+    const auto slotIndex = LeadingWholeNumber(fields[2], 0, SlotsPerPage - 1);
+    if (!page || !slotIndex)
+        return;
+    DestinationSlot& slot = slots_.Slot(*page, *slotIndex);
+    ReadShort(fields[3], slot.EnableNum);
+    slot.NumName = fields[4];
+    if (const auto next = WholeNumberField(fields[5]))
+        slot.NextNum = *next;
+}
+
+QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
+{
+    QStringList lines;
+    if (kind == OptionFile) {
+        const OptionSettings& o = options_;
+        const WindowPlacement w = window_.QueryPlacement();
+        lines << Line(QStringLiteral("DelTrash"), {Number(o.DelTrash)})
+              << Line(QStringLiteral("DelCaution"), {Number(o.DelCaution)})
+              << Line(QStringLiteral("CursorKeyMode"), {Number(o.CursorKeyMode)})
+              << Line(QStringLiteral("owMode"), {Number(o.owMode)})
+              << Line(QStringLiteral("owConnectText"), {QuotedField(o.owConnectText.trimmed())})
+              << Line(QStringLiteral("owSequenceNum"), {Number(o.owSequenceNum)})
+              << Line(QStringLiteral("owSeqStart"), {Number(o.owSeqStart)})
+              << Line(QStringLiteral("owMemIndSeqNum"), {Number(o.owMemIndSeqNum)})
+              << Line(QStringLiteral("CurrentPageNum"), {Number(pages_.CurrentPage)})
+              << Line(QStringLiteral("CurrentFullMode"), {Number(o.CurrentFullMode ? -1 : 0)})
+              << Line(QStringLiteral("StateWndMain"), {Number(w.Left), Number(w.Top),
+                                                       Number(w.Right), Number(w.Bottom),
+                                                       Number(w.Show)});
+        return lines;
+    }
+    for (int page = 0; page < pages_.PageCount; ++page) {
+        for (int s = 0; s < SlotsPerPage; ++s) {
+            const DestinationSlot& slot = slots_.Slot(page, s);
+            lines << Line(QStringLiteral("IndividualTrans"),
+                          {Number(page), Number(s), Number(slot.EnableNum),
+                           QuotedField(slot.NumName), Number(slot.NextNum)});
+        }
+    }
+    return lines;
+}
+
+bool SettingsFiles::SaveSettingsFile(SettingsFileKind kind)
+{
+    const QString path = GetSettingsFilePath(kind);
+    const FileWriteResult written = WriteTextLines(path, ComposeSettingsFile(kind));
+    if (!written)
+        prompts_.ShowMessage(SaveFailureMessage(path, written.error));
+    return written.ok;
+}
+
+} // namespace vorn

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SettingsLine.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vorn {
+
+struct OptionSettings;
+struct PageTable;
+class SlotTable;
+class UserPrompts;
+class WindowPlacementHost;
+
+enum SettingsFileKind {
+    OptionFile = 0,             // 設定_オプション.ini: options, current page, window placement
+    IndividualTransferFile = 1, // 設定_個別転送.ini: each slot's numbering
+};
+
+// Reads and writes the option file and the individual-transfer file of the config
+// folder, against the program-wide tables it is given.
+class SettingsFiles {
+public:
+    SettingsFiles(QString configFolder, OptionSettings& options, PageTable& pages,
+                  SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts);
+
+    QString GetSettingsFilePath(SettingsFileKind kind) const;
+
+    // Applies every line of the file in order, so a later line for the same key wins.
+    // A missing file changes nothing; nothing is ever reported.
+    void LoadSettingsFile(SettingsFileKind kind);
+
+    // Applies one split line. Keys match in any letter case; unknown keys and lines
+    // whose numbers cannot be read change nothing.
+    void ApplySettingsLine(SettingsFileKind kind, int count, const SettingsFields& fields);
+
+    // Rewrites the whole file from the current state. A file that cannot be written is
+    // reported in a message box and left as it was; the state in memory stays.
+    bool SaveSettingsFile(SettingsFileKind kind);
+
+    // The lines SaveSettingsFile writes.
+    QStringList ComposeSettingsFile(SettingsFileKind kind) const;
+
+private:
+    void ApplyOptionLine(const QString& key, int count, const SettingsFields& fields);
+    void ApplyIndividualTransferLine(const QString& key, int count, const SettingsFields& fields);
+    void ApplyWindowPlacement(const SettingsFields& fields);
+
+    QString configFolder_;
+    OptionSettings& options_;
+    PageTable& pages_;
+    SlotTable& slots_;
+    WindowPlacementHost& window_;
+    UserPrompts& prompts_;
+};
+
+// The message shown when a settings file cannot be written.
+QString SaveFailureMessage(const QString& path, const QString& reason);
+
+} // namespace vorn

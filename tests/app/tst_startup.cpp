@@ -1,0 +1,206 @@
+#include "app/Lifecycle.h"
+#include "app/ProgramContext.h"
+#include "platform/Paths.h"
+#include "platform/TextEncoding.h"
+#include "settings/ConfigFolder.h"
+#include "support/TestSupport.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// A program whose base folder is a sandbox.
+struct Program {
+    explicit Program(const Sandbox& base)
+        : context(base.Path(), ResolveConfigFolder(base.Path()), window, prompts)
+    {
+    }
+
+    void Start(const QStringList& arguments = {}, const QString& launchFolder = QDir::rootPath())
+    {
+        lifecycle.Form_Load({arguments, launchFolder});
+    }
+
+    FakeWindow window;
+    RecordingPrompts prompts;
+    ProgramContext context;
+    Lifecycle lifecycle{context, window};
+};
+
+const QString kMissingPath = QStringLiteral("指定のパスが見つかりません");
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { savedCurrent_ = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(savedCurrent_); }
+
+    void firstStartCreatesTheConfigFolderAndADefaultPage()
+    {
+        Sandbox base;
+        Program program(base);
+        program.Start();
+
+        const ProgramContext& c = program.context;
+        QCOMPARE(QDir::currentPath() + u'/', base.Path());
+        QVERIFY(IsFolder(base.FilePath("config")));
+        QCOMPARE(c.ConfigFolder, base.FilePath("config/"));
+        QCOMPARE(c.Pages.PageCount, 1);
+        QCOMPARE(c.Pages.CurrentPage, 0);
+        QCOMPARE(c.Pages.PageNames[0], QStringLiteral("新規ページ"));
+        QCOMPARE(c.Slots.Slot(0, 0).FolderName, QStringLiteral("マイドキュメント"));
+        QCOMPARE(c.Slots.Slot(0, 0).FolderPath,
+                 WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        QCOMPARE(c.Slots.Slot(0, 1).FolderName, QStringLiteral("マイピクチャー"));
+        QCOMPARE(c.Slots.Slot(0, 1).FolderPath,
+                 WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+        QCOMPARE(c.Slots.Slot(0, 2), DestinationSlot{});
+        QCOMPARE(c.Options, OptionSettings{});
+        QCOMPARE(c.PngPluginPresent, false);
+        QVERIFY(c.State.Images.SourceFolder.isEmpty());
+        QCOMPARE(program.window.applied, std::nullopt);
+        QCOMPARE(program.window.statusUpdates, 1);
+        QCOMPARE(program.window.paneFills, 1);
+        QVERIFY(program.prompts.messages.isEmpty());
+        // The default page is not saved until the user changes something.
+        QCOMPARE(base.Entries("config"), QStringList{});
+    }
+
+    void savedFilesAreLoadedInOrder()
+    {
+        Sandbox base;
+        base.MakeFolder("config");
+        base.MakeFolder("dll");
+        base.Write("dll/ifPNG.spi", "");
+        base.Write("config/設定_ページ.ini", EncodeSettingsText("旅行\r\n家族\r\n"));
+        base.Write("config/設定_フォルダ.ini", EncodeSettingsText("海\r\n/photos/sea/\r\n"));
+        base.Write("config/設定_オプション.ini", "\"owMode\",2\r\n\"CurrentPageNum\",1\r\n"
+                                                 "\"StateWndMain\",1,2,301,402,3\r\n");
+        base.Write("config/設定_個別転送.ini", "\"IndividualTrans\",0,0,1,\"sea\",8\r\n");
+        Program program(base);
+        program.Start();
+
+        const ProgramContext& c = program.context;
+        QCOMPARE(c.Pages.PageCount, 2);
+        QCOMPARE(c.Pages.CurrentPage, 1);
+        QCOMPARE(c.Pages.PageNames[1], QStringLiteral("家族"));
+        QCOMPARE(c.Slots.Slot(0, 0), (DestinationSlot{"海", "/photos/sea/", 1, "sea", 8}));
+        QCOMPARE(c.Options.owMode, 2);
+        QCOMPARE(program.window.applied, std::optional(WindowPlacement{1, 2, 301, 402, 3}));
+        QCOMPARE(c.PngPluginPresent, true);
+    }
+
+    void aSavedCurrentPageOutsideThePagesIsReset_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("current");
+        QTest::newRow("250") << 250 << 0;
+        QTest::newRow("-1") << -1 << 0;
+        QTest::newRow("7 of three") << 7 << 0;
+        QTest::newRow("2 of three") << 2 << 2;
+    }
+    void aSavedCurrentPageOutsideThePagesIsReset()
+    {
+        QFETCH(int, saved);
+        QFETCH(int, current);
+        Sandbox base;
+        base.MakeFolder("config");
+        base.Write("config/設定_ページ.ini", "a\r\nb\r\nc\r\n");
+        base.Write("config/設定_オプション.ini", "\"CurrentPageNum\"," + QByteArray::number(saved));
+        Program program(base);
+        program.Start();
+        QCOMPARE(program.context.Pages.PageCount, 3);
+        QCOMPARE(program.context.Pages.CurrentPage, current);
+    }
+
+    void theStartPathOpensAFolderOrAPicturesFolder_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("sourceFolder"); // relative to the sandbox; "-" none opened
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("no argument") << "" << "-" << false;
+        QTest::newRow("folder without slash") << "@My Pics" << "My Pics/" << false;
+        QTest::newRow("folder with slash") << "@My Pics/" << "My Pics/" << false;
+        QTest::newRow("relative to launch folder") << "My Pics" << "My Pics/" << false;
+        QTest::newRow("picture") << "@My Pics/a.jpg" << "My Pics/" << false;
+        QTest::newRow("hidden picture") << "@My Pics/.b.jpg" << "-" << true;
+        QTest::newRow("nothing there") << "@nowhere/a.jpg" << "-" << true;
+    }
+    void theStartPathOpensAFolderOrAPicturesFolder()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, sourceFolder);
+        QFETCH(bool, missing);
+        Sandbox base;
+        Sandbox photos;
+        photos.MakeFolder("My Pics");
+        photos.Write("My Pics/a.jpg", "jpeg");
+        photos.Write("My Pics/.b.jpg", "jpeg");
+        if (argument.startsWith(u'@'))
+            argument = photos.Path() + argument.mid(1);
+
+        Program program(base);
+        program.Start(argument.isEmpty() ? QStringList{} : QStringList{argument, "extra"}, photos.Path());
+
+        const QString opened = program.context.State.Images.SourceFolder;
+        QCOMPARE(opened, sourceFolder == u"-" ? QString() : photos.Path() + sourceFolder);
+        QCOMPARE(program.window.draws, sourceFolder == u"-" ? 0 : 1);
+        QCOMPARE(program.prompts.messages.size(), missing ? 1 : 0);
+        if (missing) {
+            QCOMPARE(program.prompts.messages[0].text, kMissingPath);
+            QCOMPARE(program.prompts.messages[0].title, QStringLiteral("パラメータ判定"));
+        }
+    }
+
+    void closingSavesOnlyTheOptionFile()
+    {
+        Sandbox base;
+        Program program(base);
+        program.Start();
+        program.context.Pages.CurrentPage = 0;
+        program.context.Options.CurrentFullMode = true;
+        program.window.placement = {5, 6, 705, 506, WindowPlacement::Maximized};
+        program.lifecycle.Form_Unload();
+        QCOMPARE(base.Entries("config"), QStringList{"設定_オプション.ini"});
+        const QByteArray file = base.Read("config/設定_オプション.ini");
+        QVERIFY(file.contains("\"CurrentFullMode\",-1\r\n"));
+        QVERIFY(file.endsWith("\"StateWndMain\",5,6,705,506,3\r\n"));
+    }
+
+    // An installed copy in a read-only folder keeps its settings in the user's own
+    // configuration folder instead.
+    void aReadOnlyBaseFolderUsesTheUsersConfigFolder()
+    {
+        Sandbox base;
+        Sandbox home;
+        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.Path().toUtf8());
+        QCoreApplication::setApplicationName("vorn");
+        ScratchMount readOnly(base.Path());
+        if (!readOnly.Mounted() || !readOnly.MakeReadOnly())
+            QSKIP("cannot mount a read-only file system here");
+
+        Program program(base);
+        program.Start();
+        program.lifecycle.Form_Unload();
+        QCOMPARE(program.context.ConfigFolder, home.FilePath("vorn/config/"));
+        QVERIFY(home.Exists("vorn/config/設定_オプション.ini"));
+        QVERIFY(program.prompts.messages.isEmpty());
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    }
+
+private:
+    QString savedCurrent_;
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"

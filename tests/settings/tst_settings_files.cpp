@@ -1,0 +1,288 @@
+#include "pages/SlotTable.h"
+#include "settings/OptionSettings.h"
+#include "settings/SettingsFiles.h"
+#include "settings/SettingsLine.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The option and numbering files of one sandboxed config folder.
+struct SettingsFixture {
+    SettingsFixture() { pages.PageCount = 3; }
+
+    QString OptionPath() const { return files.GetSettingsFilePath(OptionFile); }
+    QString NumberingPath() const { return files.GetSettingsFilePath(IndividualTransferFile); }
+    void WriteOptions(const QByteArray& text) const { box.Write(QFileInfo(OptionPath()).fileName(), text); }
+    void WriteNumbering(const QByteArray& text) const
+    {
+        box.Write(QFileInfo(NumberingPath()).fileName(), text);
+    }
+    QByteArray ReadOptions() const { return box.Read(QFileInfo(OptionPath()).fileName()); }
+    QByteArray ReadNumbering() const { return box.Read(QFileInfo(NumberingPath()).fileName()); }
+
+    Sandbox box;
+    OptionSettings options;
+    PageTable pages;
+    SlotTable slots;
+    FakeWindow window;
+    RecordingPrompts prompts;
+    SettingsFiles files{box.Path(), options, pages, slots, window, prompts};
+};
+
+const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
+                                      "\"DelCaution\",0\r\n"
+                                      "\"CursorKeyMode\",1\r\n"
+                                      "\"owMode\",0\r\n"
+                                      "\"owConnectText\",\"_\"\r\n"
+                                      "\"owSequenceNum\",2\r\n"
+                                      "\"owSeqStart\",1\r\n"
+                                      "\"owMemIndSeqNum\",0\r\n"
+                                      "\"CurrentPageNum\",0\r\n"
+                                      "\"CurrentFullMode\",0\r\n"
+                                      "\"StateWndMain\",10,20,810,620,1\r\n";
+
+} // namespace
+
+class SettingsFilesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void splitLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("empty") << "" << 0 << QStringList{};
+        QTest::newRow("written form") << R"("owMode",2)" << 2 << QStringList{"owMode", "2"};
+        QTest::newRow("unquoted") << "DelTrash,1" << 2 << QStringList{"DelTrash", "1"};
+        QTest::newRow("comma in quotes") << R"("owConnectText"," ,_")" << 2
+                                         << QStringList{"owConnectText", " ,_"};
+        QTest::newRow("quotes mid-field") << R"(ab"c,d"e,f)" << 2 << QStringList{"abc,de", "f"};
+        QTest::newRow("empty key") << ",1,2" << 2 << QStringList{"", "1", "2"};
+        QTest::newRow("seven fields") << "k,1,2,3,4,5,6" << 7 << QStringList{"k", "1", "2", "3", "4", "5", "6"};
+        QTest::newRow("eighth field stops")
+            << "k,1,2,3,4,5,6,7" << 0 << QStringList{"k", "1", "2", "3", "4", "5", "6"};
+    }
+    void splitLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, count);
+        QFETCH(QStringList, fields);
+        SettingsFields split;
+        QCOMPARE(SplitSettingsLine(line, split), count);
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(split.at(i), fields.value(i));
+    }
+
+    void numbersReadLikeTheWriterMeantThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("whole"); // -999: no 16-bit value
+        QTest::newRow("plain") << "12" << 12.0 << 12;
+        QTest::newRow("blanks then trailing text") << "  7kg" << 7.0 << 7;
+        QTest::newRow("negative") << "-1" << -1.0 << -1;
+        QTest::newRow("half to even down") << "2.5" << 2.5 << 2;
+        QTest::newRow("half to even up") << "3.5" << 3.5 << 4;
+        QTest::newRow("negative half") << "-1.5" << -1.5 << -2;
+        QTest::newRow("exponent") << "1e3" << 1000.0 << 1000;
+        QTest::newRow("no number") << "abc" << 0.0 << 0;
+        QTest::newRow("empty") << "" << 0.0 << 0;
+        QTest::newRow("too large for 16 bits") << "99999" << 99999.0 << -999;
+    }
+    void numbersReadLikeTheWriterMeantThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QFETCH(int, whole);
+        QCOMPARE(LeadingNumber(text), number);
+        const auto value = LeadingWholeNumber(text, -32768, 32767);
+        QCOMPARE(value.value_or(-999), whole);
+    }
+
+    void wholeNumberFields()
+    {
+        QCOMPARE(WholeNumberField("42"), std::optional<int>(42));
+        QCOMPARE(WholeNumberField(" -7 "), std::optional<int>(-7));
+        QCOMPARE(WholeNumberField("4x"), std::nullopt);
+        QCOMPARE(WholeNumberField("1.5"), std::nullopt);
+        QCOMPARE(WholeNumberField(""), std::nullopt);
+        QCOMPARE(WholeNumberField("99999999999"), std::nullopt);
+    }
+
+    void defaultsAreWrittenByteForByte()
+    {
+        SettingsFixture f;
+        QVERIFY(f.files.SaveSettingsFile(OptionFile));
+        QCOMPARE(f.ReadOptions(), kDefaultOptionFile);
+    }
+
+    void numberingFileHasTenLinesPerPage()
+    {
+        SettingsFixture f;
+        DestinationSlot& slot = f.slots.Slot(0, 3);
+        slot.EnableNum = 1;
+        slot.NumName = "pic";
+        slot.NextNum = 12;
+        f.slots.Slot(3, 0).NumName = "beyond the last page";
+        QVERIFY(f.files.SaveSettingsFile(IndividualTransferFile));
+        const QList<QByteArray> lines = f.ReadNumbering().split('\n');
+        QCOMPARE(lines.size(), 31); // thirty lines and the empty text after the last line end
+        QCOMPARE(lines.at(3), QByteArray("\"IndividualTrans\",0,3,1,\"pic\",12\r"));
+        QCOMPARE(lines.at(4), QByteArray("\"IndividualTrans\",0,4,0,\"\",1\r"));
+        QCOMPARE(lines.at(29), QByteArray("\"IndividualTrans\",2,9,0,\"\",1\r"));
+    }
+
+    void everyOptionSurvivesARoundTrip()
+    {
+        SettingsFixture f;
+        f.options = {1, 1, 0, 2, "a,b", 5, 0, 1, true};
+        f.pages.CurrentPage = 2;
+        f.window.placement = {-5, 0, 1200, 900, WindowPlacement::Maximized};
+        f.slots.Slot(2, 9) = {"", "", 1, "zoë,\"x\" ", 77};
+        QVERIFY(f.files.SaveSettingsFile(OptionFile));
+        QVERIFY(f.files.SaveSettingsFile(IndividualTransferFile));
+        QVERIFY(f.ReadNumbering().startsWith("\xEF\xBB\xBF")); // ë has no code in code page 932
+
+        SettingsFixture g;
+        g.WriteOptions(f.ReadOptions());
+        g.WriteNumbering(f.ReadNumbering());
+        g.files.LoadSettingsFile(OptionFile);
+        g.files.LoadSettingsFile(IndividualTransferFile);
+        QCOMPARE(g.options, f.options);
+        QCOMPARE(g.pages.CurrentPage, 2);
+        QCOMPARE(g.window.applied, std::optional(f.window.placement));
+        // Quotation marks cannot be stored; the rest of the name is.
+        QCOMPARE(g.slots.Slot(2, 9).NumName, QStringLiteral("zoë,x "));
+        QCOMPARE(g.slots.Slot(2, 9).NextNum, 77);
+        QVERIFY(g.prompts.messages.isEmpty());
+    }
+
+    void connectTextIsTrimmedWhenSaved()
+    {
+        SettingsFixture f;
+        f.options.owConnectText = " - ";
+        QVERIFY(f.files.SaveSettingsFile(OptionFile));
+        QVERIFY(f.ReadOptions().contains("\"owConnectText\",\"-\"\r\n"));
+    }
+
+    // Hand-edited and damaged files: what can be read is applied, the rest is passed
+    // over without a message, and nothing lands outside the tables.
+    void loadingToleratesHandEditedFiles()
+    {
+        SettingsFixture f;
+        f.WriteOptions("DELTRASH,1\r\n"
+                       "\"delcaution\",\"1\"\r\n"
+                       " owMode,2\r\n"                  // blank before the key: no match
+                       "\"CursorKeyMode\",0,1,2,3,4,5,6\r\n" // eight fields still set it
+                       "\"owSequenceNum\",99999\r\n"     // no 16-bit value: kept
+                       "\"owSeqStart\",abc\r\n"          // not a number: reads as 0
+                       "\"owConnectText\",\" ~ \"\r\n"
+                       "\"CurrentPageNum\",1.5\r\n"
+                       "\"CurrentFullMode\",5\r\n"
+                       "\"StateWndMain\",1,2,3,4,5,6,7\r\n" // eight fields: ignored
+                       "unknown,1\r\n"
+                       "\r\n");
+        f.files.LoadSettingsFile(OptionFile);
+        QCOMPARE(f.options.DelTrash, 1);
+        QCOMPARE(f.options.DelCaution, 1);
+        QCOMPARE(f.options.owMode, 0);
+        QCOMPARE(f.options.CursorKeyMode, 0);
+        QCOMPARE(f.options.owSequenceNum, 2);
+        QCOMPARE(f.options.owSeqStart, 0);
+        QCOMPARE(f.options.owConnectText, QStringLiteral(" ~ "));
+        QCOMPARE(f.pages.CurrentPage, 2);
+        QCOMPARE(f.options.CurrentFullMode, true);
+        QCOMPARE(f.window.applied, std::nullopt);
+
+        f.WriteOptions("\"CurrentFullMode\",0\r\n\"CurrentFullMode\",-1\r\n\"DelTrash\",0\r\n");
+        f.files.LoadSettingsFile(OptionFile);
+        QCOMPARE(f.options.CurrentFullMode, true); // the later line wins
+        QCOMPARE(f.options.DelTrash, 0);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void windowPlacementNeedsFourReadableEdges_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<int>("show");
+        QTest::newRow("all five") << QByteArray("StateWndMain,1,2,300,400,3") << true << 3;
+        QTest::newRow("minimised kept") << QByteArray("StateWndMain,1,2,300,400,2") << true << 2;
+        QTest::newRow("no show state") << QByteArray("StateWndMain,1,2,300,400") << true << 1;
+        QTest::newRow("hidden shows normal") << QByteArray("StateWndMain,1,2,300,400,0") << true << 1;
+        QTest::newRow("three edges") << QByteArray("StateWndMain,1,2,300") << false << 0;
+        QTest::newRow("garbled edge") << QByteArray("StateWndMain,1,2,3x0,400,1") << false << 0;
+    }
+    void windowPlacementNeedsFourReadableEdges()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, applied);
+        QFETCH(int, show);
+        SettingsFixture f;
+        f.WriteOptions(line + "\r\n");
+        f.files.LoadSettingsFile(OptionFile);
+        QCOMPARE(f.window.applied.has_value(), applied);
+        if (applied) {
+            QCOMPARE(*f.window.applied, (WindowPlacement{1, 2, 300, 400, show}));
+        }
+    }
+
+    void numberingLinesOutsideTheTableAreIgnored()
+    {
+        SettingsFixture f;
+        f.WriteNumbering("\"IndividualTrans\",0,1,1,\"cat\",5\r\n"
+                         "\"IndividualTrans\",250,9,1,\"last entry\",2\r\n"
+                         "\"IndividualTrans\",251,0,1,\"page too far\",2\r\n"
+                         "\"IndividualTrans\",-1,0,1,\"negative page\",2\r\n"
+                         "\"IndividualTrans\",0,10,1,\"slot too far\",2\r\n"
+                         "\"IndividualTrans\",1,2,1,\"five fields\"\r\n"
+                         "\"IndividualTrans\",1,3,1,\"bad number\",x7\r\n"
+                         "\"IndividualTrans\",1,4,1,\"eight\",3,4,5\r\n"
+                         "individualtrans,1,5,1,plain,9\r\n");
+        f.files.LoadSettingsFile(IndividualTransferFile);
+        QCOMPARE(f.slots.Slot(0, 1), (DestinationSlot{"", "", 1, "cat", 5}));
+        QCOMPARE(f.slots.Slot(250, 9), (DestinationSlot{"", "", 1, "last entry", 2}));
+        QCOMPARE(f.slots.Slot(1, 2), (DestinationSlot{"", "", 1, "five fields", 1}));
+        QCOMPARE(f.slots.Slot(1, 3), (DestinationSlot{"", "", 1, "bad number", 1}));
+        QCOMPARE(f.slots.Slot(1, 4), DestinationSlot{});
+        QCOMPARE(f.slots.Slot(1, 5), (DestinationSlot{"", "", 1, "plain", 9}));
+        QCOMPARE(f.slots.Slot(0, 0), DestinationSlot{});
+        QCOMPARE(f.slots.Slot(0, 9), DestinationSlot{});
+    }
+
+    void defaultsResetNumberingOnly()
+    {
+        SettingsFixture f;
+        f.options.owMode = 2;
+        f.slots.Slot(250, 9) = {"name", "/path/", 1, "n", 40};
+        SetDefaultOptions(f.options, f.slots);
+        QCOMPARE(f.options, OptionSettings{});
+        QCOMPARE(f.slots.Slot(250, 9), (DestinationSlot{"name", "/path/", 0, "", 1}));
+    }
+
+    void aSaveThatFailsIsReportedOnce()
+    {
+        SettingsFixture f;
+        ScratchMount disk(f.box.Path());
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        QVERIFY(f.files.SaveSettingsFile(OptionFile));
+        QVERIFY(disk.MakeReadOnly());
+        f.options.DelTrash = 1;
+        QVERIFY(!f.files.SaveSettingsFile(OptionFile));
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages.first().text.contains(f.OptionPath()));
+        QCOMPARE(f.prompts.messages.first().title, QStringLiteral("Vorn"));
+        QCOMPARE(f.ReadOptions(), kDefaultOptionFile);
+        QCOMPARE(f.options.DelTrash, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsFilesTest)
+#include "tst_settings_files.moc"

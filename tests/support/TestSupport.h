@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/MainWindowView.h"
+#include "app/UserPrompts.h"
+#include "settings/WindowPlacement.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <sys/mount.h>
+
+namespace vorn::test {
+
+// Every file test works in a folder of its own.
+class Sandbox {
+public:
+    QString Path() const { return dir_.path() + u'/'; }
+    QString FilePath(const QString& name) const { return Path() + name; }
+
+    QString MakeFolder(const QString& name) const
+    {
+        QDir().mkpath(FilePath(name));
+        return FilePath(name) + u'/';
+    }
+
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(FilePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+
+    QByteArray Read(const QString& name) const
+    {
+        QFile file(FilePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool Exists(const QString& name) const { return QFile::exists(FilePath(name)); }
+
+    QStringList Entries(const QString& folder = {}) const
+    {
+        return QDir(FilePath(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Answers the program's questions and keeps every message it was shown.
+class RecordingPrompts final : public UserPrompts {
+public:
+    struct Message {
+        QString text;
+        QString title;
+    };
+    void ShowMessage(const QString& text, const QString& title) override { messages.append({text, title}); }
+
+    QList<Message> messages;
+};
+
+// Stands in for the main window: reports a placement and records what it was asked.
+class FakeWindow final : public WindowPlacementHost, public MainWindowView {
+public:
+    WindowPlacement QueryPlacement() const override { return placement; }
+    void ApplyPlacement(const WindowPlacement& p) override { applied = p; }
+    void DrawPicture(int) override { ++draws; }
+    void UpdateStatus() override { ++statusUpdates; }
+    void FillPanes() override { ++paneFills; }
+
+    WindowPlacement placement{10, 20, 810, 620, WindowPlacement::Normal};
+    std::optional<WindowPlacement> applied;
+    int draws = 0;
+    int statusUpdates = 0;
+    int paneFills = 0;
+};
+
+// A small tmpfs over a folder, for a real full disk or a real read-only folder. Needs
+// root (the tests and CI run as root); a test skips where the machine refuses.
+class ScratchMount {
+public:
+    explicit ScratchMount(const QString& folder, const QByteArray& options = "size=64k")
+        : folder_(QFile::encodeName(folder))
+        , options_(options)
+    {
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options_.constData()) == 0;
+    }
+    ~ScratchMount()
+    {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    bool Mounted() const { return mounted_; }
+
+    bool MakeReadOnly()
+    {
+        return ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                       options_.constData())
+            == 0;
+    }
+
+private:
+    QByteArray folder_;
+    QByteArray options_;
+    bool mounted_ = false;
+};
+
+} // namespace vorn::test
