@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-ProgramContext::ProgramContext(QString baseFolder, QString configFolder,
+ProgramContext::ProgramContext(const QString& baseFolder, const QString& configFolder,
                                WindowPlacementHost& window, UserPrompts& prompts)
     : BaseFolder(WithTrailingSlash(baseFolder))
     , ConfigFolder(WithTrailingSlash(configFolder))

@@ -18,7 +18,7 @@ class WindowPlacementHost;
 // state, and the stores that keep them on disk. One instance lives as long as the
 // main window; every command reads and changes it directly.
 struct ProgramContext {
-    ProgramContext(QString baseFolder, QString configFolder, WindowPlacementHost& window,
+    ProgramContext(const QString& baseFolder, const QString& configFolder, WindowPlacementHost& window,
                    UserPrompts& prompts);
 
     const QString BaseFolder;   // holds the program; ends in '/'

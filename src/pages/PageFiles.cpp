@@ -7,7 +7,6 @@
 #include "settings/SettingsFiles.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace vorn {
 
@@ -17,8 +16,8 @@ constexpr int kFallbackNamedEntries = 10;
 
 } // namespace
 
-PageFiles::PageFiles(QString configFolder, UserPrompts& prompts)
-    : configFolder_(WithTrailingSlash(std::move(configFolder)))
+PageFiles::PageFiles(const QString& configFolder, UserPrompts& prompts)
+    : configFolder_(WithTrailingSlash(configFolder))
     , prompts_(prompts)
 {
 }

@@ -15,7 +15,7 @@ class UserPrompts;
 // pages already loaded, so the two are always written together when pages change.
 class PageFiles {
 public:
-    PageFiles(QString configFolder, UserPrompts& prompts);
+    PageFiles(const QString& configFolder, UserPrompts& prompts);
 
     QString PageFilePath() const;
     QString SlotFilePath() const;

@@ -7,7 +7,7 @@ namespace vorn {
 
 namespace {
 
-constexpr char kCodePage932[] = "windows-31j";
+constexpr const char* kCodePage932 = "windows-31j";
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 constexpr char kEndOfFileMark = '\x1A';
 
@@ -64,7 +64,7 @@ QByteArray EncodeSettingsText(const QString& text)
         c = WindowsToIcu(c);
 
     QStringEncoder encoder(kCodePage932);
-    const QByteArray encoded = encoder.encode(mapped);
+    QByteArray encoded = encoder.encode(mapped);
     // Some characters (the wave dash, for one) are encoded by a best fit that reads
     // back as a different character, without an error: only an exact round trip
     // proves the text is representable.

@@ -21,7 +21,7 @@ bool IsWritableFolder(const QString& folder)
 
 QString ResolveConfigFolder(const QString& baseFolder)
 {
-    const QString beside = WithTrailingSlash(baseFolder) + QStringLiteral("config/");
+    QString beside = WithTrailingSlash(baseFolder) + QStringLiteral("config/");
     const bool usable = IsFolder(beside) ? IsWritableFolder(beside) : IsWritableFolder(baseFolder);
     if (usable)
         return beside;

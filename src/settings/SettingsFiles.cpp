@@ -8,7 +8,6 @@
 #include "platform/TextLineFile.h"
 
 #include <limits>
-#include <utility>
 
 namespace vorn {
 
@@ -46,9 +45,9 @@ QString SaveFailureMessage(const QString& path, const QString& reason)
     return QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2").arg(path, reason);
 }
 
-SettingsFiles::SettingsFiles(QString configFolder, OptionSettings& options, PageTable& pages,
+SettingsFiles::SettingsFiles(const QString& configFolder, OptionSettings& options, PageTable& pages,
                              SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts)
-    : configFolder_(WithTrailingSlash(std::move(configFolder)))
+    : configFolder_(WithTrailingSlash(configFolder))
     , options_(options)
     , pages_(pages)
     , slots_(slots)

@@ -22,7 +22,7 @@ enum SettingsFileKind {
 // folder, against the program-wide tables it is given.
 class SettingsFiles {
 public:
-    SettingsFiles(QString configFolder, OptionSettings& options, PageTable& pages,
+    SettingsFiles(const QString& configFolder, OptionSettings& options, PageTable& pages,
                   SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts);
 
     QString GetSettingsFilePath(SettingsFileKind kind) const;
