@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins   # Qt Widgets, and the offscreen platform the tests run on
+  libturbojpeg0-dev              # JPEG decoding
+  libpng-dev                     # the PNG plug-in
 )
 
 missing=()

@@ -3,14 +3,16 @@
 #include "MainWindowView.h"
 #include "ProgramContext.h"
 #include "app/UserPrompts.h"
+#include "browse/Browser.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 
 namespace vorn {
 
-Lifecycle::Lifecycle(ProgramContext& context, MainWindowView& view)
+Lifecycle::Lifecycle(ProgramContext& context, Browser& browser, MainWindowView& view)
     : context_(context)
+    , browser_(browser)
     , view_(view)
 {
 }
@@ -101,10 +103,10 @@ void Lifecycle::OpenCommandLinePath(const QString& path)
 void Lifecycle::OpenPath(const QString& path)
 {
     if (IsFolder(path))
-        OpenSourceFolder(context_.State.Images, path);
+        browser_.OpenSourceFolder(path);
     else
-        OpenImageFile(context_.State.Images, path);
-    view_.DrawPicture(0);
+        browser_.OpenImageFile(path);
+    browser_.DrawPicture(0);
 }
 
 } // namespace vorn

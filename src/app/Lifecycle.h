@@ -5,6 +5,7 @@
 
 namespace vorn {
 
+class Browser;
 class MainWindowView;
 struct ProgramContext;
 
@@ -18,7 +19,7 @@ struct LaunchArguments {
 // Start-up and shut-down of the program, and opening the path it was started with.
 class Lifecycle {
 public:
-    Lifecycle(ProgramContext& context, MainWindowView& view);
+    Lifecycle(ProgramContext& context, Browser& browser, MainWindowView& view);
 
     // Everything the program does before its window is first shown, in this order:
     // the base folder becomes the working directory; pages, slots, options (with the
@@ -44,6 +45,7 @@ public:
 
 private:
     ProgramContext& context_;
+    Browser& browser_;
     MainWindowView& view_;
 };
 

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "Lifecycle.h"
+#include "browse/Browser.h"
+#include "browse/PictureViewWidget.h"
 #include "ProgramContext.h"
 #include "settings/ConfigFolder.h"
 
@@ -33,7 +35,15 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     resize(kDesignedClientSize);
     context_ = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder),
                                                 *this, prompts);
-    lifecycle_ = std::make_unique<Lifecycle>(*context_, *this);
+    browser_ = std::make_unique<Browser>(*context_, *this);
+    display_ = new PictureViewWidget(browser_->Display(), this);
+    setCentralWidget(display_);
+    display_->OnResized = [this](QSize size) {
+        browser_->Display().Resize(size);
+        browser_->DrawPicture(1);
+    };
+    browser_->Display().Resize(kDesignedClientSize);
+    lifecycle_ = std::make_unique<Lifecycle>(*context_, *browser_, *this);
     lifecycle_->Form_Load(launch);
 }
 
@@ -76,7 +86,15 @@ void MainWindow::ApplyPlacement(const WindowPlacement& placement)
     setGeometry(rect);
 }
 
-void MainWindow::DrawPicture(int /*mode*/) { }
+void MainWindow::RefreshView()
+{
+    display_->update();
+}
+
+bool MainWindow::IsWindowNormal() const
+{
+    return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
 
 void MainWindow::UpdateStatus() { }
 

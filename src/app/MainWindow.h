@@ -9,7 +9,9 @@
 
 namespace vorn {
 
+class Browser;
 class Lifecycle;
+class PictureViewWidget;
 struct LaunchArguments;
 struct ProgramContext;
 class UserPrompts;
@@ -32,8 +34,11 @@ public:
     WindowPlacement QueryPlacement() const override;
     void ApplyPlacement(const WindowPlacement& placement) override;
 
+    Browser& Pictures() { return *browser_; }
+
     // MainWindowView
-    void DrawPicture(int mode) override;
+    void RefreshView() override;
+    bool IsWindowNormal() const override;
     void UpdateStatus() override;
     void FillPanes() override;
 
@@ -42,7 +47,9 @@ protected:
 
 private:
     std::unique_ptr<ProgramContext> context_;
+    std::unique_ptr<Browser> browser_;
     std::unique_ptr<Lifecycle> lifecycle_;
+    PictureViewWidget* display_ = nullptr;
     int showState_ = WindowPlacement::Normal;
     bool unloaded_ = false;
 };

@@ -7,8 +7,10 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
 
-    // Draws the current picture into the view (0: in the current display mode).
-    virtual void DrawPicture(int mode) = 0;
+    // The view's image changed: show it.
+    virtual void RefreshView() = 0;
+    // Neither minimised nor maximised.
+    virtual bool IsWindowNormal() const = 0;
     // Rebuilds the status line and the window title.
     virtual void UpdateStatus() = 0;
     // Fills the page list and the ten slots of the current page.

@@ -2,21 +2,85 @@
 
 #include "platform/Paths.h"
 
-#include <QFileInfo>
+#include <QDirIterator>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace vorn {
 
-// Listing the folder's pictures arrives with picture loading; until then a folder
-// opens empty.
-void OpenSourceFolder(ImageList& list, const QString& folder)
+namespace {
+
+// NTFS orders names by their upper-case forms, character by character.
+QString OrderingKey(const QString& name)
 {
-    list = ImageList{};
-    list.SourceFolder = WithTrailingSlash(folder);
+    QString key = name;
+    for (QChar& c : key)
+        c = c.toUpper();
+    return key;
 }
 
-void OpenImageFile(ImageList& list, const QString& path)
+} // namespace
+
+bool IsImageFile(const QString& name, bool pngPluginPresent)
 {
-    OpenSourceFolder(list, QFileInfo(path).absolutePath());
+    const QString ending = name.right(4).toLower();
+    return ending == u".bmp" || ending == u".jpg" || ending == u".gif"
+        || (pngPluginPresent && ending == u".png");
+}
+
+void ListImages(ImageList& list, bool pngPluginPresent)
+{
+    list.SourceFolder = WithTrailingSlash(list.SourceFolder);
+    QStringList names;
+    // Regular files only: opening a pipe or a device named like a picture would hang
+    // the program until something wrote to it.
+    QDirIterator entries(list.SourceFolder, QDir::Files | QDir::Hidden);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        if (!info.isDir() && IsImageFile(info.fileName(), pngPluginPresent))
+            names.append(info.fileName());
+    }
+
+    std::vector<QString> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        keys.push_back(OrderingKey(name));
+    std::vector<qsizetype> order(std::size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int byKey = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+        return byKey != 0 ? byKey < 0 : names.at(a) < names.at(b);
+    });
+
+    list.ImageNames.clear();
+    list.ImageNames.reserve(names.size());
+    for (const qsizetype i : order)
+        list.ImageNames.append(names.at(i));
+}
+
+std::optional<int> FindImageIndex(const ImageList& list, const QString& path)
+{
+    for (int i = 1; i <= list.ImageCount(); ++i) {
+        if (list.ImagePath(i) == path)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void RemoveCurrentEntry(ImageList& list)
+{
+    const int current = list.CurrentIndex;
+    const int count = list.ImageCount();
+    if (current < 1 || current > count)
+        return;
+    list.ImageNames.removeAt(current - 1);
+    if (list.ImageNames.isEmpty())
+        list.CurrentIndex = 0;
+    else if (current == count)
+        list.CurrentIndex = 1;
 }
 
 } // namespace vorn

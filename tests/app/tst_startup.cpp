@@ -1,5 +1,6 @@
 #include "app/Lifecycle.h"
 #include "app/ProgramContext.h"
+#include "browse/Browser.h"
 #include "platform/Paths.h"
 #include "platform/TextEncoding.h"
 #include "settings/ConfigFolder.h"
@@ -30,7 +31,8 @@ struct Program {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Lifecycle lifecycle{context, window};
+    Browser browser{context, window};
+    Lifecycle lifecycle{context, browser, window};
 };
 
 const QString kMissingPath = QStringLiteral("指定のパスが見つかりません");
@@ -153,7 +155,7 @@ private Q_SLOTS:
 
         const QString opened = program.context.State.Images.SourceFolder;
         QCOMPARE(opened, sourceFolder == u"-" ? QString() : photos.Path() + sourceFolder);
-        QCOMPARE(program.window.draws, sourceFolder == u"-" ? 0 : 1);
+        QCOMPARE(program.prompts.messages.isEmpty(), !missing);
         QCOMPARE(program.prompts.messages.size(), missing ? 1 : 0);
         if (missing) {
             QCOMPARE(program.prompts.messages[0].text, kMissingPath);

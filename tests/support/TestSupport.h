@@ -69,13 +69,15 @@ class FakeWindow final : public WindowPlacementHost, public MainWindowView {
 public:
     WindowPlacement QueryPlacement() const override { return placement; }
     void ApplyPlacement(const WindowPlacement& p) override { applied = p; }
-    void DrawPicture(int) override { ++draws; }
+    void RefreshView() override { ++refreshes; }
+    bool IsWindowNormal() const override { return normal; }
     void UpdateStatus() override { ++statusUpdates; }
     void FillPanes() override { ++paneFills; }
 
     WindowPlacement placement{10, 20, 810, 620, WindowPlacement::Normal};
     std::optional<WindowPlacement> applied;
-    int draws = 0;
+    bool normal = true;
+    int refreshes = 0;
     int statusUpdates = 0;
     int paneFills = 0;
 };

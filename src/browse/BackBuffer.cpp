@@ -1,0 +1,40 @@
+#include "BackBuffer.h"
+
+#include <new>
+
+namespace vorn {
+
+std::uint32_t* BackBuffer::Allocate(int width, int height)
+{
+    Clear();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (pixels > capacity_) {
+        data_.reset();
+        capacity_ = 0;
+        data_.reset(new (std::nothrow) std::uint32_t[pixels]);
+        if (!data_)
+            return nullptr;
+        capacity_ = pixels;
+    }
+    width_ = width;
+    height_ = height;
+    return data_.get();
+}
+
+void BackBuffer::Clear()
+{
+    width_ = 0;
+    height_ = 0;
+}
+
+QImage BackBuffer::Image() const
+{
+    if (IsEmpty())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(data_.get()), width_, height_, width_ * 4,
+                  QImage::Format_RGB32);
+}
+
+} // namespace vorn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+
+namespace vorn {
+
+// The hidden buffer that holds the current picture at its own size, 32 bits a pixel
+// (blue, green, red, 0xFF in memory: QImage::Format_RGB32), top row first.
+//
+// Its memory is kept from one picture to the next and grows only when a larger one
+// arrives: a fresh 96 MB buffer for a 24-megapixel photo costs about 60 ms in page
+// faults alone, half the time of decoding it.
+class BackBuffer {
+public:
+    // Gives the buffer the size of a new picture and returns its pixel rows to fill
+    // (Width() * 4 bytes each, no padding), or nothing when memory is short.
+    std::uint32_t* Allocate(int width, int height);
+
+    // No picture: the buffer shows only its background.
+    void Clear();
+
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::uint32_t* Pixels() const { return data_.get(); }
+    std::uint32_t* Pixels() { return data_.get(); }
+
+    // The picture as an image sharing the buffer's memory; valid until the next
+    // Allocate or Clear.
+    QImage Image() const;
+
+private:
+    std::unique_ptr<std::uint32_t[]> data_;
+    std::size_t capacity_ = 0; // pixels
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace vorn

@@ -1,0 +1,161 @@
+#include "Browser.h"
+
+#include "QtPictureDecoder.h"
+#include "Resample.h"
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+namespace vorn {
+
+Browser::Browser(ProgramContext& context, MainWindowView& window)
+    : context_(context)
+    , window_(window)
+    , png_(context.BaseFolder + QStringLiteral("dll/ifPNG.spi"))
+{
+}
+
+void Browser::ListImages()
+{
+    vorn::ListImages(context_.State.Images, context_.PngPluginPresent);
+}
+
+void Browser::ShowNothing()
+{
+    picture1_.Clear();
+    display_.Clear();
+    window_.RefreshView();
+}
+
+void Browser::OpenSourceFolder(const QString& folder)
+{
+    ImageList& list = context_.State.Images;
+    list.SourceFolder = WithTrailingSlash(folder);
+    ListImages();
+    if (list.ImageCount() != 0) {
+        LoadImage(list.ImagePath(1));
+        list.CurrentIndex = 1;
+    } else {
+        list.CurrentIndex = 0;
+        context_.State.PictureLoaded = false;
+        ShowNothing();
+    }
+}
+
+void Browser::OpenImageFile(const QString& path)
+{
+    if (!IsImageFile(QFileInfo(path).fileName(), context_.PngPluginPresent))
+        return;
+    const QString picture = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    ImageList& list = context_.State.Images;
+    list.SourceFolder = QFileInfo(picture).absolutePath();
+    ListImages();
+    // A path the listing does not hold (a folder named like a picture, say) opens the
+    // folder at its first picture instead.
+    const std::optional<int> index = FindImageIndex(list, picture);
+    if (!index) {
+        OpenSourceFolder(list.SourceFolder);
+        return;
+    }
+    list.CurrentIndex = *index;
+    LoadImage(picture);
+}
+
+void Browser::RemoveCurrentImage()
+{
+    ImageList& list = context_.State.Images;
+    RemoveCurrentEntry(list);
+    if (list.ImageCount() == 0) {
+        context_.State.PictureLoaded = false;
+        picture1_.Clear();
+        return;
+    }
+    LoadImage(list.ImagePath(list.CurrentIndex));
+}
+
+void Browser::LoadImage(const QString& path)
+{
+    MainWindowState& state = context_.State;
+    if (path.isEmpty() || !PathExists(path)) {
+        ShowNothing();
+        return;
+    }
+    state.PanX = 0;
+    state.PanY = 0;
+    picture1_.Clear();
+    // Linux names keep their case, so PHOTO.PNG is a PNG too.
+    if (!path.endsWith(QStringLiteral("png"), Qt::CaseInsensitive)) {
+        state.PictureLoaded = DecodeFile(path);
+    } else if (context_.PngPluginPresent) {
+        state.PictureLoaded = LoadPng(path) == 0;
+    }
+    DrawPicture(0);
+    state.JustCopied = false;
+}
+
+bool Browser::DecodeFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    // Mapping the file spares a copy of a camera-sized JPEG; reading is the fallback
+    // for file systems that cannot map.
+    qint64 length = file.size();
+    const uchar* data = length > 0 ? file.map(0, length) : nullptr;
+    QByteArray owned;
+    if (data == nullptr) {
+        owned = file.readAll();
+        data = reinterpret_cast<const uchar*>(owned.constData());
+        length = owned.size();
+    }
+    bool decoded = false;
+    if (JpegDecoder::LooksLikeJpeg(data, length))
+        decoded = jpeg_.Decode(data, length, picture1_);
+    else
+        decoded = DecodeWithQt(QByteArray::fromRawData(reinterpret_cast<const char*>(data), length),
+                               picture1_);
+    if (!decoded)
+        picture1_.Clear();
+    return decoded;
+}
+
+int Browser::LoadPng(const QString& path)
+{
+    const int result = png_.LoadPng(path, picture1_);
+    if (result != 0)
+        picture1_.Clear();
+    return result;
+}
+
+void Browser::DrawPicture(int mode)
+{
+    const MainWindowState& state = context_.State;
+    if (!state.PictureLoaded || picture1_.IsEmpty())
+        return;
+    if (mode == 0)
+        display_.Clear();
+    QImage& view = display_.Image();
+    if (context_.Options.CurrentFullMode) {
+        if (window_.IsWindowNormal())
+            display_.Clear();
+        const std::optional<QSize> fitted =
+            FittedSize(picture1_.Width(), picture1_.Height(), view.width(), view.height());
+        if (fitted) {
+            ResamplePixels(picture1_.Pixels(), picture1_.Width(), picture1_.Height(),
+                           reinterpret_cast<std::uint32_t*>(view.bits()),
+                           int(view.bytesPerLine() / 4), *fitted);
+        }
+    } else if (!view.isNull()) {
+        QPainter painter(&view);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(state.PanX, state.PanY, picture1_.Image());
+    }
+    window_.RefreshView();
+}
+
+} // namespace vorn

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "BackBuffer.h"
+#include "JpegDecoder.h"
+#include "PictureView.h"
+#include "PngPlugin.h"
+
+#include <QString>
+
+namespace vorn {
+
+class MainWindowView;
+struct ProgramContext;
+
+// Opens source folders and pictures, decodes the current picture into the back buffer
+// and draws it into the view.
+class Browser {
+public:
+    Browser(ProgramContext& context, MainWindowView& window);
+
+    // Makes `folder` the source folder and shows its first picture, or an empty view.
+    void OpenSourceFolder(const QString& folder);
+
+    // Opens the folder of the picture at `path` with that picture current. A file that
+    // is not a picture by name is ignored, and what was open stays.
+    void OpenImageFile(const QString& path);
+
+    // Takes the current picture out of the list and loads the one that takes its place.
+    void RemoveCurrentImage();
+
+    // Decodes the picture at `path` into the back buffer and draws it. Empty text, or
+    // a path where nothing is, clears the back buffer and the view. A picture that
+    // cannot be decoded leaves PictureLoaded false and the view as it was.
+    void LoadImage(const QString& path);
+
+    // Decodes a PNG through the plug-in; 0 on success.
+    int LoadPng(const QString& path);
+
+    // Draws the back buffer into the view: fitted or at actual size, as the display
+    // mode says. Mode 0 clears the view first.
+    void DrawPicture(int mode);
+
+    // Rebuilds the list of the source folder.
+    void ListImages();
+
+    PictureView& Display() { return display_; }
+    const PictureView& Display() const { return display_; }
+    const BackBuffer& Picture1() const { return picture1_; }
+
+private:
+    bool DecodeFile(const QString& path);
+    void ShowNothing();
+
+    ProgramContext& context_;
+    MainWindowView& window_;
+    BackBuffer picture1_;
+    PictureView display_;
+    JpegDecoder jpeg_;
+    PngPlugin png_;
+};
+
+} // namespace vorn

@@ -1,0 +1,123 @@
+#pragma once
+
+// The binary interface between the program and its image plug-ins (dll/ifPNG.spi):
+// the entry point GetPicture, the bitmap header it fills, and the "local memory"
+// blocks it hands over. Both sides compile this one header, so they agree on every
+// byte. The blocks are plain heap blocks that know their own size, so the program
+// can check a plug-in's answer before it reads it.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace vorn::spi {
+
+// The 40-byte header of a device-independent bitmap. A positive height means the
+// bottom row comes first; rows are padded to a multiple of 4 bytes.
+struct BitmapInfoHeader {
+    std::uint32_t biSize;
+    std::int32_t biWidth;
+    std::int32_t biHeight;
+    std::uint16_t biPlanes;
+    std::uint16_t biBitCount;
+    std::uint32_t biCompression;
+    std::uint32_t biSizeImage;
+    std::int32_t biXPelsPerMeter;
+    std::int32_t biYPelsPerMeter;
+    std::uint32_t biClrUsed;
+    std::uint32_t biClrImportant;
+};
+static_assert(sizeof(BitmapInfoHeader) == 40);
+
+// One entry of the colour table after the header: blue, green, red, unused.
+struct RgbQuad {
+    std::uint8_t rgbBlue;
+    std::uint8_t rgbGreen;
+    std::uint8_t rgbRed;
+    std::uint8_t rgbReserved;
+};
+static_assert(sizeof(RgbQuad) == 4);
+
+inline constexpr std::uint32_t kBiRgb = 0; // uncompressed pixels
+
+// Results of GetPicture.
+enum SpiResult : std::int32_t {
+    SpiSuccess = 0,
+    SpiNotImplemented = -1,
+    SpiUnknownFormat = 2,
+    SpiBrokenData = 3,
+    SpiOutOfMemory = 4,
+    SpiFileReadError = 6,
+    SpiInternalError = 8,
+};
+
+// Bits 0 to 2 of GetPicture's flags: what its first argument is.
+inline constexpr std::uint32_t kSpiInputMask = 7;
+inline constexpr std::uint32_t kSpiInputFile = 0;
+
+// A movable memory block, reached only through the functions below.
+struct LocalBlock;
+using LocalHandle = LocalBlock*;
+
+namespace detail {
+struct alignas(std::max_align_t) BlockHeader {
+    std::size_t size;
+};
+inline BlockHeader* HeaderOf(LocalHandle handle)
+{
+    return reinterpret_cast<BlockHeader*>(handle);
+}
+} // namespace detail
+
+// A new block of `size` bytes, or nothing when memory is short.
+inline LocalHandle LocalBlockAlloc(std::size_t size)
+{
+    if (size > SIZE_MAX - sizeof(detail::BlockHeader))
+        return nullptr;
+    void* memory = std::malloc(sizeof(detail::BlockHeader) + size);
+    if (memory == nullptr)
+        return nullptr;
+    new (memory) detail::BlockHeader{size};
+    return static_cast<LocalHandle>(memory);
+}
+
+inline void* LocalBlockLock(LocalHandle handle)
+{
+    return handle == nullptr ? nullptr : detail::HeaderOf(handle) + 1;
+}
+
+inline void LocalBlockUnlock(LocalHandle /*handle*/) { }
+
+inline std::size_t LocalBlockSize(LocalHandle handle)
+{
+    return handle == nullptr ? 0 : detail::HeaderOf(handle)->size;
+}
+
+inline void LocalBlockFree(LocalHandle handle)
+{
+    std::free(handle);
+}
+
+using SpiProgressCallback = std::int32_t (*)(std::int32_t done, std::int32_t total,
+                                             std::int32_t data);
+
+// GetPicture(input, offset, flags, &info, &pixels, progress, data): decodes the file
+// named by `input` (a NUL-terminated path in the file system's encoding), starting at
+// byte `offset`, into an information block (header and colour table) and a pixel
+// block, which belong to the caller on success. Returns SpiSuccess or an error.
+using GetPictureFunction = std::int32_t (*)(const char* input, std::int32_t offset,
+                                            std::uint32_t flags, LocalHandle* info,
+                                            LocalHandle* pixels, SpiProgressCallback progress,
+                                            std::int32_t data);
+
+inline constexpr const char* kGetPictureSymbol = "GetPicture";
+
+// The largest picture the program and its plug-ins decode: well above a 100-megapixel
+// camera, well below what a crafted file could ask memory for.
+inline constexpr std::int64_t kMaxPicturePixels = 400'000'000;
+
+// What transparent parts of a picture are shown over: a neutral grey.
+inline constexpr std::uint8_t kTransparencyBackground = 0x80;
+
+} // namespace vorn::spi

@@ -1,0 +1,37 @@
+#include "PictureView.h"
+
+#include <QPainter>
+
+namespace vorn {
+
+PictureView::PictureView()
+    : image_(QSize(0, 0), QImage::Format_RGB32)
+{
+}
+
+QRgb PictureView::Background()
+{
+    return qRgb(0x30, 0x30, 0x30); // dark and neutral, so photographs stand out
+}
+
+void PictureView::Resize(QSize size)
+{
+    size = size.expandedTo(QSize(0, 0));
+    if (size == image_.size())
+        return;
+    QImage resized(size, QImage::Format_RGB32);
+    resized.fill(Background());
+    if (!image_.isNull() && !resized.isNull()) {
+        QPainter painter(&resized);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = std::move(resized);
+}
+
+void PictureView::Clear()
+{
+    image_.fill(Background());
+}
+
+} // namespace vorn

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+
+namespace vorn {
+
+// The view's own image: what the view shows stays there until it is cleared or drawn
+// over, whatever the window system does. It has the size of the view on screen.
+class PictureView {
+public:
+    PictureView();
+
+    // Follows the view's new size, keeping what it showed at the top-left corner.
+    void Resize(QSize size);
+
+    // Fills the view with its background.
+    void Clear();
+
+    QSize Size() const { return image_.size(); }
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+
+    static QRgb Background();
+
+private:
+    QImage image_;
+};
+
+} // namespace vorn

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+class BackBuffer;
+
+// The PNG plug-in (dll/ifPNG.spi), loaded the first time a PNG is decoded and kept
+// until the program ends. A file that is not a loadable library, or that lacks the
+// GetPicture entry point, makes every PNG fail to load; nothing crashes.
+class PngPlugin {
+public:
+    explicit PngPlugin(QString libraryPath);
+    ~PngPlugin();
+    PngPlugin(const PngPlugin&) = delete;
+    PngPlugin& operator=(const PngPlugin&) = delete;
+
+    // Decodes the PNG at `path` into the buffer. 0 on success, otherwise the plug-in's
+    // result, or a non-zero code of our own when the plug-in cannot be used or its
+    // bitmap cannot be read.
+    int LoadPng(const QString& path, BackBuffer& buffer);
+
+private:
+    bool EnsureLoaded();
+
+    QString libraryPath_;
+    bool tried_ = false;
+    void* library_ = nullptr;
+    void* getPicture_ = nullptr;
+};
+
+} // namespace vorn

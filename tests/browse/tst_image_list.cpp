@@ -1,0 +1,182 @@
+#include "app/ProgramContext.h"
+#include "browse/Browser.h"
+#include "browse/ImageList.h"
+#include "platform/FileSystem.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// A browser over a sandbox whose files hold no real pictures: these tests are about
+// which names are listed and which is current.
+struct Listing {
+    explicit Listing(bool png = true)
+        : context(base.Path(), base.Path(), window, prompts)
+    {
+        context.PngPluginPresent = png;
+    }
+
+    Sandbox base;
+    FakeWindow window;
+    RecordingPrompts prompts;
+    ProgramContext context;
+    Browser browser{context, window};
+    ImageList& list = context.State.Images;
+};
+
+} // namespace
+
+class ImageListTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void imageNamesByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withPlugin");
+        QTest::addColumn<bool>("withoutPlugin");
+        QTest::newRow("jpg") << "a.jpg" << true << true;
+        QTest::newRow("upper case") << "B.JPG" << true << true;
+        QTest::newRow("mixed gif") << "d.Gif" << true << true;
+        QTest::newRow("bmp") << "x.bmp" << true << true;
+        QTest::newRow("png") << "a.png" << true << false;
+        QTest::newRow("jpeg") << "c.jpeg" << false << false;
+        QTest::newRow("tif") << "t.tif" << false << false;
+        QTest::newRow("only the extension") << ".gif" << true << true;
+        QTest::newRow("short") << "gif" << false << false;
+        QTest::newRow("dot inside") << "a.jpg.txt" << false << false;
+    }
+    void imageNamesByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withPlugin);
+        QFETCH(bool, withoutPlugin);
+        QCOMPARE(IsImageFile(name, true), withPlugin);
+        QCOMPARE(IsImageFile(name, false), withoutPlugin);
+    }
+
+    // Names keep their case and are ordered as a Windows file system orders them,
+    // by upper-case form: '_' (after 'Z') sorts after letters.
+    void listingKeepsCaseAndOrdersByName()
+    {
+        Listing l;
+        const QString folder = l.base.MakeFolder("Pics");
+        for (const char* name : {"B.JPG", "a.png", "c.jpeg", "d.Gif", "IMG_0002.jpg", "img_0001.jpg",
+                                 "IMGA.jpg", ".hidden.jpg", "b.jpg"})
+            l.base.Write(QStringLiteral("Pics/") + name, "x");
+        l.base.MakeFolder("Pics/folder.jpg");
+        l.base.MakeFolder("Pics/sub");
+
+        l.browser.OpenSourceFolder(folder.chopped(1));
+        QCOMPARE(l.list.SourceFolder, folder);
+        const QStringList expected{".hidden.jpg", "a.png", "B.JPG", "b.jpg", "d.Gif",
+                                   "IMGA.jpg", "img_0001.jpg", "IMG_0002.jpg"};
+        QCOMPARE(l.list.ImageNames, expected);
+        QCOMPARE(l.list.CurrentIndex, 1);
+
+        Listing noPlugin(false);
+        noPlugin.list.SourceFolder = folder;
+        noPlugin.browser.ListImages();
+        QVERIFY(!noPlugin.list.ImageNames.contains("a.png"));
+        QCOMPARE(noPlugin.list.ImageCount(), 7);
+    }
+
+    void openingAFileKeepsTheFoldersCase()
+    {
+        Listing l;
+        l.base.MakeFolder("My Pics");
+        l.base.Write("My Pics/A.jpg", "x");
+        l.base.Write("My Pics/B.JPG", "x");
+        l.browser.OpenImageFile(l.base.FilePath("My Pics/B.JPG"));
+        QCOMPARE(l.list.SourceFolder, l.base.FilePath("My Pics/"));
+        QCOMPARE(l.list.CurrentIndex, 2);
+        QCOMPARE(l.list.ImagePath(2), l.base.FilePath("My Pics/B.JPG"));
+
+        l.browser.OpenImageFile(l.base.FilePath("My Pics/notes.txt")); // ignored
+        QCOMPARE(l.list.CurrentIndex, 2);
+    }
+
+    void anEmptyFolderClearsTheView()
+    {
+        Listing l;
+        l.base.MakeFolder("full");
+        l.base.Write("full/a.jpg", "x");
+        l.browser.OpenSourceFolder(l.base.FilePath("full"));
+        QCOMPARE(l.list.ImageCount(), 1);
+        l.browser.OpenSourceFolder(l.base.MakeFolder("empty"));
+        QCOMPARE(l.list.ImageCount(), 0);
+        QCOMPARE(l.list.CurrentIndex, 0);
+        QCOMPARE(l.context.State.PictureLoaded, false);
+    }
+
+    void removingTheCurrentEntry_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("currentName");
+        QTest::newRow("middle") << 3 << 2 << 2 << "3.jpg";
+        QTest::newRow("last wraps to first") << 3 << 3 << 1 << "1.jpg";
+        QTest::newRow("only") << 1 << 1 << 0 << "";
+    }
+    void removingTheCurrentEntry()
+    {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(int, after);
+        QFETCH(QString, currentName);
+        Listing l;
+        for (int i = 1; i <= count; ++i)
+            l.list.ImageNames << QStringLiteral("%1.jpg").arg(i);
+        l.list.SourceFolder = l.base.Path();
+        l.list.CurrentIndex = current;
+        l.context.State.PictureLoaded = true;
+        l.browser.RemoveCurrentImage();
+        QCOMPARE(l.list.ImageCount(), count - 1);
+        QCOMPARE(l.list.CurrentIndex, after);
+        if (after == 0)
+            QCOMPARE(l.context.State.PictureLoaded, false);
+        else
+            QCOMPARE(l.list.ImageName(after), currentName);
+    }
+
+    void aLargeFolderIsListedWhole()
+    {
+        Listing l;
+        const QString folder = l.base.MakeFolder("many");
+        for (int i = 0; i < 33000; ++i) {
+            QFile file(folder + QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        l.list.SourceFolder = folder;
+        l.browser.ListImages();
+        QCOMPARE(l.list.ImageCount(), 33000);
+        QCOMPARE(l.list.ImageName(33000), QStringLiteral("p32999.jpg"));
+    }
+
+    void fileSystemQuestions()
+    {
+        QCOMPARE(GetParentFolderName("/home/me/Pics/a.jpg"), QStringLiteral("/home/me/Pics"));
+        QCOMPARE(GetParentFolderName("/a.jpg"), QStringLiteral("/"));
+        QCOMPARE(GetBaseName("img.0001.JPG"), QStringLiteral("img.0001"));
+        QCOMPARE(GetExtensionName("img.0001.JPG"), QStringLiteral("JPG"));
+        QCOMPARE(GetExtensionName("README"), QString());
+        QCOMPARE(GetBaseName("README"), QStringLiteral("README"));
+
+        Sandbox box;
+        box.Write("f.jpg", "12345");
+        QVERIFY(FileExists(box.FilePath("f.jpg")));
+        QVERIFY(!FileExists(box.Path()));
+        QCOMPARE(GetFile(box.FilePath("f.jpg"))->Size, 5);
+        QVERIFY(!GetFile(box.FilePath("none.jpg")));
+        QCOMPARE(GetDriveName(box.FilePath("not/yet/there.jpg")), GetDriveName(box.Path()));
+        QCOMPARE(GetDriveName("/"), QStringLiteral("/"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ImageListTest)
+#include "tst_image_list.moc"

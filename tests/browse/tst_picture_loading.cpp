@@ -1,0 +1,325 @@
+#include "app/ProgramContext.h"
+#include "browse/BackBuffer.h"
+#include "browse/Browser.h"
+#include "browse/DibConversion.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+#include <QtEndian>
+
+#include <png.h>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// A program whose base folder holds the real PNG plug-in (or a stand-in for it), with
+// pictures written into a folder of their own.
+struct Loading {
+    explicit Loading(const QByteArray& plugin = PluginBytes())
+        : context(base.Path(), base.Path(), window, prompts)
+    {
+        base.MakeFolder("dll");
+        base.Write("dll/ifPNG.spi", plugin);
+        context.PngPluginPresent = true;
+        browser.Display().Resize(QSize(64, 48));
+        browser.Display().Clear();
+    }
+
+    static QByteArray PluginBytes()
+    {
+        QFile plugin(QStringLiteral(VORN_TEST_PNG_PLUGIN));
+        return plugin.open(QIODevice::ReadOnly) ? plugin.readAll() : QByteArray();
+    }
+
+    QString Picture(const QString& name, const QByteArray& bytes) const
+    {
+        base.Write(name, bytes);
+        return base.FilePath(name);
+    }
+
+    // Loads a picture that must fail, over one that loaded: nothing is drawn.
+    void ExpectFailedLoad(const QString& path)
+    {
+        browser.LoadImage(Picture("good.bmp", Encode(Gradient(8, 8), "bmp")));
+        QVERIFY(context.State.PictureLoaded);
+        const QImage shown = browser.Display().Image().copy();
+        browser.LoadImage(path);
+        QCOMPARE(context.State.PictureLoaded, false);
+        QVERIFY(browser.Picture1().IsEmpty());
+        QCOMPARE(browser.Display().Image(), shown);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    Sandbox base;
+    FakeWindow window;
+    RecordingPrompts prompts;
+    ProgramContext context;
+    Browser browser{context, window};
+    MainWindowState& state = context.State;
+};
+
+QImage Decoded(const BackBuffer& buffer)
+{
+    return buffer.Image().copy();
+}
+
+} // namespace
+
+class PictureLoadingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aJpegLoadsAtItsOwnSize()
+    {
+        Loading l;
+        const QImage original = Gradient(64, 48);
+        const QString path = l.Picture("a.jpg", Encode(original, "jpg"));
+        l.state.PanX = -30;
+        l.state.PanY = -4;
+        l.state.JustCopied = true;
+        l.browser.LoadImage(path);
+        QVERIFY(l.state.PictureLoaded);
+        QCOMPARE(l.browser.Picture1().Width(), 64);
+        QCOMPARE(l.browser.Picture1().Height(), 48);
+        QCOMPARE(l.state.PanX, 0);
+        QCOMPARE(l.state.PanY, 0);
+        QCOMPARE(l.state.JustCopied, false);
+        QVERIFY(LargestChannelDifference(Decoded(l.browser.Picture1()),
+                                         QImage(path).convertToFormat(QImage::Format_RGB32))
+                <= 1);
+        QVERIFY(l.window.refreshes > 0);
+    }
+
+    void bmpAndGifLoadThroughQt()
+    {
+        Loading l;
+        const QImage original = Gradient(13, 5);
+        l.browser.LoadImage(l.Picture("a.bmp", Encode(original, "bmp")));
+        QVERIFY(l.state.PictureLoaded);
+        QCOMPARE(Decoded(l.browser.Picture1()), original);
+
+        l.browser.LoadImage(l.Picture("red.gif", RedPixelGif()));
+        QVERIFY(l.state.PictureLoaded);
+        QCOMPARE(l.browser.Picture1().Image().pixel(0, 0), qRgb(255, 0, 0));
+    }
+
+    // Every PNG colour type and bit depth, plain and interlaced, decodes through the
+    // plug-in as Qt's own reader sees it: exactly for 8-bit opaque pictures, within
+    // one level where 16-bit channels are reduced or transparency is laid over grey.
+    void everyKindOfPngMatchesQtsReader_data()
+    {
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<bool>("transparency");
+        const struct {
+            int type;
+            std::initializer_list<int> depths;
+        } kinds[] = {{PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
+                     {PNG_COLOR_TYPE_RGB, {8, 16}},
+                     {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+                     {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+                     {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}}};
+        for (const auto& kind : kinds) {
+            for (const int depth : kind.depths) {
+                const bool canKey = (kind.type & PNG_COLOR_MASK_ALPHA) == 0;
+                for (const bool trns : {false, true}) {
+                    if (trns && !canKey)
+                        continue;
+                    QTest::addRow("type %d, %d bits%s", kind.type, depth, trns ? ", tRNS" : "")
+                        << kind.type << depth << trns;
+                }
+            }
+        }
+    }
+    void everyKindOfPngMatchesQtsReader()
+    {
+        QFETCH(int, colorType);
+        QFETCH(int, bitDepth);
+        QFETCH(bool, transparency);
+        Loading l;
+        for (const bool interlaced : {false, true}) {
+            const QString path = l.base.FilePath(interlaced ? "i.png" : "p.png");
+            QVERIFY(WriteTestPng(path, {colorType, bitDepth, interlaced, transparency, 19, 7}));
+            QCOMPARE(l.browser.LoadPng(path), 0);
+            QImage expected = FlattenedLikeTheProgram(QImage(path));
+            if (colorType == PNG_COLOR_TYPE_RGB && bitDepth == 16 && transparency) {
+                // Qt 6.4 shifts the channels of 16-bit RGB with a transparent colour, so
+                // the reference is the same picture without it, its keyed pixel grey.
+                const QString twin = l.base.FilePath("twin.png");
+                QVERIFY(WriteTestPng(twin, {colorType, bitDepth, interlaced, false, 19, 7}));
+                expected = FlattenedLikeTheProgram(QImage(twin));
+                const int grey = spi::kTransparencyBackground;
+                expected.setPixel(0, 0, qRgb(grey, grey, grey));
+            }
+            const bool exact = bitDepth <= 8 && !transparency && (colorType & PNG_COLOR_MASK_ALPHA) == 0;
+            const int difference = LargestChannelDifference(Decoded(l.browser.Picture1()), expected);
+            QVERIFY2(difference <= (exact ? 0 : 1), qPrintable(QString::number(difference)));
+        }
+    }
+
+    void aPngLoadsAtItsHeadersSize()
+    {
+        Loading l;
+        const QString path = l.base.FilePath("PHOTO.PNG"); // upper case, as on disk
+        QVERIFY(WriteTestPng(path, {PNG_COLOR_TYPE_RGB, 8, false, false, 640, 480}));
+        l.browser.LoadImage(path);
+        QVERIFY(l.state.PictureLoaded);
+        QCOMPARE(l.browser.Picture1().Width(), 640);
+        QCOMPARE(l.browser.Picture1().Height(), 480);
+    }
+
+    // Damaged, truncated, mislabelled and absurd files fail to load: no picture, the
+    // view as it was, no message, no crash.
+    void brokenFilesFailQuietly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray jpeg = Encode(Gradient(64, 48), "jpg");
+        const QByteArray bmp = Encode(Gradient(64, 48), "bmp");
+        QTest::newRow("jpeg cut in half") << "a.jpg" << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("jpeg header only") << "b.jpg" << jpeg.left(20);
+        QTest::newRow("jpeg noise") << "c.jpg" << QByteArray("\xFF\xD8\xFF") + QByteArray(500, '\x5A');
+        QTest::newRow("empty jpeg") << "d.jpg" << QByteArray();
+        QTest::newRow("text named jpg") << "e.jpg" << QByteArray("not a picture");
+        QTest::newRow("bmp cut short") << "a.bmp" << bmp.left(80);
+        QByteArray huge = bmp.left(54);
+        qToLittleEndian<qint32>(200000, huge.data() + 18); // width
+        qToLittleEndian<qint32>(200000, huge.data() + 22); // height
+        QTest::newRow("bmp claiming 40 gigapixels") << "b.bmp" << huge;
+        QTest::newRow("gif cut short") << "a.gif" << RedPixelGif().left(15);
+        QTest::newRow("png signature only") << "a.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QTest::newRow("png noise") << "b.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x11');
+    }
+    void brokenFilesFailQuietly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        Loading l;
+        l.ExpectFailedLoad(l.Picture(name, bytes));
+    }
+
+    void truncatedAndOversizedPngsFail()
+    {
+        Loading l;
+        const QString path = l.base.FilePath("whole.png");
+        QVERIFY(WriteTestPng(path, {PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false, 300, 200}));
+        const QByteArray whole = l.base.Read("whole.png");
+        l.ExpectFailedLoad(l.Picture("cut.png", whole.left(whole.size() * 2 / 3)));
+
+        QByteArray corrupt = whole;
+        corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
+        l.ExpectFailedLoad(l.Picture("crc.png", corrupt));
+
+        // A header that asks for 60,000 x 60,000 pixels is refused before any memory is.
+        QByteArray bomb = whole;
+        qToBigEndian<quint32>(60000, bomb.data() + 16);
+        qToBigEndian<quint32>(60000, bomb.data() + 20);
+        l.ExpectFailedLoad(l.Picture("bomb.png", bomb));
+
+        l.base.MakeFolder("folder.jpg");
+        l.ExpectFailedLoad(l.base.FilePath("folder.jpg"));
+    }
+
+    void aBrokenPluginMakesEveryPngFail()
+    {
+        QFile zlib(QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1"));
+        for (const QByteArray& plugin : {QByteArray("not a library"),
+                                         zlib.open(QIODevice::ReadOnly) ? zlib.readAll() : QByteArray()}) {
+            Loading l(plugin);
+            const QString path = l.base.FilePath("p.png");
+            QVERIFY(WriteTestPng(path, {PNG_COLOR_TYPE_RGB, 8, false, false, 4, 4}));
+            l.ExpectFailedLoad(path);
+        }
+    }
+
+    void aMissingPathClearsEverythingButTheFlag()
+    {
+        Loading l;
+        l.browser.LoadImage(l.Picture("a.bmp", Encode(Gradient(8, 8), "bmp")));
+        l.browser.LoadImage(QString());
+        QVERIFY(l.state.PictureLoaded); // left as it was
+        QVERIFY(l.browser.Picture1().IsEmpty());
+        QImage background(l.browser.Display().Size(), QImage::Format_RGB32);
+        background.fill(PictureView::Background());
+        QCOMPARE(l.browser.Display().Image(), background);
+    }
+
+    void theBufferKeepsItsMemoryForSmallerPictures()
+    {
+        BackBuffer buffer;
+        const std::uint32_t* large = buffer.Allocate(400, 300);
+        QVERIFY(large != nullptr);
+        QCOMPARE(buffer.Allocate(300, 400), large);
+        QCOMPARE(buffer.Allocate(10, 10), large);
+        QVERIFY(buffer.Allocate(0, 10) == nullptr);
+        QVERIFY(buffer.IsEmpty());
+    }
+
+    // Bitmaps as another plug-in might return them: every bit count, both row orders.
+    void bitmapsOfEveryDepthReachTheBuffer_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("topDown");
+        for (const int bits : {1, 4, 8, 16, 24, 32})
+            for (const bool topDown : {false, true})
+                QTest::addRow("%d bits%s", bits, topDown ? ", top-down" : "") << bits << topDown;
+    }
+    void bitmapsOfEveryDepthReachTheBuffer()
+    {
+        QFETCH(int, bits);
+        QFETCH(bool, topDown);
+        const int width = 5;
+        const int height = 3;
+        // Pixel (x, y) from the top is colour number (x + y) % 2: black or a known colour.
+        const QRgb colour = bits == 16 ? qRgb(255, 0, 132) : qRgb(250, 10, 130);
+        QByteArray info(sizeof(spi::BitmapInfoHeader), '\0');
+        spi::BitmapInfoHeader h{40, width, topDown ? -height : height, 1, std::uint16_t(bits), 0, 0, 0, 0, 0, 0};
+        std::memcpy(info.data(), &h, sizeof h);
+        if (bits <= 8) {
+            QByteArray palette(4 << bits, '\0');
+            palette[4] = char(qBlue(colour));
+            palette[5] = char(qGreen(colour));
+            palette[6] = char(qRed(colour));
+            info += palette;
+        }
+        const int stride = (width * bits + 31) / 32 * 4;
+        QByteArray pixels(stride * height, '\0');
+        for (int y = 0; y < height; ++y) {
+            char* row = pixels.data() + (topDown ? y : height - 1 - y) * stride;
+            for (int x = 0; x < width; ++x) {
+                if ((x + y) % 2 == 0)
+                    continue;
+                if (bits <= 8) {
+                    row[x * bits / 8] = char(row[x * bits / 8] | (1 << (8 - bits - (x * bits) % 8)));
+                } else if (bits == 16) {
+                    qToLittleEndian<quint16>(quint16((31 << 10) | 16), row + x * 2);
+                } else {
+                    row[x * bits / 8] = char(qBlue(colour));
+                    row[x * bits / 8 + 1] = char(qGreen(colour));
+                    row[x * bits / 8 + 2] = char(qRed(colour));
+                }
+            }
+        }
+        BackBuffer buffer;
+        QVERIFY(CopyDibToBuffer(info.constData(), std::size_t(info.size()), pixels.constData(),
+                                std::size_t(pixels.size()), buffer));
+        const QImage image = buffer.Image();
+        QCOMPARE(image.size(), QSize(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(image.pixel(x, y), (x + y) % 2 ? colour : qRgb(0, 0, 0));
+
+        // Blocks too small for what the header claims are refused.
+        QVERIFY(!CopyDibToBuffer(info.constData(), std::size_t(info.size()), pixels.constData(),
+                                 std::size_t(pixels.size() - 1), buffer));
+        if (bits <= 8)
+            QVERIFY(!CopyDibToBuffer(info.constData(), 40 + 4, pixels.constData(),
+                                     std::size_t(pixels.size()), buffer));
+    }
+};
+
+QTEST_GUILESS_MAIN(PictureLoadingTest)
+#include "tst_picture_loading.moc"
