@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins   # Qt Widgets, and the offscreen platform the tests run on
   libturbojpeg0-dev              # JPEG decoding
   libpng-dev                     # the PNG plug-in
+  libbenchmark-dev               # the benchmarks under bench/
 )
 
 missing=()
