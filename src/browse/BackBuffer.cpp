@@ -33,7 +33,7 @@ QImage BackBuffer::Image() const
 {
     if (IsEmpty())
         return {};
-    return QImage(reinterpret_cast<const uchar*>(data_.get()), width_, height_, width_ * 4,
+    return QImage(reinterpret_cast<const uchar*>(data_.get()), width_, height_, qsizetype(width_) * 4,
                   QImage::Format_RGB32);
 }
 

@@ -47,7 +47,7 @@ bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     // Qt's own limit (256 MB) would refuse camera-sized pictures; ours is set by pixels.
-    reader.setAllocationLimit(int(spi::kMaxPicturePixels * 8 / (1024 * 1024)));
+    reader.setAllocationLimit(int(spi::kMaxPicturePixels * 8 >> 20)); // in megabytes
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > spi::kMaxPicturePixels)
         return false;
