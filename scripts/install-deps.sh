@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins   # Qt Widgets, and the offscreen platform the tests run on
   libturbojpeg0-dev              # JPEG decoding
   libpng-dev                     # the PNG plug-in
+  libglib2.0-dev                 # GIO, for the desktop's trash
   libbenchmark-dev               # the benchmarks under bench/
 )
 

@@ -3,11 +3,18 @@
 #include "Lifecycle.h"
 #include "browse/Browser.h"
 #include "browse/PictureViewWidget.h"
+#include "platform/FileOperations.h"
+#include "sort/DuplicateNameDialog.h"
+#include "sort/ImageFileOperations.h"
+#include "sort/ImageTransfer.h"
+#include "sort/StatusCaption.h"
 #include "ProgramContext.h"
 #include "settings/ConfigFolder.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QScreen>
 
 namespace vorn {
@@ -36,8 +43,21 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     context_ = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder),
                                                 *this, prompts);
     browser_ = std::make_unique<Browser>(*context_, *this);
-    display_ = new PictureViewWidget(browser_->Display(), this);
-    setCentralWidget(display_);
+    files_ = std::make_unique<SystemFileOperations>();
+    drives_ = std::make_unique<SystemDriveTypes>();
+    fileCommands_ = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);
+    duplicateName_ = std::make_unique<DuplicateNameDialog>(prompts);
+    transfer_ = std::make_unique<ImageTransfer>(*context_, *browser_, *fileCommands_, *duplicateName_, *this);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    display_ = new PictureViewWidget(browser_->Display(), client);
+    bar_ = new QLabel(client);
+    layout->addWidget(display_, 1);
+    layout->addWidget(bar_);
+    setCentralWidget(client);
     display_->OnResized = [this](QSize size) {
         browser_->Display().Resize(size);
         browser_->DrawPicture(1);
@@ -96,7 +116,17 @@ bool MainWindow::IsWindowNormal() const
     return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
 }
 
-void MainWindow::UpdateStatus() { }
+void MainWindow::UpdateStatus()
+{
+    bar_->setText(ComposeStatusLine(context_->State, context_->Pages, context_->Slots, QLocale::system()));
+    if (const auto title = StatusTitle(windowTitle(), context_->State.Images.SourceFolder))
+        setWindowTitle(*title);
+}
+
+QString MainWindow::StatusText() const
+{
+    return bar_->text();
+}
 
 void MainWindow::FillPanes() { }
 

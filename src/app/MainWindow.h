@@ -5,13 +5,20 @@
 
 #include <QMainWindow>
 
+class QLabel;
+
 #include <memory>
 
 namespace vorn {
 
 class Browser;
+class DuplicateNameDialog;
+class ImageFileOperations;
+class ImageTransfer;
 class Lifecycle;
 class PictureViewWidget;
+class SystemDriveTypes;
+class SystemFileOperations;
 struct LaunchArguments;
 struct ProgramContext;
 class UserPrompts;
@@ -35,6 +42,9 @@ public:
     void ApplyPlacement(const WindowPlacement& placement) override;
 
     Browser& Pictures() { return *browser_; }
+    ImageTransfer& Transfer() { return *transfer_; }
+    ImageFileOperations& FileCommands() { return *fileCommands_; }
+    QString StatusText() const;
 
     // MainWindowView
     void RefreshView() override;
@@ -48,8 +58,14 @@ protected:
 private:
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<Browser> browser_;
+    std::unique_ptr<SystemFileOperations> files_;
+    std::unique_ptr<SystemDriveTypes> drives_;
+    std::unique_ptr<ImageFileOperations> fileCommands_;
+    std::unique_ptr<DuplicateNameDialog> duplicateName_;
+    std::unique_ptr<ImageTransfer> transfer_;
     std::unique_ptr<Lifecycle> lifecycle_;
     PictureViewWidget* display_ = nullptr;
+    QLabel* bar_ = nullptr;
     int showState_ = WindowPlacement::Normal;
     bool unloaded_ = false;
 };

@@ -12,6 +12,7 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(const QString& text, const QString& title) override;
+    void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -26,6 +26,10 @@ bool FileExists(const QString& path);
 QString GetBaseName(const QString& name);
 QString GetExtensionName(const QString& name);
 
+// True when both paths lead to one and the same file (through links, "..", another
+// spelling of the folder); false when either does not exist.
+bool IsSameFile(const QString& a, const QString& b);
+
 // A file's length in bytes and its last modification.
 struct FileFacts {
     qint64 Size = 0;

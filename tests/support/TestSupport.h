@@ -3,6 +3,7 @@
 #include "app/MainWindowView.h"
 #include "app/UserPrompts.h"
 #include "settings/WindowPlacement.h"
+#include "sort/DuplicateNameDialog.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QPair>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 #include <sys/mount.h>
 
@@ -61,7 +63,19 @@ public:
     };
     void ShowMessage(const QString& text, const QString& title) override { messages.append({text, title}); }
 
+    // Acts in the duplicate-name dialog as a user would; unset, the user cancels.
+    void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
+    {
+        ++duplicateQuestions;
+        if (answerDuplicate)
+            answerDuplicate(dialog);
+        else
+            dialog.Command1_Click(DuplicateNameDialog::CancelButton);
+    }
+
     QList<Message> messages;
+    std::function<void(DuplicateNameDialog&)> answerDuplicate;
+    int duplicateQuestions = 0;
 };
 
 // Stands in for the main window: reports a placement and records what it was asked.

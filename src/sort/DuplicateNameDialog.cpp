@@ -1,0 +1,109 @@
+#include "DuplicateNameDialog.h"
+
+#include "SequenceNumbers.h"
+#include "app/UserPrompts.h"
+#include "platform/FileSystem.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace vorn {
+
+DuplicateNameDialog::DuplicateNameDialog(UserPrompts& prompts)
+    : prompts_(prompts)
+{
+}
+
+void DuplicateNameDialog::SetSeqenceParam(int figure, const QString& splitter, int startNum)
+{
+    SeqDigits = figure > 0 ? figure : 0;
+    SeqConnect = splitter;
+    SeqStart = startNum;
+}
+
+QString DuplicateNameDialog::FormatSize(qint64 size)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(size);
+}
+
+QString DuplicateNameDialog::FileFacts(const QString& path) const
+{
+    const auto facts = GetFile(path);
+    if (!facts)
+        return {};
+    return QStringLiteral("サイズ：") + FormatSize(facts->Size) + QStringLiteral("バイト\n更新日：")
+        + QLocale::system().toString(facts->DateLastModified, QLocale::ShortFormat);
+}
+
+QString DuplicateNameDialog::GetFileName(const QString& fileName, const QString& sourceFolder,
+                                         const QString& destinationFolder)
+{
+    SrcDir = sourceFolder;
+    DestDir = destinationFolder;
+    FileBase = GetBaseName(fileName);
+    FileExt = u'.' + GetExtensionName(fileName);
+    ResultPath.clear();
+    ClosedBy = CancelButton;
+
+    // Every opening starts from the designed state.
+    UseSeqNumber = false;
+    InputEnabled = true;
+    inputFilename_Change(FileBase);
+    ExtensionText = FileExt;
+    SourceInfo = FileFacts(SrcDir + fileName);
+
+    prompts_.ShowDuplicateNameDialog(*this);
+    return ClosedBy == CancelButton ? QString() : ResultPath;
+}
+
+bool DuplicateNameDialog::CheckDuplication() const
+{
+    return FileExists(ResultPath);
+}
+
+void DuplicateNameDialog::inputFilename_Change(const QString& text)
+{
+    InputText = text;
+    if (!UseSeqNumber)
+        FileBase = text;
+    const QString candidate = DestDir + text + FileExt;
+    DestinationInfo = FileExists(candidate) ? FileFacts(candidate)
+                                            : QStringLiteral("重複ファイルはありません");
+}
+
+void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
+{
+    UseSeqNumber = checked;
+    InputEnabled = !checked;
+    if (!checked) {
+        inputFilename_Change(FileBase);
+        return;
+    }
+    // One listing of the folder instead of one lookup per number tried.
+    const FolderNames taken(DestDir);
+    QString proposal;
+    for (int n = std::max(SeqStart, 0); n <= kLastSequenceNumber; ++n) {
+        proposal = FileBase + SeqConnect + SequenceNumberText(n, SeqDigits);
+        if (!taken.Contains(proposal + FileExt))
+            break;
+    }
+    inputFilename_Change(proposal);
+}
+
+void DuplicateNameDialog::Command1_Click(int index)
+{
+    if (index != CancelButton)
+        ResultPath = DestDir + InputText + FileExt;
+    Form_Unload();
+    ClosedBy = index;
+}
+
+void DuplicateNameDialog::Form_Unload()
+{
+    ClosedBy = CancelButton;
+}
+
+} // namespace vorn

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+class UserPrompts;
+
+// The question asked when a picture's name already exists at the destination: under
+// which name should it be stored? This is the dialog's logic and the state of its
+// controls; UserPrompts shows it (a Qt dialog in the program, code in the tests),
+// calling the event handlers below as the user acts.
+class DuplicateNameDialog {
+public:
+    explicit DuplicateNameDialog(UserPrompts& prompts);
+
+    // Digits of a proposed sequence number, the text before it, and the first number.
+    void SetSeqenceParam(int figure, const QString& splitter, int startNum);
+
+    // Asks for the name under which `fileName` (in `sourceFolder`) is stored in
+    // `destinationFolder` (both ending in '/'). Returns the chosen full path, or empty
+    // text when the user cancelled or closed the dialog.
+    QString GetFileName(const QString& fileName, const QString& sourceFolder,
+                        const QString& destinationFolder);
+
+    // True when a file exists at the chosen path now: keeping a name that exists means
+    // overwriting that file.
+    bool CheckDuplication() const;
+
+    // "###,##0": 1200 reads 1,200.
+    static QString FormatSize(qint64 size);
+
+    // What the dialog's controls show.
+    QString InputText;           // inputFilename
+    bool InputEnabled = true;
+    bool UseSeqNumber = false;   // "連番を付加する"
+    QString ExtensionText;       // labelExtension
+    QString SourceInfo;          // labelSrcInfo
+    QString DestinationInfo;     // labelDestInfo
+
+    // Event handlers.
+    void inputFilename_Change(const QString& text);
+    void UseSeqNumber_Click(bool checked);
+    void Command1_Click(int index); // 0 "決定", 2 "取消"
+    void Form_Unload();
+
+    static constexpr int ConfirmButton = 0;
+    static constexpr int CancelButton = 2;
+
+private:
+    QString FileFacts(const QString& path) const;
+
+    UserPrompts& prompts_;
+    QString SrcDir;
+    QString DestDir;
+    QString FileBase;
+    QString FileExt;
+    QString ResultPath;
+    int ClosedBy = CancelButton;
+    int SeqDigits = 0;
+    QString SeqConnect;
+    int SeqStart = 1;
+};
+
+} // namespace vorn

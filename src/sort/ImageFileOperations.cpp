@@ -1,0 +1,95 @@
+#include "ImageFileOperations.h"
+
+#include "app/UserPrompts.h"
+#include "platform/FileSystem.h"
+#include "settings/OptionSettings.h"
+
+#include <QFileInfo>
+
+namespace vorn {
+
+namespace {
+
+QString ResolveTarget(const QString& source, const QString& destination)
+{
+    return destination.endsWith(u'/') ? destination + QFileInfo(source).fileName() : destination;
+}
+
+} // namespace
+
+QString DescribeFileOpError(const FileOpResult& result)
+{
+    switch (result.error) {
+    case FileOpError::None: return {};
+    case FileOpError::SourceMissing: return QStringLiteral("ファイルが見つかりません。");
+    case FileOpError::FolderMissing: return QStringLiteral("フォルダが見つかりません。");
+    case FileOpError::TargetExists: return QStringLiteral("同じ名前のファイルが既にあります。");
+    case FileOpError::AccessDenied: return QStringLiteral("アクセスが拒否されました。");
+    case FileOpError::DiskFull: return QStringLiteral("ディスクの空き容量が足りません。");
+    case FileOpError::ReadOnlyDrive: return QStringLiteral("書き込みできないドライブです。");
+    case FileOpError::TrashUnavailable:
+        return QStringLiteral("このドライブのファイルはごみ箱に入れられません。");
+    case FileOpError::Other: break;
+    }
+    return result.detail;
+}
+
+ImageFileOperations::ImageFileOperations(FileOperations& files, DriveTypes& drives,
+                                         UserPrompts& prompts, const OptionSettings& options)
+    : files_(files)
+    , drives_(drives)
+    , prompts_(prompts)
+    , options_(options)
+{
+}
+
+bool ImageFileOperations::IsCdRomDrive(const QString& drive) const
+{
+    return drives_.IsOpticalDrive(drive);
+}
+
+bool ImageFileOperations::RefuseOptical(const QString& path, const QString& message)
+{
+    if (!IsCdRomDrive(GetDriveName(path)))
+        return false;
+    prompts_.ShowMessage(message);
+    return true;
+}
+
+bool ImageFileOperations::Report(const QString& failure, const QString& path, const FileOpResult& result)
+{
+    if (result)
+        return true;
+    prompts_.ShowMessage(failure + u'\n' + path + u'\n' + DescribeFileOpError(result));
+    return false;
+}
+
+bool ImageFileOperations::CopyImageFile(const QString& source, const QString& destination)
+{
+    if (RefuseOptical(destination, QStringLiteral("指定のメディアへのコピーはできません。")))
+        return false;
+    return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
+                  files_.CopyFile(source, ResolveTarget(source, destination), true));
+}
+
+bool ImageFileOperations::MoveImageFile(const QString& source, const QString& destination)
+{
+    if (RefuseOptical(source, QStringLiteral("指定のメディアからの移動はできません。")))
+        return false;
+    if (RefuseOptical(destination, QStringLiteral("指定のメディアへの移動はできません。")))
+        return false;
+    return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
+                  files_.MoveFile(source, ResolveTarget(source, destination)));
+}
+
+bool ImageFileOperations::DeleteImageFile(const QString& path)
+{
+    if (RefuseOptical(path, QStringLiteral("指定のメディアのファイルは削除はできません。")))
+        return false;
+    // A drive without a usable trash fails the delete: removing the file for good
+    // instead would be a surprise the user cannot undo.
+    const FileOpResult result = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
+    return Report(QStringLiteral("ファイルを削除できませんでした。"), path, result);
+}
+
+} // namespace vorn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/FileOperations.h"
+
+#include <QString>
+
+namespace vorn {
+
+struct OptionSettings;
+class UserPrompts;
+
+// Copies, moves and deletes picture files for the commands, refusing optical drives.
+// Each operation returns true when the work was done; when it returns false it has
+// already told the user why, once, and nothing on disk has changed.
+//
+// A destination ending in '/' is a folder (the file keeps its name in it); any other
+// destination is the file's new full path.
+class ImageFileOperations {
+public:
+    ImageFileOperations(FileOperations& files, DriveTypes& drives, UserPrompts& prompts,
+                        const OptionSettings& options);
+
+    bool IsCdRomDrive(const QString& drive) const;
+
+    // Copies, replacing a file of the target name. Copying from a disc is allowed.
+    bool CopyImageFile(const QString& source, const QString& destination);
+
+    // Moves without replacing anything; the source drive is checked before the
+    // destination's.
+    bool MoveImageFile(const QString& source, const QString& destination);
+
+    // Deletes to the trash (DelTrash 0) or for good (DelTrash 1), without a question.
+    bool DeleteImageFile(const QString& path);
+
+private:
+    bool RefuseOptical(const QString& path, const QString& message);
+    bool Report(const QString& failure, const QString& path, const FileOpResult& result);
+
+    FileOperations& files_;
+    DriveTypes& drives_;
+    UserPrompts& prompts_;
+    const OptionSettings& options_;
+};
+
+// The user's words for why a file operation failed.
+QString DescribeFileOpError(const FileOpResult& result);
+
+} // namespace vorn

@@ -1,0 +1,164 @@
+#include "ImageTransfer.h"
+
+#include "DuplicateNameDialog.h"
+#include "ImageFileOperations.h"
+#include "SequenceNumbers.h"
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
+#include "browse/Browser.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+namespace {
+
+const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられません");
+
+} // namespace
+
+ImageTransfer::ImageTransfer(ProgramContext& context, Browser& browser, ImageFileOperations& files,
+                             DuplicateNameDialog& dialog, MainWindowView& window)
+    : context_(context)
+    , browser_(browser)
+    , files_(files)
+    , dialog_(dialog)
+    , window_(window)
+{
+}
+
+void ImageTransfer::TransferCurrentImage(int slot)
+{
+    MainWindowState& state = context_.State;
+    ImageList& list = state.Images;
+    const PageTable& pages = context_.Pages;
+    if (slot < 0 || slot >= SlotsPerPage || !pages.IsPage(pages.CurrentPage))
+        return;
+    if (!state.PictureLoaded || list.ImageCount() == 0 || list.CurrentIndex < 1
+        || (state.JustCopied && state.CopiedSlot == slot))
+        return;
+
+    const QString name = list.ImageName(list.CurrentIndex);
+    const QString source = list.SourceFolder + name;
+    const DestinationSlot& destination = context_.Slots.Slot(pages.CurrentPage, slot);
+    UserPrompts& prompts = context_.Prompts;
+    if (!IsOrdinaryFile(source)) {
+        prompts.ShowMessage(QStringLiteral("指定の画像ファイルが見当たりません"));
+        return;
+    }
+    if (destination.FolderPath.isEmpty()) {
+        prompts.ShowMessage(QStringLiteral("フォルダパスが設定されていません"));
+        return;
+    }
+    if (!IsFolder(destination.FolderPath)) {
+        prompts.ShowMessage(QStringLiteral("転送先フォルダが見つかりません"));
+        return;
+    }
+    const QString folder = WithTrailingSlash(destination.FolderPath);
+
+    const std::optional<QString> target = destination.EnableNum == 1
+        ? NumberedTarget(slot, folder, name)
+        : SameNameTarget(source, folder, name);
+    // A target that is the picture itself (its own folder, its own name) changes nothing.
+    if (!target || IsSameFile(*target, source))
+        return;
+
+    if (state.TransferMode != 0) {
+        if (files_.CopyImageFile(source, *target)) {
+            state.JustCopied = true;
+            state.CopiedSlot = slot;
+            window_.UpdateStatus();
+        }
+        return;
+    }
+    if (!files_.MoveImageFile(source, *target))
+        return;
+    // Taking the entry out loads the picture that follows; only an emptied list still
+    // needs the view cleared.
+    browser_.RemoveCurrentImage();
+    if (list.ImageCount() == 0)
+        browser_.LoadImage(QString());
+    window_.UpdateStatus();
+}
+
+std::optional<QString> ImageTransfer::NumberedTarget(int slot, const QString& folder, const QString& name)
+{
+    const OptionSettings& options = context_.Options;
+    DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
+    const int start = std::max(0, options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart);
+    const QString prefix = destination.NumName.isEmpty() ? QString()
+                                                         : destination.NumName + options.owConnectText;
+    const QString extension = name.right(4); // every listed name ends in a dot and three letters
+
+    const FolderNames taken(folder);
+    std::optional<int> chosen;
+    for (int n = start; n <= kLastSequenceNumber; ++n) {
+        const QString stem = prefix + SequenceNumberText(n, options.owSequenceNum + 1);
+        if (!taken.HoldsStem(stem) && !taken.Contains(stem + extension)) {
+            chosen = n;
+            break;
+        }
+    }
+    if (!chosen) {
+        context_.Prompts.ShowMessage(kNoMoreNumbers);
+        return std::nullopt;
+    }
+    // The number is used up now, even if the copy or move is then refused.
+    if (options.owMemIndSeqNum == 1)
+        destination.NextNum = *chosen + 1;
+    return folder + prefix + SequenceNumberText(*chosen, options.owSequenceNum + 1) + extension;
+}
+
+std::optional<QString> ImageTransfer::SameNameTarget(const QString& source, const QString& folder,
+                                                     const QString& name)
+{
+    const OptionSettings& options = context_.Options;
+    const QString sameName = folder + name;
+    if (!IsOrdinaryFile(sameName))
+        return sameName;
+
+    switch (options.owMode) {
+    case 0: {
+        dialog_.SetSeqenceParam(options.owSequenceNum + 1, options.owConnectText, options.owSeqStart);
+        const QString chosen = dialog_.GetFileName(name, context_.State.Images.SourceFolder, folder);
+        if (chosen.isEmpty() || IsSameFile(chosen, source))
+            return std::nullopt;
+        if (dialog_.CheckDuplication() && !DeleteInTheWay(chosen, source))
+            return std::nullopt;
+        return chosen;
+    }
+    case 1:
+        if (!DeleteInTheWay(sameName, source))
+            return std::nullopt;
+        return sameName;
+    case 2: {
+        const QString base = name.chopped(4);
+        const QString extension = name.right(4);
+        const FolderNames taken(folder);
+        for (int n = std::max(0, options.owSeqStart); n <= kLastSequenceNumber; ++n) {
+            const QString candidate =
+                base + options.owConnectText + SequenceNumberText(n, options.owSequenceNum + 1) + extension;
+            if (!taken.Contains(candidate))
+                return folder + candidate;
+        }
+        context_.Prompts.ShowMessage(kNoMoreNumbers);
+        return std::nullopt;
+    }
+    default:
+        context_.Prompts.ShowMessage(QStringLiteral("対応していない上書き対応モードです"));
+        return std::nullopt;
+    }
+}
+
+bool ImageTransfer::DeleteInTheWay(const QString& path, const QString& source)
+{
+    // The picture being sent is never the file in the way: there is nothing to free.
+    if (IsSameFile(path, source))
+        return true;
+    return files_.DeleteImageFile(path);
+}
+
+} // namespace vorn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vorn {
+
+class Browser;
+class DuplicateNameDialog;
+class ImageFileOperations;
+class MainWindowView;
+struct ProgramContext;
+
+// Sends the picture on screen into a slot of the current page: moves it (the next
+// picture comes up) or copies it (it stays, marked as copied to that slot), naming it
+// by the slot's own numbering or by the same-name option.
+class ImageTransfer {
+public:
+    ImageTransfer(ProgramContext& context, Browser& browser, ImageFileOperations& files,
+                  DuplicateNameDialog& dialog, MainWindowView& window);
+
+    // `slot` is 0 to 9. Every outcome shows: a message, the dialog, or the new list
+    // and status line. The picture itself is never deleted as "the file in the way":
+    // a transfer into its own folder goes ahead only under another name.
+    void TransferCurrentImage(int slot);
+
+private:
+    // The full target path, or nothing when the transfer ends here.
+    std::optional<QString> NumberedTarget(int slot, const QString& folder, const QString& name);
+    std::optional<QString> SameNameTarget(const QString& source, const QString& folder,
+                                          const QString& name);
+    bool DeleteInTheWay(const QString& path, const QString& source);
+
+    ProgramContext& context_;
+    Browser& browser_;
+    ImageFileOperations& files_;
+    DuplicateNameDialog& dialog_;
+    MainWindowView& window_;
+};
+
+} // namespace vorn

@@ -1,0 +1,70 @@
+#include "StatusCaption.h"
+
+#include "app/MainWindowState.h"
+#include "pages/SlotTable.h"
+#include "platform/FileSystem.h"
+
+#include <array>
+
+namespace vorn {
+
+QString StatusSizeText(std::optional<qint64> size, const QLocale& locale)
+{
+    if (!size)
+        return QStringLiteral("  NotFound");
+    const quint64 bytes = quint64(std::max<qint64>(*size, 0));
+    if (bytes < 1024)
+        return QStringLiteral("  %1B").arg(bytes);
+
+    static constexpr std::array<const char*, 4> kUnits{"KB", "MB", "GB", "TB"};
+    quint64 unit = 1024;
+    std::size_t index = 0;
+    while (index + 1 < kUnits.size() && bytes >= unit * 1024) {
+        unit *= 1024;
+        ++index;
+    }
+    // Hundredths, truncated, in whole numbers so that no rounding creeps in.
+    const quint64 hundredths = bytes / unit * 100 + bytes % unit * 100 / unit;
+    QString number = QString::number(hundredths / 100);
+    if (const quint64 fraction = hundredths % 100; fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+        if (digits.endsWith(u'0'))
+            digits.chop(1);
+        number += locale.decimalPoint() + digits;
+    }
+    return u' ' + number + QLatin1String(kUnits[index]);
+}
+
+QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
+                          const SlotTable& slots, const QLocale& locale)
+{
+    const ImageList& list = state.Images;
+    QString line = state.TransferMode == 0 ? QStringLiteral("[移動] ") : QStringLiteral("[コピー] ");
+    line += QStringLiteral("%1/%2 ").arg(list.CurrentIndex).arg(list.ImageCount());
+    const bool hasCurrent = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount();
+    if (hasCurrent && state.PictureLoaded) {
+        line += list.ImageName(list.CurrentIndex);
+        const auto facts = GetFile(list.ImagePath(list.CurrentIndex));
+        line += StatusSizeText(facts ? std::optional<qint64>(facts->Size) : std::nullopt, locale);
+    }
+    if (state.TransferLock)
+        line += QStringLiteral(" < 転送・削除ロック > ");
+    if (state.JustCopied && pages.IsPage(pages.CurrentPage) && state.CopiedSlot >= 0
+        && state.CopiedSlot < SlotsPerPage) {
+        line += QStringLiteral("< ") + slots.Slot(pages.CurrentPage, state.CopiedSlot).FolderName
+            + QStringLiteral(" へコピー済>");
+    }
+    return line;
+}
+
+std::optional<QString> StatusTitle(const QString& currentTitle, const QString& sourceFolder)
+{
+    if (sourceFolder.isEmpty())
+        return std::nullopt;
+    const QString ending = QStringLiteral(" [ ") + sourceFolder + QStringLiteral(" ]");
+    if (currentTitle.endsWith(ending))
+        return std::nullopt;
+    return QStringLiteral("Vorn") + ending;
+}
+
+} // namespace vorn
