@@ -9,6 +9,7 @@ packages=(
   libpng-dev                     # the PNG plug-in
   libglib2.0-dev                 # GIO, for the desktop's trash
   libbenchmark-dev               # the benchmarks under bench/
+  strace                         # tests that make system calls fail
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "FileOperations.h"
 
+#include "FileSystem.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -315,8 +317,9 @@ FileOpResult SystemFileOperations::RemoveFile(const QString& path)
     return FileOpResult::Success();
 }
 
-bool SystemDriveTypes::IsOpticalDrive(const QString& mountRoot) const
+bool SystemDriveTypes::IsOpticalDrive(const QString& path) const
 {
+    const QString mountRoot = GetDriveName(path);
     const QStorageInfo storage(mountRoot);
     const QByteArray type = storage.fileSystemType().toLower();
     if (type == "iso9660" || type == "udf")

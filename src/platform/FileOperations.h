@@ -53,13 +53,12 @@ public:
     virtual FileOpResult RemoveFile(const QString& path) = 0;
 };
 
-// Whether a drive is an optical disc drive, which the program never writes to and
+// Whether a path lies on an optical disc drive, which the program never writes to and
 // never moves or deletes from.
 class DriveTypes {
 public:
     virtual ~DriveTypes() = default;
-    // `mountRoot` is the mount point of the drive (GetDriveName).
-    virtual bool IsOpticalDrive(const QString& mountRoot) const = 0;
+    virtual bool IsOpticalDrive(const QString& path) const = 0;
 };
 
 // The real file system: POSIX calls, and GIO's implementation of the freedesktop.org
@@ -72,11 +71,12 @@ public:
     FileOpResult RemoveFile(const QString& path) override;
 };
 
-// Optical drives: mounts of iso9660 or udf file systems, or of block devices whose
-// SCSI type is 5 (CD/DVD).
+// Optical drives: the mount that holds the path (GetDriveName) has an iso9660 or udf
+// file system, or its block device's SCSI type is 5 (CD/DVD). Asked afresh each time,
+// since discs come and go.
 class SystemDriveTypes final : public DriveTypes {
 public:
-    bool IsOpticalDrive(const QString& mountRoot) const override;
+    bool IsOpticalDrive(const QString& path) const override;
 };
 
 } // namespace vorn

@@ -1,7 +1,6 @@
 #include "ImageFileOperations.h"
 
 #include "app/UserPrompts.h"
-#include "platform/FileSystem.h"
 #include "settings/OptionSettings.h"
 
 #include <QFileInfo>
@@ -50,7 +49,7 @@ bool ImageFileOperations::IsCdRomDrive(const QString& drive) const
 
 bool ImageFileOperations::RefuseOptical(const QString& path, const QString& message)
 {
-    if (!IsCdRomDrive(GetDriveName(path)))
+    if (!IsCdRomDrive(path))
         return false;
     prompts_.ShowMessage(message);
     return true;

@@ -20,6 +20,7 @@ public:
     ImageFileOperations(FileOperations& files, DriveTypes& drives, UserPrompts& prompts,
                         const OptionSettings& options);
 
+    // True when the drive (a mount point, or any path on it) is an optical drive.
     bool IsCdRomDrive(const QString& drive) const;
 
     // Copies, replacing a file of the target name. Copying from a disc is allowed.

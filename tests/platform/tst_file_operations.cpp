@@ -1,0 +1,228 @@
+#include "platform/FileOperations.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+QDateTime Modified(const QString& path)
+{
+    return QFileInfo(path).lastModified();
+}
+
+// Runs the probe under strace with one system call made to fail.
+struct Probe {
+    static bool Available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty();
+    }
+
+    // Returns the probe's exit code, or -1 when strace could not run it.
+    static int Run(const QStringList& injections, const QStringList& arguments)
+    {
+        QStringList command{"-f", "-qq", "-o", "/dev/null"};
+        for (const QString& injection : injections)
+            command << "-e" << injection;
+        command << QStringLiteral(VORN_FILE_OPS_PROBE);
+        QProcess process;
+        process.start(QStringLiteral("strace"), command + arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process.exitCode();
+    }
+};
+
+} // namespace
+
+// Every operation either completes or leaves the files as they were.
+class FileOperationsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A trash of the test's own, never the user's.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.Path() + "data"));
+    }
+
+    void aMoveNeverReplaces()
+    {
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        box.Write("b.jpg", "other");
+        SystemFileOperations files;
+        const FileOpResult result = files.MoveFile(box.FilePath("a.jpg"), box.FilePath("b.jpg"));
+        QCOMPARE(result.error, FileOpError::TargetExists);
+        QCOMPARE(box.Read("a.jpg"), QByteArray("picture"));
+        QCOMPARE(box.Read("b.jpg"), QByteArray("other"));
+
+        QVERIFY(files.MoveFile(box.FilePath("a.jpg"), box.FilePath("c.jpg")));
+        QVERIFY(!box.Exists("a.jpg"));
+        QCOMPARE(box.Read("c.jpg"), QByteArray("picture"));
+        QCOMPARE(files.MoveFile(box.FilePath("a.jpg"), box.FilePath("d.jpg")).error, FileOpError::SourceMissing);
+        QCOMPARE(files.MoveFile(box.FilePath("c.jpg"), box.FilePath("none/c.jpg")).error,
+                 FileOpError::FolderMissing);
+    }
+
+    void aMoveAcrossFileSystemsKeepsTimeAndPermissions()
+    {
+        Sandbox box;
+        const QString other = box.MakeFolder("other");
+        ScratchMount disk(other, "size=1m");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        box.Write("a.jpg", QByteArray(100000, 'x'));
+        const QDateTime then = QDateTime::currentDateTime().addDays(-3);
+        QFile picture(box.FilePath("a.jpg"));
+        QVERIFY(picture.open(QIODevice::ReadWrite));
+        QVERIFY(picture.setFileTime(then, QFileDevice::FileModificationTime));
+        picture.close();
+        ::chmod(QFile::encodeName(box.FilePath("a.jpg")).constData(), 0640);
+
+        SystemFileOperations files;
+        QVERIFY(files.MoveFile(box.FilePath("a.jpg"), other + "a.jpg"));
+        QVERIFY(!box.Exists("a.jpg"));
+        QCOMPARE(box.Read("other/a.jpg"), QByteArray(100000, 'x'));
+        QCOMPARE(Modified(other + "a.jpg").toSecsSinceEpoch(), then.toSecsSinceEpoch());
+        struct stat facts {};
+        ::stat(QFile::encodeName(other + "a.jpg").constData(), &facts);
+        QCOMPARE(int(facts.st_mode & 0777), 0640);
+        QCOMPARE(box.Entries("other"), QStringList{"a.jpg"});
+    }
+
+    // The disk fills part way through the copy: the source stays, and nothing is left
+    // at the destination.
+    void aMoveOntoAFullDiskLeavesTheSource()
+    {
+        Sandbox box;
+        const QString other = box.MakeFolder("other");
+        ScratchMount disk(other, "size=64k");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        box.Write("big.jpg", QByteArray(300000, 'b'));
+        SystemFileOperations files;
+        const FileOpResult result = files.MoveFile(box.FilePath("big.jpg"), other + "big.jpg");
+        QCOMPARE(result.error, FileOpError::DiskFull);
+        QCOMPARE(box.Read("big.jpg"), QByteArray(300000, 'b'));
+        QCOMPARE(box.Entries("other"), QStringList{});
+    }
+
+    void aCopyReplacesOnlyWhenAskedAndOnlyWhenComplete()
+    {
+        Sandbox box;
+        const QString other = box.MakeFolder("other");
+        ScratchMount disk(other, "size=64k");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        box.Write("small.jpg", "new");
+        box.Write("other/old.jpg", "old");
+        SystemFileOperations files;
+        QCOMPARE(files.CopyFile(box.FilePath("small.jpg"), other + "old.jpg", false).error,
+                 FileOpError::TargetExists);
+        QCOMPARE(box.Read("other/old.jpg"), QByteArray("old"));
+        QVERIFY(files.CopyFile(box.FilePath("small.jpg"), other + "old.jpg", true));
+        QCOMPARE(box.Read("other/old.jpg"), QByteArray("new"));
+        QCOMPARE(box.Read("small.jpg"), QByteArray("new"));
+
+        box.Write("big.jpg", QByteArray(300000, 'b'));
+        QCOMPARE(files.CopyFile(box.FilePath("big.jpg"), other + "old.jpg", true).error, FileOpError::DiskFull);
+        QCOMPARE(box.Read("other/old.jpg"), QByteArray("new"));
+        QCOMPARE(box.Entries("other"), QStringList{"old.jpg"});
+    }
+
+    void deletedFilesGoToTheTrash()
+    {
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        SystemFileOperations files;
+        QVERIFY(files.TrashFile(box.FilePath("a.jpg")));
+        QVERIFY(!box.Exists("a.jpg"));
+        const QDir trash(dataHome_.FilePath("data/Trash"));
+        QCOMPARE(QDir(trash.filePath("files")).entryList(QDir::Files), QStringList{"a.jpg"});
+        QCOMPARE(QDir(trash.filePath("info")).entryList(QDir::Files), QStringList{"a.jpg.trashinfo"});
+        QCOMPARE(files.TrashFile(box.FilePath("a.jpg")).error, FileOpError::SourceMissing);
+
+        box.Write("b.jpg", "picture");
+        QVERIFY(files.RemoveFile(box.FilePath("b.jpg")));
+        QVERIFY(!box.Exists("b.jpg"));
+    }
+
+    // Another volume has a trash of its own, .Trash-$uid at its top.
+    void anotherVolumeUsesItsOwnTrash()
+    {
+        Sandbox box;
+        const QString volume = box.MakeFolder("volume");
+        const QString image = box.FilePath("volume.img");
+        QProcess::execute("truncate", {"-s", "8M", image});
+        if (QProcess::execute("mkfs.ext4", {"-q", image}) != 0
+            || QProcess::execute("mount", {"-o", "loop", image, volume}) != 0)
+            QSKIP("cannot mount a disk image here");
+        box.Write("volume/a.jpg", "picture");
+        SystemFileOperations files;
+        const bool trashed = files.TrashFile(volume + "a.jpg").ok();
+        const bool inVolumeTrash = QFile::exists(volume + QStringLiteral(".Trash-%1/files/a.jpg").arg(::getuid()));
+        QProcess::execute("umount", {volume});
+        QVERIFY(trashed);
+        QVERIFY(inVolumeTrash);
+    }
+
+    // GIO offers no trash on system-internal mounts such as tmpfs: the delete fails and
+    // the file stays, rather than being removed for good.
+    void aVolumeWithoutTrashKeepsTheFile()
+    {
+        Sandbox box;
+        const QString volume = box.MakeFolder("volume");
+        ScratchMount disk(volume, "size=1m");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        box.Write("volume/b.jpg", "picture");
+        SystemFileOperations files;
+        QCOMPARE(files.TrashFile(volume + "b.jpg").error, FileOpError::TrashUnavailable);
+        QCOMPARE(box.Read("volume/b.jpg"), QByteArray("picture"));
+    }
+
+    // File systems that refuse RENAME_NOREPLACE, or hard links as well, and a flush that
+    // fails: the move still never replaces, and a failure keeps the source.
+    void refusedFlagsAndFailedFlushes()
+    {
+        if (!Probe::Available())
+            QSKIP("strace is not installed");
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        box.Write("taken.jpg", "other");
+        const QString noFlag = "inject=renameat2:error=EINVAL";
+        const int refused = Probe::Run({noFlag}, {"move", box.FilePath("a.jpg"), box.FilePath("b.jpg")});
+        if (refused == -1)
+            QSKIP("strace cannot trace here");
+        QCOMPARE(refused, 0);
+        QVERIFY(!box.Exists("a.jpg"));
+        QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
+
+        QCOMPARE(Probe::Run({noFlag}, {"move", box.FilePath("b.jpg"), box.FilePath("taken.jpg")}), 1);
+        QCOMPARE(box.Read("taken.jpg"), QByteArray("other"));
+        QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
+
+        // No hard links either: nothing can be published without the risk of replacing,
+        // so the move fails and the picture stays where it was.
+        QCOMPARE(Probe::Run({noFlag, "inject=link:error=EPERM"}, {"move", box.FilePath("b.jpg"), box.FilePath("c.jpg")}), 1);
+        QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
+
+        QCOMPARE(Probe::Run({"inject=fsync:error=EIO"}, {"copy", box.FilePath("b.jpg"), box.FilePath("e.jpg")}), 1);
+        QVERIFY(!box.Exists("e.jpg"));
+        QCOMPARE(box.Entries(), (QStringList{"b.jpg", "taken.jpg"}));
+    }
+
+private:
+    Sandbox dataHome_;
+};
+
+QTEST_GUILESS_MAIN(FileOperationsTest)
+#include "tst_file_operations.moc"

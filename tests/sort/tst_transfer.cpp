@@ -1,0 +1,344 @@
+#include "SortingFixture.h"
+#include "pages/PageSelection.h"
+
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+class TransferTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trashHome_.Path() + "data"));
+    }
+
+    void nothingShownNothingDone()
+    {
+        Sorting s;
+        s.context.State.PictureLoaded = false;
+        s.transfer.TransferCurrentImage(0);
+        Sorting empty(QStringList{});
+        empty.transfer.TransferCurrentImage(0);
+        QVERIFY(s.files.calls.isEmpty() && empty.files.calls.isEmpty());
+        QVERIFY(s.prompts.messages.isEmpty() && empty.prompts.messages.isEmpty());
+        QCOMPARE(s.base.Entries("dest"), QStringList{});
+    }
+
+    // The checks come in this order, each ending the transfer with nothing changed.
+    void checksComeInOrder_data()
+    {
+        QTest::addColumn<bool>("sourceGone");
+        QTest::addColumn<QString>("folder"); // "@": the destination folder
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("source gone comes first") << true << "" << 0 << "指定の画像ファイルが見当たりません";
+        QTest::newRow("no folder path") << false << "" << 0 << "フォルダパスが設定されていません";
+        QTest::newRow("folder deleted") << false << "/nowhere/at/all" << 0 << "転送先フォルダが見つかりません";
+        QTest::newRow("unknown same-name mode") << false << "@" << 7 << "対応していない上書き対応モードです";
+    }
+    void checksComeInOrder()
+    {
+        QFETCH(bool, sourceGone);
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        QFETCH(QString, message);
+        Sorting s;
+        s.AddPicture("dest/a.jpg");
+        s.SetSlot(3, folder == u"@" ? s.destination : folder);
+        s.options.owMode = mode;
+        if (sourceGone)
+            QFile::remove(s.source + "a.jpg");
+        s.transfer.TransferCurrentImage(3);
+        QCOMPARE(s.Messages(), QStringList{message});
+        QVERIFY(s.files.calls.isEmpty());
+        QCOMPARE(s.list.ImageCount(), 3);
+    }
+
+    void aMovedPictureLeavesTheListAndTheNextComesUp()
+    {
+        Sorting s;
+        s.transfer.TransferCurrentImage(0);
+        QVERIFY(s.base.Exists("dest/a.jpg"));
+        QVERIFY(!s.base.Exists("src/a.jpg"));
+        QCOMPARE(s.list.ImageNames, (QStringList{"b.jpg", "c.jpg"}));
+        QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
+        QVERIFY(s.context.State.PictureLoaded);
+        QCOMPARE(s.window.statusUpdates, 1);
+
+        s.list.CurrentIndex = 2; // the last one: the first comes up
+        s.browser.LoadImage(s.list.ImagePath(2));
+        s.transfer.TransferCurrentImage(0);
+        QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
+
+        s.transfer.TransferCurrentImage(0); // the only one: an empty list, a cleared view
+        QCOMPARE(s.list.ImageCount(), 0);
+        QCOMPARE(s.list.CurrentIndex, 0);
+        QCOMPARE(s.context.State.PictureLoaded, false);
+        QCOMPARE(s.base.Entries("dest"), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // Copy mode marks the picture as copied: the same slot again does nothing, another
+    // slot copies too, and a page change clears the mark.
+    void copyMarksTheSlot()
+    {
+        Sorting s;
+        const QString second = s.base.MakeFolder("second");
+        s.SetSlot(1, second);
+        s.SetSlot(1, second, 1);
+        s.context.State.TransferMode = 1;
+        s.transfer.TransferCurrentImage(0);
+        QVERIFY(s.base.Exists("dest/a.jpg") && s.base.Exists("src/a.jpg"));
+        QVERIFY(s.context.State.JustCopied);
+        QCOMPARE(s.context.State.CopiedSlot, 0);
+        QFile::remove(s.destination + "a.jpg");
+        s.transfer.TransferCurrentImage(0);
+        QVERIFY(!s.base.Exists("dest/a.jpg"));
+
+        s.transfer.TransferCurrentImage(1);
+        QVERIFY(s.base.Exists("second/a.jpg"));
+        QCOMPARE(s.context.State.CopiedSlot, 1);
+        QFile::remove(second + "a.jpg");
+
+        const int updates = s.window.statusUpdates;
+        SelectPage(s.context, s.window, 1);
+        QVERIFY(!s.context.State.JustCopied);
+        QCOMPARE(s.window.statusUpdates, updates + 1);
+        s.transfer.TransferCurrentImage(1);
+        QVERIFY(s.base.Exists("second/a.jpg"));
+        QCOMPARE(s.list.ImageCount(), 3);
+    }
+
+    void slotNumbering_data()
+    {
+        QTest::addColumn<QString>("numName");
+        QTest::addColumn<int>("remember");
+        QTest::addColumn<int>("nextNum");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("nextAfter");
+        QTest::newRow("any extension counts") << "cat" << 0 << 40 << QStringList{"cat_001.png"} << "cat_002.jpg" << 40;
+        QTest::newRow("a dotted name counts") << "cat" << 0 << 1 << QStringList{"cat_001.tar.gz"} << "cat_002.jpg" << 1;
+        QTest::newRow("no number name") << "" << 0 << 1 << QStringList{"001.png"} << "002.jpg" << 1;
+        QTest::newRow("remembered number") << "cat" << 1 << 7 << QStringList{"cat_001.jpg"} << "cat_007.jpg" << 8;
+        QTest::newRow("remembered, taken") << "cat" << 1 << 7 << QStringList{"cat_007"} << "cat_008.jpg" << 9;
+        QTest::newRow("hidden files do not count") << "cat" << 0 << 1 << QStringList{".cat_001.jpg"} << "cat_001.jpg" << 1;
+    }
+    void slotNumbering()
+    {
+        QFETCH(QString, numName);
+        QFETCH(int, remember);
+        QFETCH(int, nextNum);
+        QFETCH(QStringList, present);
+        QFETCH(QString, expected);
+        QFETCH(int, nextAfter);
+        Sorting s;
+        for (const QString& name : present)
+            s.base.Write("dest/" + name, "x");
+        DestinationSlot& slot = s.SetSlot(2, s.destination);
+        slot = {slot.FolderName, slot.FolderPath, 1, numName, nextNum};
+        s.options.owMemIndSeqNum = remember;
+        s.transfer.TransferCurrentImage(2);
+        QVERIFY(s.base.Exists("dest/" + expected));
+        QCOMPARE(slot.NextNum, nextAfter);
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    void whenEveryNumberIsTakenNothingIsWritten()
+    {
+        Sorting s;
+        s.base.Write("dest/cat_999999.gif", "x");
+        DestinationSlot& slot = s.SetSlot(2, s.destination);
+        slot = {slot.FolderName, slot.FolderPath, 1, "cat", 999999};
+        s.options.owMemIndSeqNum = 1;
+        s.transfer.TransferCurrentImage(2);
+        QCOMPARE(s.Messages(), QStringList{"これ以上は振り分けられません"});
+        QCOMPARE(s.base.Entries("dest"), QStringList{"cat_999999.gif"});
+        QCOMPARE(slot.NextNum, 999999);
+    }
+
+    // owMode 0: the user answers the dialog.
+    void theDialogDecidesTheName_data()
+    {
+        QTest::addColumn<QString>("typed"); // "-": cancel; "": confirm unchanged
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("oldTrashed");
+        QTest::newRow("keep the name: overwrite") << "" << "a.jpg" << true;
+        QTest::newRow("another name") << "renamed" << "renamed.jpg" << false;
+        QTest::newRow("cancel") << "-" << "" << false;
+    }
+    void theDialogDecidesTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, oldTrashed);
+        Sorting s;
+        s.base.Write("dest/a.jpg", "old");
+        const QByteArray picture = s.base.Read("src/a.jpg");
+        s.prompts.answerDuplicate = [&](DuplicateNameDialog& d) {
+            if (typed == u"-") {
+                d.Form_Unload();
+                return;
+            }
+            if (!typed.isEmpty())
+                d.inputFilename_Change(typed);
+            d.Command1_Click(DuplicateNameDialog::ConfirmButton);
+        };
+        s.transfer.TransferCurrentImage(0);
+        QCOMPARE(s.prompts.duplicateQuestions, 1);
+        if (stored.isEmpty()) {
+            QCOMPARE(s.base.Read("dest/a.jpg"), QByteArray("old"));
+            QCOMPARE(s.Current(), QStringLiteral("a.jpg"));
+            QVERIFY(s.files.calls.isEmpty());
+            return;
+        }
+        QCOMPARE(s.base.Read("dest/" + stored), picture);
+        QCOMPARE(s.files.calls.contains("trash " + s.destination + "a.jpg"), oldTrashed);
+        QCOMPARE(InTrash("a.jpg"), oldTrashed ? QByteArray("old") : QByteArray());
+        QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
+    }
+
+    void overwriteSendsTheOldFileToTheTrash()
+    {
+        Sorting s;
+        s.base.Write("dest/a.jpg", "old one");
+        s.options.owMode = 1;
+        s.transfer.TransferCurrentImage(0);
+        QCOMPARE(s.base.Read("dest/a.jpg").left(2), QByteArray("BM"));
+        QCOMPARE(InTrash("a.jpg"), QByteArray("old one"));
+    }
+
+    void appendedNumbers_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("defaults") << "_" << QStringList{"img_0005.jpg", "img_0005_001.jpg"} << "img_0005_002.jpg";
+        QTest::newRow("no connect text") << "" << QStringList{"img_0005.jpg"} << "img_0005001.jpg";
+        QTest::newRow("other extensions do not count")
+            << "_" << QStringList{"img_0005.jpg", "img_0005_001.png"} << "img_0005_001.jpg";
+    }
+    void appendedNumbers()
+    {
+        QFETCH(QString, connect);
+        QFETCH(QStringList, present);
+        QFETCH(QString, expected);
+        Sorting s({"img_0005.jpg"});
+        for (const QString& name : present)
+            s.base.Write("dest/" + name, "x");
+        s.options.owMode = 2;
+        s.options.owConnectText = connect;
+        s.transfer.TransferCurrentImage(0);
+        QVERIFY(s.base.Exists("dest/" + expected));
+        QCOMPARE(s.list.ImageCount(), 0);
+    }
+
+    // A slot whose folder is the source folder: the picture itself is never deleted as
+    // the file in the way; only a transfer under another name goes ahead.
+    void theSourceFolderAsDestination_data()
+    {
+        QTest::addColumn<int>("owMode");
+        QTest::addColumn<int>("enableNum");
+        QTest::addColumn<QString>("typed"); // for owMode 0; "" keeps the name
+        QTest::addColumn<int>("transferMode");
+        QTest::addColumn<QString>("newName"); // "" nothing happens
+        QTest::newRow("ask, keep the name") << 0 << 0 << "" << 0 << "";
+        QTest::newRow("ask, keep the name, copy") << 0 << 0 << "" << 1 << "";
+        QTest::newRow("ask, another name") << 0 << 0 << "other" << 0 << "other.jpg";
+        QTest::newRow("overwrite") << 1 << 0 << "" << 0 << "";
+        QTest::newRow("overwrite, copy") << 1 << 0 << "" << 1 << "";
+        QTest::newRow("append a number") << 2 << 0 << "" << 0 << "a_001.jpg";
+        QTest::newRow("slot numbering") << 1 << 1 << "" << 0 << "n_001.jpg";
+        QTest::newRow("slot numbering, copy") << 1 << 1 << "" << 1 << "n_001.jpg";
+    }
+    void theSourceFolderAsDestination()
+    {
+        QFETCH(int, owMode);
+        QFETCH(int, enableNum);
+        QFETCH(QString, typed);
+        QFETCH(int, transferMode);
+        QFETCH(QString, newName);
+        Sorting s;
+        const QByteArray picture = s.base.Read("src/a.jpg");
+        DestinationSlot& slot = s.SetSlot(4, s.source.chopped(1)); // another spelling of the folder
+        slot.EnableNum = enableNum;
+        slot.NumName = "n";
+        s.options.owMode = owMode;
+        s.context.State.TransferMode = transferMode;
+        s.prompts.answerDuplicate = [&](DuplicateNameDialog& d) {
+            if (!typed.isEmpty())
+                d.inputFilename_Change(typed);
+            d.Command1_Click(DuplicateNameDialog::ConfirmButton);
+        };
+        s.transfer.TransferCurrentImage(4);
+
+        const QByteArray original = s.base.Read("src/a.jpg");
+        if (newName.isEmpty()) {
+            QCOMPARE(original, picture);
+            QVERIFY(s.files.calls.isEmpty());
+        } else {
+            QCOMPARE(s.base.Read("src/" + newName), picture);
+            QCOMPARE(original.isEmpty(), transferMode == 0); // moved, or copied beside it
+        }
+        QVERIFY(InTrash("a.jpg").isEmpty());
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    void aTargetThatAppearsAtTheLastMomentIsNotReplaced()
+    {
+        Sorting s;
+        s.files.beforeMove = [&] { s.base.Write("dest/a.jpg", "someone else's"); };
+        s.transfer.TransferCurrentImage(0);
+        QCOMPARE(s.base.Read("dest/a.jpg"), QByteArray("someone else's"));
+        QVERIFY(s.base.Exists("src/a.jpg"));
+        QCOMPARE(s.list.ImageCount(), 3);
+        QCOMPARE(s.prompts.messages.size(), 1);
+        QVERIFY(s.prompts.messages[0].text.startsWith("ファイルを移動できませんでした。"));
+        QVERIFY(s.prompts.messages[0].text.contains("同じ名前のファイルが既にあります。"));
+        QVERIFY(s.prompts.messages[0].text.contains(s.source + "a.jpg"));
+    }
+
+    void aMoveOntoAFullDiskKeepsThePicture()
+    {
+        Sorting s({"big.jpg"});
+        s.AddPicture("src/big.jpg", 300); // about 270 kB
+        s.browser.OpenSourceFolder(s.source);
+        const QByteArray picture = s.base.Read("src/big.jpg");
+        ScratchMount disk(s.destination, "size=64k");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        s.transfer.TransferCurrentImage(0);
+        QCOMPARE(s.base.Read("src/big.jpg"), picture);
+        QCOMPARE(s.base.Entries("dest"), QStringList{});
+        QCOMPARE(s.list.ImageCount(), 1);
+        QCOMPARE(s.prompts.messages.size(), 1);
+        QVERIFY(s.prompts.messages[0].text.contains("ディスクの空き容量が足りません。"));
+    }
+
+private:
+    // The contents of the trashed file that was called `name`, taken out of the trash
+    // (file and info) so that later tests start from an empty one.
+    QByteArray InTrash(const QString& name) const
+    {
+        const QString trash = trashHome_.FilePath("data/Trash/");
+        for (const QString& entry : QDir(trash + "files").entryList(QDir::Files)) {
+            QFile info(trash + "info/" + entry + ".trashinfo");
+            if (!info.open(QIODevice::ReadOnly) || !info.readAll().contains("/" + name.toUtf8() + "\n"))
+                continue;
+            QFile file(trash + "files/" + entry);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            file.remove();
+            info.remove();
+            return bytes;
+        }
+        return {};
+    }
+
+    Sandbox trashHome_;
+};
+
+QTEST_GUILESS_MAIN(TransferTest)
+#include "tst_transfer.moc"
