@@ -6,8 +6,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 namespace vorn {
 
 DuplicateNameDialog::DuplicateNameDialog(UserPrompts& prompts)
@@ -82,15 +80,12 @@ void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
         inputFilename_Change(FileBase);
         return;
     }
-    // One listing of the folder instead of one lookup per number tried.
-    const FolderNames taken(DestDir);
-    QString proposal;
-    for (int n = std::max(SeqStart, 0); n <= kLastSequenceNumber; ++n) {
-        proposal = FileBase + SeqConnect + SequenceNumberText(n, SeqDigits);
-        if (!taken.Contains(proposal + FileExt))
-            break;
-    }
-    inputFilename_Change(proposal);
+    const QString prefix = FileBase + SeqConnect;
+    const std::optional<int> free =
+        TakenNumbers(DestDir, prefix, SeqDigits, TakenNumbers::Ending::ExactExtension, FileExt)
+            .FirstFree(SeqStart);
+    // With every number taken the box holds the last one.
+    inputFilename_Change(prefix + SequenceNumberText(free.value_or(kLastSequenceNumber), SeqDigits));
 }
 
 void DuplicateNameDialog::Command1_Click(int index)

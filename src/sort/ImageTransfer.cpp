@@ -10,7 +10,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
-#include <algorithm>
 
 namespace vorn {
 
@@ -88,20 +87,14 @@ std::optional<QString> ImageTransfer::NumberedTarget(int slot, const QString& fo
 {
     const OptionSettings& options = context_.Options;
     DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
-    const int start = std::max(0, options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart);
+    const int start = options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart;
     const QString prefix = destination.NumName.isEmpty() ? QString()
                                                          : destination.NumName + options.owConnectText;
     const QString extension = name.right(4); // every listed name ends in a dot and three letters
 
-    const FolderNames taken(folder);
-    std::optional<int> chosen;
-    for (int n = start; n <= kLastSequenceNumber; ++n) {
-        const QString stem = prefix + SequenceNumberText(n, options.owSequenceNum + 1);
-        if (!taken.HoldsStem(stem) && !taken.Contains(stem + extension)) {
-            chosen = n;
-            break;
-        }
-    }
+    const int digits = options.owSequenceNum + 1;
+    const std::optional<int> chosen =
+        TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::AnyExtension, extension).FirstFree(start);
     if (!chosen) {
         context_.Prompts.ShowMessage(kNoMoreNumbers);
         return std::nullopt;
@@ -109,7 +102,7 @@ std::optional<QString> ImageTransfer::NumberedTarget(int slot, const QString& fo
     // The number is used up now, even if the copy or move is then refused.
     if (options.owMemIndSeqNum == 1)
         destination.NextNum = *chosen + 1;
-    return folder + prefix + SequenceNumberText(*chosen, options.owSequenceNum + 1) + extension;
+    return folder + prefix + SequenceNumberText(*chosen, digits) + extension;
 }
 
 std::optional<QString> ImageTransfer::SameNameTarget(const QString& source, const QString& folder,
@@ -135,17 +128,17 @@ std::optional<QString> ImageTransfer::SameNameTarget(const QString& source, cons
             return std::nullopt;
         return sameName;
     case 2: {
-        const QString base = name.chopped(4);
+        const QString prefix = name.chopped(4) + options.owConnectText;
         const QString extension = name.right(4);
-        const FolderNames taken(folder);
-        for (int n = std::max(0, options.owSeqStart); n <= kLastSequenceNumber; ++n) {
-            const QString candidate =
-                base + options.owConnectText + SequenceNumberText(n, options.owSequenceNum + 1) + extension;
-            if (!taken.Contains(candidate))
-                return folder + candidate;
+        const int digits = options.owSequenceNum + 1;
+        const std::optional<int> free =
+            TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, extension)
+                .FirstFree(options.owSeqStart);
+        if (!free) {
+            context_.Prompts.ShowMessage(kNoMoreNumbers);
+            return std::nullopt;
         }
-        context_.Prompts.ShowMessage(kNoMoreNumbers);
-        return std::nullopt;
+        return folder + prefix + SequenceNumberText(*free, digits) + extension;
     }
     default:
         context_.Prompts.ShowMessage(QStringLiteral("対応していない上書き対応モードです"));

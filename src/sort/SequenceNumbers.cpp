@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 
+#include <algorithm>
+
 namespace vorn {
 
 QString SequenceNumberText(int number, int digits)
@@ -9,20 +11,55 @@ QString SequenceNumberText(int number, int digits)
     return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
 }
 
-FolderNames::FolderNames(const QString& folder)
+TakenNumbers::TakenNumbers(const QString& folder, const QString& prefix, int digits, Ending rule,
+                           const QString& extension)
+    : taken_(kLastSequenceNumber + 1, false)
 {
+    constexpr qsizetype kMostDigits = 9; // more could not be a number up to 999999 written in full
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
         const QString name = entries.fileName();
-        names_.insert(name);
-        const QFileInfo info = entries.fileInfo();
-        if (!info.isFile() || name.startsWith(u'.'))
+        if (!name.startsWith(prefix))
             continue;
-        stems_.insert(name);
-        for (qsizetype dot = name.indexOf(u'.'); dot >= 0; dot = name.indexOf(u'.', dot + 1))
-            stems_.insert(name.left(dot));
+        const QStringView rest = QStringView(name).mid(prefix.size());
+        const auto digitsEnd = std::find_if(rest.begin(), rest.end(), [](QChar c) { return c < u'0' || c > u'9'; });
+        const qsizetype count = digitsEnd - rest.begin();
+        if (count == 0 || count > kMostDigits)
+            continue;
+        // Only the number's own spelling counts: with three digits "cat_0012" is not 12,
+        // and "cat_01" is no number at all.
+        const bool padded = count == digits;
+        const bool inFull = count > digits && (rest.front() != u'0' || count == 1);
+        if (!padded && !inFull)
+            continue;
+        bool ok = false;
+        const int number = rest.left(count).toInt(&ok);
+        if (!ok || number > kLastSequenceNumber)
+            continue;
+        const QStringView tail = rest.mid(count);
+        bool takes = tail == extension;
+        if (rule == Ending::AnyExtension && !takes) {
+            const bool ordinary = entries.fileInfo().isFile() && !name.startsWith(u'.');
+            takes = ordinary && (tail.isEmpty() || tail.startsWith(u'.'));
+        }
+        if (takes)
+            taken_[std::size_t(number)] = true;
     }
+}
+
+bool TakenNumbers::IsTaken(int number) const
+{
+    return number < 0 || number > kLastSequenceNumber || taken_[std::size_t(number)];
+}
+
+std::optional<int> TakenNumbers::FirstFree(int start) const
+{
+    for (int n = std::max(start, 0); n <= kLastSequenceNumber; ++n) {
+        if (!taken_[std::size_t(n)])
+            return n;
+    }
+    return std::nullopt;
 }
 
 } // namespace vorn

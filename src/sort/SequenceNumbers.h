@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -12,23 +14,35 @@ inline constexpr int kLastSequenceNumber = 999999;
 // written in full.
 QString SequenceNumberText(int number, int digits);
 
-// The names in one destination folder, read once, so that finding a free number among
-// tens of thousands of numbered pictures costs one listing instead of one file-system
-// lookup per number tried.
-class FolderNames {
+// The sequence numbers already used in a folder for names made of `prefix`, a number
+// written with `digits` digits, and an ending. The folder is read once, so finding a
+// free number among tens of thousands of numbered pictures costs one listing rather
+// than one file-system lookup per number tried.
+class TakenNumbers {
 public:
-    explicit FolderNames(const QString& folder);
+    enum class Ending {
+        // A slot's own numbering: a number is taken when an ordinary file is named
+        // prefix + number alone, or followed by a dot and any extension
+        // ("cat_001.png", "cat_001.tar.gz").
+        AnyExtension,
+        // The same-name rules: a number is taken only by an entry named exactly
+        // prefix + number + extension.
+        ExactExtension,
+    };
 
-    // True when any entry (file, folder, hidden or not) has exactly this name.
-    bool Contains(const QString& name) const { return names_.contains(name); }
+    // `extension` includes its dot. With AnyExtension, an entry of any kind (a folder,
+    // a hidden file) named exactly prefix + number + extension takes the number too,
+    // since the picture could not be stored under that name.
+    TakenNumbers(const QString& folder, const QString& prefix, int digits, Ending rule,
+                 const QString& extension);
 
-    // True when an ordinary file is named `stem`, or `stem` followed by a dot and any
-    // extension ("cat_001.png" and "cat_001.tar.gz" both hold the stem "cat_001").
-    bool HoldsStem(const QString& stem) const { return stems_.contains(stem); }
+    bool IsTaken(int number) const;
+
+    // The first number from `start` (negative counts as 0) that is not taken.
+    std::optional<int> FirstFree(int start) const;
 
 private:
-    QSet<QString> names_;
-    QSet<QString> stems_;
+    std::vector<bool> taken_;
 };
 
 } // namespace vorn

@@ -1,5 +1,6 @@
 #include "SortingFixture.h"
 #include "pages/PageSelection.h"
+#include "sort/SequenceNumbers.h"
 
 #include <QTest>
 
@@ -145,6 +146,44 @@ private Q_SLOTS:
         QVERIFY(s.base.Exists("dest/" + expected));
         QCOMPARE(slot.NextNum, nextAfter);
         QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // Which names take a number, for the prefix "cat_" and three digits.
+    void takenNumbersFollowTheSpelling_data()
+    {
+        QTest::addColumn<QString>("entry"); // a trailing '/' makes a folder
+        QTest::addColumn<bool>("anyExtension");
+        QTest::addColumn<int>("taken");     // -1: none
+        QTest::newRow("padded") << "cat_012.jpg" << true << 12;
+        QTest::newRow("no extension") << "cat_012" << true << 12;
+        QTest::newRow("double extension") << "cat_012.tar.gz" << true << 12;
+        QTest::newRow("written in full") << "cat_1000.jpg" << true << 1000;
+        QTest::newRow("too many zeros") << "cat_0012.jpg" << true << -1;
+        QTest::newRow("too few digits") << "cat_01.jpg" << true << -1;
+        QTest::newRow("letters after the number") << "cat_016x.jpg" << true << -1;
+        QTest::newRow("a folder with the exact name") << "cat_013.jpg/" << true << 13;
+        QTest::newRow("a folder with the stem only") << "cat_014/" << true << -1;
+        QTest::newRow("exact: same extension") << "cat_017.jpg" << false << 17;
+        QTest::newRow("exact: another extension") << "cat_017.png" << false << -1;
+        QTest::newRow("exact: no extension") << "cat_017" << false << -1;
+    }
+    void takenNumbersFollowTheSpelling()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, anyExtension);
+        QFETCH(int, taken);
+        Sandbox box;
+        if (entry.endsWith(u'/'))
+            box.MakeFolder(entry);
+        else
+            box.Write(entry, "x");
+        const TakenNumbers numbers(box.Path(), "cat_", 3,
+                                   anyExtension ? TakenNumbers::Ending::AnyExtension
+                                                : TakenNumbers::Ending::ExactExtension,
+                                   ".jpg");
+        for (int n : {12, 13, 14, 16, 17, 1000})
+            QCOMPARE(numbers.IsTaken(n), n == taken);
+        QCOMPARE(numbers.FirstFree(taken < 0 ? 5 : taken), std::optional<int>(taken < 0 ? 5 : taken + 1));
     }
 
     void whenEveryNumberIsTakenNothingIsWritten()
