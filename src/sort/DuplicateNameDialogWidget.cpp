@@ -55,6 +55,9 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     labelSrcInfo_ = Label({}, source, {16, 16, 153, 49});
     QGroupBox* existing = Frame(QStringLiteral("重複しているファイルの情報"), this, {296, 88, 185, 73});
     labelDestInfo_ = Label({}, existing, {16, 16, 153, 49});
+    // A long date form (or a large font) wraps instead of being cut off.
+    labelSrcInfo_->setWordWrap(true);
+    labelDestInfo_->setWordWrap(true);
 
     connect(inputFilename_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (showing_)

@@ -1,0 +1,66 @@
+#include "sort/DuplicateNameDialog.h"
+#include "sort/DuplicateNameDialogWidget.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+using namespace vorn;
+using namespace vorn::test;
+
+// The dialog's window on Qt's offscreen platform: Enter confirms, Escape cancels, and
+// what the user does reaches the dialog's logic.
+class DuplicateNameWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keysAndControlsReachTheLogic_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("enter confirms the typed name") << int(Qt::Key_Return) << "typed.jpg";
+        QTest::newRow("escape cancels") << int(Qt::Key_Escape) << "";
+    }
+    void keysAndControlsReachTheLogic()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, result);
+        Sandbox box;
+        const QString dest = box.MakeFolder("dest");
+        box.Write("dest/img.jpg", "x");
+
+        // The window is shown modally by GetFileName, so the user acts once it is up.
+        struct Prompts final : UserPrompts {
+            void ShowMessage(const QString&, const QString&) override { }
+            void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
+            {
+                DuplicateNameDialogWidget window(dialog, nullptr);
+                QTimer::singleShot(0, &window, [&] {
+                    auto* input = window.findChild<QLineEdit*>();
+                    QCOMPARE(input->text(), QStringLiteral("img"));
+                    auto* sequence = window.findChild<QCheckBox*>();
+                    sequence->click();
+                    QCOMPARE(input->text(), QStringLiteral("img_001"));
+                    QVERIFY(!input->isEnabled());
+                    sequence->click();
+                    input->clear();
+                    QTest::keyClicks(input, "typed");
+                    QTest::keyClick(input, Qt::Key(key));
+                });
+                window.exec();
+            }
+            int key = 0;
+        } prompts;
+        prompts.key = key;
+
+        DuplicateNameDialog dialog(prompts);
+        dialog.SetSeqenceParam(3, "_", 1);
+        const QString chosen = dialog.GetFileName("img.jpg", box.Path(), dest);
+        QCOMPARE(chosen, result.isEmpty() ? QString() : dest + result);
+    }
+};
+
+QTEST_MAIN(DuplicateNameWindowTest)
+#include "tst_duplicate_name_window.moc"
