@@ -1,20 +1,31 @@
 #include "MainWindow.h"
 
 #include "Lifecycle.h"
+#include "MainWindowLayout.h"
+#include "ProgramContext.h"
+#include "UserPrompts.h"
 #include "browse/Browser.h"
+#include "browse/Navigation.h"
+#include "browse/OpenCommands.h"
 #include "browse/PictureViewWidget.h"
+#include "pages/PageSelection.h"
+#include "pages/PaneList.h"
 #include "platform/FileOperations.h"
+#include "settings/ConfigFolder.h"
 #include "sort/DuplicateNameDialog.h"
 #include "sort/ImageFileOperations.h"
 #include "sort/ImageTransfer.h"
+#include "sort/KeyCommands.h"
+#include "sort/KeyTranslation.h"
 #include "sort/StatusCaption.h"
-#include "ProgramContext.h"
-#include "settings/ConfigFolder.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 
 namespace vorn {
@@ -23,6 +34,7 @@ namespace {
 
 // The client area the window opens with on a first start.
 constexpr QSize kDesignedClientSize(639, 509);
+constexpr int kAltAlone = 4;
 
 bool IsOnSomeScreen(const QRect& rect)
 {
@@ -33,41 +45,184 @@ bool IsOnSomeScreen(const QRect& rect)
     return false;
 }
 
+QPushButton* Button(const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    // Buttons never keep the focus: Space must step, not press a button.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 } // namespace
 
-MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
-                       UserPrompts& prompts)
+MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts)
 {
     setWindowTitle(QStringLiteral("Vorn"));
-    resize(kDesignedClientSize);
-    context_ = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder),
-                                                *this, prompts);
+    setAcceptDrops(true);
+    context_ = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder), *this, prompts);
     browser_ = std::make_unique<Browser>(*context_, *this);
+    navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     files_ = std::make_unique<SystemFileOperations>();
     drives_ = std::make_unique<SystemDriveTypes>();
     fileCommands_ = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);
     duplicateName_ = std::make_unique<DuplicateNameDialog>(prompts);
     transfer_ = std::make_unique<ImageTransfer>(*context_, *browser_, *fileCommands_, *duplicateName_, *this);
-
-    auto* client = new QWidget(this);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    display_ = new PictureViewWidget(browser_->Display(), client);
-    bar_ = new QLabel(client);
-    layout->addWidget(display_, 1);
-    layout->addWidget(bar_);
-    setCentralWidget(client);
-    display_->OnResized = [this](QSize size) {
-        browser_->Display().Resize(size);
-        browser_->DrawPicture(1);
-    };
-    browser_->Display().Resize(kDesignedClientSize);
+    keys_ = std::make_unique<KeyCommands>(*context_, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
     lifecycle_ = std::make_unique<Lifecycle>(*context_, *browser_, *this);
+    openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *lifecycle_, *this);
+
+    client_ = new QWidget(this);
+    setCentralWidget(client_);
+    BuildControls(client_);
+    BuildMenus(prompts);
+    WireControls();
+    resize(kDesignedClientSize.width(), kDesignedClientSize.height() + menuBar()->sizeHint().height());
+    LayOut();
+
     lifecycle_->Form_Load(launch);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildControls(QWidget* client)
+{
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        auto* label = new QLabel(client);
+        if (i % 2 == 0) {
+            label->setAutoFillBackground(true);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, QColor(64, 64, 64));
+            label->setPalette(palette);
+        } else {
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            label->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
+        }
+        captions_[i] = label;
+    }
+    captions_[1]->setText(QStringLiteral("ページ内フォルダ"));
+    captions_[3]->setText(QStringLiteral("機能"));
+    captions_[5]->setText(QStringLiteral("ページ一覧"));
+
+    folderList_ = new PaneList(client);
+    comDelete_ = Button(QStringLiteral("画像削除"), client);
+    comResize_ = Button(QStringLiteral("引き伸ばし"), client);
+    comChangeTrans_ = Button(QStringLiteral("転送切替"), client);
+    comLock_ = Button(QStringLiteral("転送ロック"), client);
+    pages_ = new PaneList(client);
+    comSwapUp_ = Button(QStringLiteral("▲"), client);
+    comSwapDown_ = Button(QStringLiteral("▼"), client);
+    comAddPage_ = Button(QStringLiteral("新規"), client);
+    comDelPage_ = Button(QStringLiteral("削除"), client);
+    display_ = new PictureViewWidget(browser_->Display(), client);
+    display_->setAcceptDrops(true);
+    bar_ = new QLabel(client);
+    bar_->setAcceptDrops(true);
+    bar_->setAutoFillBackground(true);
+    bar_->setStyleSheet(QStringLiteral("color: rgb(255, 224, 192); background: black;"));
+    // The caption bars are drawn after the lists so that they lie on top of them.
+    for (QLabel* caption : captions_)
+        caption->raise();
+}
+
+void MainWindow::BuildMenus(UserPrompts& prompts)
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(QStringLiteral("ファイルを開く(&O)"), this, [this] { openCommands_->m_OpenFile_Click(); });
+    file->addAction(QStringLiteral("フォルダを開く(&H)"), this, [this] { openCommands_->m_OpenFolder_Click(); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("閉じる(&Q)"), this, [this] { close(); });
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&O)"));
+    // The option dialog arrives with the destination editors.
+    settings->addAction(QStringLiteral("オプション(&O)"));
+    settings->addSeparator();
+    settings->addAction(QStringLiteral("バージョン情報(&V)"), this,
+                        [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
+}
+
+QString MainWindow::AboutText()
+{
+    return QStringLiteral("Vorn ver1.11\nCopyright (C) 2026 The Vorn developers");
+}
+
+void MainWindow::WireControls()
+{
+    for (QObject* keyed : {static_cast<QObject*>(display_), static_cast<QObject*>(pages_),
+                           static_cast<QObject*>(folderList_)})
+        keyed->installEventFilter(this);
+    client_->installEventFilter(this);
+    bar_->installEventFilter(this);
+
+    connect(comLock_, &QPushButton::clicked, this, [this] { keys_->comLock_Click(); });
+    connect(comChangeTrans_, &QPushButton::clicked, this, [this] { keys_->comChangeTrans_Click(); });
+    connect(comDelete_, &QPushButton::clicked, this, [this] { keys_->comDelete_Click(); });
+    connect(comResize_, &QPushButton::clicked, this, [this] { keys_->comResize_Click(); });
+
+    display_->OnMousePress = [this](int button, int shift, QPointF at) {
+        navigation_->Display_MouseDown(button, shift, at.x(), at.y());
+    };
+    display_->OnMouseMove = [this](int buttons, int shift, QPointF at) {
+        navigation_->Display_MouseMove(buttons, shift, at.x(), at.y());
+    };
+    display_->OnMouseRelease = [this](int button, int shift, QPointF at) {
+        navigation_->Display_MouseUp(button, shift, at.x(), at.y());
+    };
+
+    MainWindowState& state = context_->State;
+    folderList_->OnPress = [this, &state](int button, int shift, int row) {
+        state.MouseButton = button;
+        state.MouseShift = shift;
+        if (button != 1 && button != 2 && button != 4)
+            return;
+        folderList_->setFocus();
+        state.FolderHit = row >= 0;
+        if (row >= 0)
+            folderList_->SelectRow(row);
+    };
+    folderList_->OnRelease = [this, &state](int /*button*/, int shift, int /*row*/) {
+        state.MouseShift = shift;
+        keys_->FolderList_Click(folderList_->currentRow());
+    };
+    folderList_->OnFocus = [&state](bool focused) { state.FocusPane = focused ? 1 : 0; };
+
+    pages_->OnHover = [this, &state] {
+        if (state.FocusPane != 2)
+            pages_->setFocus();
+    };
+    pages_->OnPress = [this](int /*button*/, int /*shift*/, int row) {
+        if (row < 0)
+            return;
+        pages_->SelectRow(row);
+        SelectPage(*context_, *this, row);
+        RefreshFolderList();
+    };
+    pages_->OnFocus = [&state](bool focused) { state.FocusPane = focused ? 2 : 0; };
+}
+
+void MainWindow::LayOut()
+{
+    if (!isMinimized()) {
+        const MainWindowGeometry g = LayOutMainWindow(client_->size());
+        for (std::size_t i = 0; i < captions_.size(); ++i)
+            captions_[i]->setGeometry(g.FolderCaption[i]);
+        folderList_->setGeometry(g.FolderList);
+        comDelete_->setGeometry(g.comDelete);
+        comResize_->setGeometry(g.comResize);
+        comChangeTrans_->setGeometry(g.comChangeTrans);
+        comLock_->setGeometry(g.comLock);
+        pages_->setGeometry(g.Pages);
+        comSwapUp_->setGeometry(g.comSwapUp);
+        comSwapDown_->setGeometry(g.comSwapDown);
+        comAddPage_->setGeometry(g.comAddPage);
+        comDelPage_->setGeometry(g.comDelPage);
+        display_->setGeometry(g.Display);
+        bar_->setGeometry(g.Bar);
+        const qreal ratio = display_->devicePixelRatioF();
+        browser_->Display().Resize(g.Display.size() * ratio, ratio);
+        navigation_->KeepPictureInView();
+    }
+    browser_->DrawPicture(1);
+}
 
 void MainWindow::ShowAsPlaced()
 {
@@ -76,6 +231,7 @@ void MainWindow::ShowAsPlaced()
     case WindowPlacement::Minimized: showMinimized(); break;
     default: show(); break;
     }
+    pages_->setFocus();
 }
 
 WindowPlacement MainWindow::QueryPlacement() const
@@ -128,7 +284,156 @@ QString MainWindow::StatusText() const
     return bar_->text();
 }
 
-void MainWindow::FillPanes() { }
+void MainWindow::FillPanes()
+{
+    const PageTable& pages = context_->Pages;
+    pages_->clear();
+    for (int i = 0; i < pages.PageCount; ++i)
+        pages_->addItem(pages.PageNames.at(std::size_t(i)));
+    // The current page shows with, as far as the pane allows, three pages above it
+    // and two below.
+    if (pages.CurrentPage > 2)
+        pages_->SelectRow(pages.CurrentPage - 3);
+    if (pages.CurrentPage < pages.PageCount - 2)
+        pages_->SelectRow(pages.CurrentPage + 2);
+    pages_->SelectRow(pages.CurrentPage);
+
+    folderList_->clear();
+    for (int s = 0; s < SlotsPerPage; ++s)
+        folderList_->addItem(QString());
+    RefreshFolderList();
+}
+
+void MainWindow::ShowCurrentPage()
+{
+    pages_->SelectRow(context_->Pages.CurrentPage);
+    RefreshFolderList();
+}
+
+void MainWindow::SelectPageRow(int page)
+{
+    pages_->SelectRow(page);
+}
+
+void MainWindow::RefreshFolderList()
+{
+    const int page = context_->Pages.CurrentPage;
+    for (int s = 0; s < SlotsPerPage && s < folderList_->count(); ++s)
+        folderList_->item(s)->setText(QString::number(s) + QStringLiteral(". ")
+                                      + context_->Slots.Slot(page, s).FolderName);
+}
+
+void MainWindow::FocusPageList()
+{
+    pages_->setFocus();
+}
+
+bool MainWindow::OpenFolderEditor(int /*slot*/)
+{
+    // The folder editor arrives with the destination editors.
+    return false;
+}
+
+bool MainWindow::HandleKey(QKeyEvent* event, bool fromList)
+{
+    const VirtualKey key = TranslateKey(event->key(), event->modifiers(), event->nativeScanCode());
+    const bool press = event->type() == QEvent::KeyPress;
+    if (press) {
+        // Repeats that piled up while a step was being drawn are dropped, so letting go
+        // of Space stops at the picture on screen.
+        if (event->isAutoRepeat() && event->timestamp() < busyUntil_)
+            return true;
+        QElapsedTimer busy;
+        busy.start();
+        keys_->Picture1_KeyDown(key.Code, key.Mask);
+        busyUntil_ = event->timestamp() + quint64(busy.elapsed());
+    } else if (!event->isAutoRepeat()) {
+        // A held key repeats its press and release; only the real release acts, so
+        // holding a digit transfers once.
+        keys_->Picture1_KeyUp(key.Code, key.Mask);
+    }
+    // With Alt alone the lists act on the key themselves too.
+    if (fromList && key.Mask == kAltAlone) {
+        mappedKey_ = event;
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::HandleDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->mimeData() != nullptr && openCommands_->DropPath(*drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() != nullptr && openCommands_->Drop(*drop->mimeData()))
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched != client_ && watched != bar_)
+        return HandleKey(static_cast<QKeyEvent*>(event), watched != display_);
+    if ((watched == display_ || watched == bar_) && HandleDrag(event))
+        return true;
+    if (watched == client_ && type == QEvent::Resize)
+        LayOut();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event != mappedKey_)
+        HandleKey(event, false);
+    mappedKey_ = nullptr;
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event != mappedKey_)
+        HandleKey(event, false);
+    mappedKey_ = nullptr;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    HandleDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    HandleDrag(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    HandleDrag(event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimising and restoring do not always resize the client area; the layout rule
+    // runs (and redraws) either way.
+    if (event->type() == QEvent::WindowStateChange)
+        LayOut();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

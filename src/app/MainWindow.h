@@ -5,9 +5,12 @@
 
 #include <QMainWindow>
 
-class QLabel;
-
+#include <array>
 #include <memory>
+
+class QLabel;
+class QMimeData;
+class QPushButton;
 
 namespace vorn {
 
@@ -15,7 +18,11 @@ class Browser;
 class DuplicateNameDialog;
 class ImageFileOperations;
 class ImageTransfer;
+class KeyCommands;
 class Lifecycle;
+class Navigation;
+class OpenCommands;
+class PaneList;
 class PictureViewWidget;
 class SystemDriveTypes;
 class SystemFileOperations;
@@ -24,7 +31,8 @@ struct ProgramContext;
 class UserPrompts;
 
 // The main window. It runs start-up when it is created and shut-down when it closes;
-// everything else it forwards to the program's logic and shows what results.
+// everything else it forwards to the program's logic and shows what results. Every key
+// pressed in the view, the page list or the slot list reaches the key map.
 class MainWindow final : public QMainWindow, public MainWindowView, public WindowPlacementHost {
     Q_OBJECT
 
@@ -36,38 +44,81 @@ public:
     void ShowAsPlaced();
 
     ProgramContext& Context() { return *context_; }
+    Browser& Pictures() { return *browser_; }
+    ImageTransfer& Transfer() { return *transfer_; }
+    KeyCommands& Keys() { return *keys_; }
+    OpenCommands& Opening() { return *openCommands_; }
+    QString StatusText() const;
 
     // WindowPlacementHost
     WindowPlacement QueryPlacement() const override;
     void ApplyPlacement(const WindowPlacement& placement) override;
-
-    Browser& Pictures() { return *browser_; }
-    ImageTransfer& Transfer() { return *transfer_; }
-    ImageFileOperations& FileCommands() { return *fileCommands_; }
-    QString StatusText() const;
 
     // MainWindowView
     void RefreshView() override;
     bool IsWindowNormal() const override;
     void UpdateStatus() override;
     void FillPanes() override;
+    void ShowCurrentPage() override;
+    void SelectPageRow(int page) override;
+    void RefreshFolderList() override;
+    void FocusPageList() override;
+    bool OpenFolderEditor(int slot) override;
+
+    static QString AboutText();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildControls(QWidget* client);
+    void BuildMenus(UserPrompts& prompts);
+    void WireControls();
+    void LayOut();
+    bool HandleKey(QKeyEvent* event, bool fromList);
+    bool HandleDrag(QEvent* event);
+
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<Browser> browser_;
+    std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<SystemFileOperations> files_;
     std::unique_ptr<SystemDriveTypes> drives_;
     std::unique_ptr<ImageFileOperations> fileCommands_;
     std::unique_ptr<DuplicateNameDialog> duplicateName_;
     std::unique_ptr<ImageTransfer> transfer_;
+    std::unique_ptr<KeyCommands> keys_;
     std::unique_ptr<Lifecycle> lifecycle_;
+    std::unique_ptr<OpenCommands> openCommands_;
+
+    QWidget* client_ = nullptr;
+    std::array<QLabel*, 6> captions_{};
+    PaneList* folderList_ = nullptr;
+    QPushButton* comDelete_ = nullptr;
+    QPushButton* comResize_ = nullptr;
+    QPushButton* comChangeTrans_ = nullptr;
+    QPushButton* comLock_ = nullptr;
+    PaneList* pages_ = nullptr;
+    QPushButton* comSwapUp_ = nullptr;
+    QPushButton* comSwapDown_ = nullptr;
+    QPushButton* comAddPage_ = nullptr;
+    QPushButton* comDelPage_ = nullptr;
     PictureViewWidget* display_ = nullptr;
     QLabel* bar_ = nullptr;
+
     int showState_ = WindowPlacement::Normal;
     bool unloaded_ = false;
+    // Key presses that arrive before this moment (in the events' own clock) piled up
+    // while the program was busy stepping, and are dropped rather than replayed.
+    quint64 busyUntil_ = 0;
+    // A key the page or slot list passed on to the window after the key map had it.
+    const QKeyEvent* mappedKey_ = nullptr;
 };
 
 } // namespace vorn

@@ -15,6 +15,18 @@ public:
     virtual void UpdateStatus() = 0;
     // Fills the page list and the ten slots of the current page.
     virtual void FillPanes() = 0;
+    // Selects the current page's row in the page list and shows its slots.
+    virtual void ShowCurrentPage() = 0;
+    // Selects the row of `page`, which scrolls it into view.
+    virtual void SelectPageRow(int page) = 0;
+    // Rewrites the ten slot rows from the current page.
+    virtual void RefreshFolderList() = 0;
+    // Gives the keyboard focus to the page list, so the keys keep working after a
+    // button was clicked.
+    virtual void FocusPageList() = 0;
+    // Opens the folder editor for a slot of the current page; true when it registered
+    // or cleared the slot.
+    virtual bool OpenFolderEditor(int slot) = 0;
 };
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include "sort/DuplicateNameDialogWidget.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace vorn {
@@ -10,6 +11,42 @@ void QtUserPrompts::ShowMessage(const QString& text, const QString& title)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent_);
     box.exec();
+}
+
+bool QtUserPrompts::AskOkCancel(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+namespace {
+
+// "*.jpg" becomes "*.[jJ][pP][gG]": Linux names are case-sensitive, and a camera's
+// B.JPG must be offered like a.jpg.
+QString AnyCase(const QString& pattern)
+{
+    QString glob;
+    for (const QChar c : pattern)
+        glob += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : QString(c);
+    return glob;
+}
+
+} // namespace
+
+QString QtUserPrompts::ChooseOpenFile(const QString& filterName, const QStringList& patterns)
+{
+    QStringList globs;
+    for (const QString& pattern : patterns)
+        globs << AnyCase(pattern);
+    return QFileDialog::getOpenFileName(parent_, QString(), QString(),
+                                        filterName + QStringLiteral(" (") + globs.join(u' ') + u')');
+}
+
+QString QtUserPrompts::ChooseFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(parent_, title, start);
 }
 
 void QtUserPrompts::ShowDuplicateNameDialog(DuplicateNameDialog& dialog)

@@ -12,6 +12,9 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(const QString& text, const QString& title) override;
+    bool AskOkCancel(const QString& text, const QString& title) override;
+    QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) override;
+    QString ChooseFolder(const QString& title, const QString& start) override;
     void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override;
 
 private:

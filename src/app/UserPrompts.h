@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vorn {
 
@@ -14,6 +15,17 @@ public:
 
     // A modal message with only an OK button and no icon.
     virtual void ShowMessage(const QString& text, const QString& title = DefaultTitle()) = 0;
+
+    // A modal question with OK and Cancel, Cancel the default; true for OK.
+    virtual bool AskOkCancel(const QString& text, const QString& title = DefaultTitle()) = 0;
+
+    // A file to open, chosen in a file dialog with one filter ("イメージファイル" and
+    // its patterns); empty text when the user cancelled.
+    virtual QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) = 0;
+
+    // A folder chosen in a folder dialog with this title, starting at `start`; empty
+    // text when the user cancelled.
+    virtual QString ChooseFolder(const QString& title, const QString& start) = 0;
 
     // Shows the duplicate-name question modally; returns when the user closed it,
     // having called the dialog's event handlers for what they did.

@@ -14,17 +14,20 @@ QRgb PictureView::Background()
     return qRgb(0x30, 0x30, 0x30); // dark and neutral, so photographs stand out
 }
 
-void PictureView::Resize(QSize size)
+void PictureView::Resize(QSize size, qreal devicePixelRatio)
 {
     size = size.expandedTo(QSize(0, 0));
-    if (size == image_.size())
+    if (size == image_.size() && devicePixelRatio == image_.devicePixelRatio())
         return;
     QImage resized(size, QImage::Format_RGB32);
     resized.fill(Background());
+    resized.setDevicePixelRatio(devicePixelRatio);
     if (!image_.isNull() && !resized.isNull()) {
+        QImage old = image_;
+        old.setDevicePixelRatio(devicePixelRatio);
         QPainter painter(&resized);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, image_);
+        painter.drawImage(0, 0, old);
     }
     image_ = std::move(resized);
 }

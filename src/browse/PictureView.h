@@ -10,8 +10,10 @@ class PictureView {
 public:
     PictureView();
 
-    // Follows the view's new size, keeping what it showed at the top-left corner.
-    void Resize(QSize size);
+    // Follows the view's new size in device pixels, keeping what it showed at the
+    // top-left corner. `devicePixelRatio` lets a high-density screen show the image
+    // pixel for pixel, so a fitted picture stays sharp.
+    void Resize(QSize size, qreal devicePixelRatio = 1.0);
 
     // Fills the view with its background.
     void Clear();

@@ -8,20 +8,33 @@ namespace vorn {
 
 class PictureView;
 
-// Shows the view's image as it is; tells its owner when its size changes.
+// Shows the view's image as it is, and hands size changes, mouse actions and dropped
+// files to its owner. Positions are in the image's (device) pixels; buttons and
+// modifiers as masks (1 left, 2 right, 4 middle; 1 Shift, 2 Ctrl, 4 Alt).
 class PictureViewWidget final : public QWidget {
     Q_OBJECT
 
 public:
     PictureViewWidget(const PictureView& view, QWidget* parent = nullptr);
 
-    std::function<void(QSize)> OnResized;
+    std::function<void(QSize, qreal)> OnResized;
+    std::function<void(int buttons, int shift, QPointF position)> OnMousePress;
+    std::function<void(int buttons, int shift, QPointF position)> OnMouseMove;
+    std::function<void(int button, int shift, QPointF position)> OnMouseRelease;
+
+    static int ButtonMask(Qt::MouseButtons buttons);
+    static int ShiftMask(Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QPointF DevicePosition(const QMouseEvent* event) const;
+
     const PictureView& view_;
 };
 

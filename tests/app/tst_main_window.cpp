@@ -19,8 +19,9 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         MainWindow window(base.Path(), {{}, base.Path()}, prompts);
         QCOMPARE(window.windowTitle(), QStringLiteral("Vorn"));
-        QCOMPARE(window.size(), QSize(639, 509));
         window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.centralWidget()->size(), QSize(639, 509));
         QVERIFY(window.close());
         QVERIFY(base.Read("config/設定_オプション.ini").contains(",1\r\n"));
         QVERIFY(prompts.messages.isEmpty());

@@ -32,8 +32,7 @@ private Q_SLOTS:
         box.Write("dest/img.jpg", "x");
 
         // The window is shown modally by GetFileName, so the user acts once it is up.
-        struct Prompts final : UserPrompts {
-            void ShowMessage(const QString&, const QString&) override { }
+        struct Prompts final : RecordingPrompts {
             void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
             {
                 DuplicateNameDialogWidget window(dialog, nullptr);

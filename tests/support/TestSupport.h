@@ -55,7 +55,7 @@ private:
 };
 
 // Answers the program's questions and keeps every message it was shown.
-class RecordingPrompts final : public UserPrompts {
+class RecordingPrompts : public UserPrompts {
 public:
     struct Message {
         QString text;
@@ -73,7 +73,28 @@ public:
             dialog.Command1_Click(DuplicateNameDialog::CancelButton);
     }
 
+    bool AskOkCancel(const QString& text, const QString& title) override
+    {
+        questions.append({text, title});
+        return answerOk;
+    }
+    QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) override
+    {
+        fileFilter = filterName + u'|' + patterns.join(u';') + u'|';
+        return chosenPath;
+    }
+    QString ChooseFolder(const QString& title, const QString& start) override
+    {
+        folderQuestion = {title, start};
+        return chosenPath;
+    }
+
     QList<Message> messages;
+    QList<Message> questions;
+    bool answerOk = false;
+    QString chosenPath;         // what the file or folder dialog returns
+    QString fileFilter;         // the last file dialog's filter, in the "name|patterns|" form
+    Message folderQuestion;     // the last folder dialog's title and start folder
     std::function<void(DuplicateNameDialog&)> answerDuplicate;
     int duplicateQuestions = 0;
 };
@@ -87,6 +108,15 @@ public:
     bool IsWindowNormal() const override { return normal; }
     void UpdateStatus() override { ++statusUpdates; }
     void FillPanes() override { ++paneFills; }
+    void ShowCurrentPage() override { selectedRows.append(-1); }
+    void SelectPageRow(int page) override { selectedRows.append(page); }
+    void RefreshFolderList() override { ++folderRefreshes; }
+    void FocusPageList() override { ++focusReturns; }
+    bool OpenFolderEditor(int slot) override
+    {
+        editedSlots.append(slot);
+        return false;
+    }
 
     WindowPlacement placement{10, 20, 810, 620, WindowPlacement::Normal};
     std::optional<WindowPlacement> applied;
@@ -94,6 +124,10 @@ public:
     int refreshes = 0;
     int statusUpdates = 0;
     int paneFills = 0;
+    QList<int> selectedRows; // pages whose rows were selected; -1 for ShowCurrentPage
+    int folderRefreshes = 0;
+    int focusReturns = 0;
+    QList<int> editedSlots;
 };
 
 // A small tmpfs over a folder, for a real full disk or a real read-only folder. Needs

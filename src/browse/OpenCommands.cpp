@@ -1,0 +1,78 @@
+#include "OpenCommands.h"
+
+#include "Browser.h"
+#include "ImageList.h"
+#include "app/Lifecycle.h"
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace vorn {
+
+OpenCommands::OpenCommands(ProgramContext& context, Browser& browser, Lifecycle& lifecycle,
+                           MainWindowView& window)
+    : context_(context)
+    , browser_(browser)
+    , lifecycle_(lifecycle)
+    , window_(window)
+{
+}
+
+QStringList OpenCommands::FilePatterns() const
+{
+    QStringList patterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.gif")};
+    if (context_.PngPluginPresent)
+        patterns << QStringLiteral("*.png");
+    return patterns;
+}
+
+void OpenCommands::m_OpenFile_Click()
+{
+    const QString path = context_.Prompts.ChooseOpenFile(QStringLiteral("イメージファイル"), FilePatterns());
+    if (path.isEmpty())
+        return;
+    browser_.OpenImageFile(path);
+    window_.UpdateStatus();
+}
+
+void OpenCommands::m_OpenFolder_Click()
+{
+    const QString folder =
+        context_.Prompts.ChooseFolder(QStringLiteral("フォルダを選択してください"), DesktopFolder());
+    if (folder.isEmpty())
+        return;
+    browser_.OpenSourceFolder(folder);
+    window_.UpdateStatus();
+}
+
+std::optional<QString> OpenCommands::DropPath(const QMimeData& data) const
+{
+    if (!data.hasUrls() || data.urls().isEmpty())
+        return std::nullopt;
+    const QUrl first = data.urls().first();
+    if (!first.isLocalFile())
+        return std::nullopt;
+    const QString path = first.toLocalFile();
+    if (path.isEmpty() || !PathExists(path))
+        return std::nullopt;
+    if (!IsFolder(path) && !IsImageFile(QFileInfo(path).fileName(), context_.PngPluginPresent))
+        return std::nullopt;
+    return path;
+}
+
+bool OpenCommands::Drop(const QMimeData& data)
+{
+    const std::optional<QString> path = DropPath(data);
+    if (!path)
+        return false;
+    lifecycle_.OpenPath(*path);
+    window_.UpdateStatus();
+    return true;
+}
+
+} // namespace vorn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QListWidget>
+
+#include <functional>
+
+namespace vorn {
+
+// A flat list pane (the page list or the slot list). It never acts on keys or typed
+// letters itself (the main window's key map gets them) and reports mouse presses and
+// releases with the row under the pointer (-1 for none).
+class PaneList final : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit PaneList(QWidget* parent = nullptr);
+
+    std::function<void(int button, int shift, int row)> OnPress;
+    std::function<void(int button, int shift, int row)> OnRelease;
+    std::function<void()> OnHover;
+    std::function<void(bool focused)> OnFocus;
+
+    // Selects the row and scrolls it into view.
+    void SelectRow(int row);
+
+    // Typed letters never move the selection.
+    void keyboardSearch(const QString& /*search*/) override { }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int RowAt(const QMouseEvent* event) const;
+};
+
+} // namespace vorn

@@ -1,0 +1,253 @@
+#include "KeyCommands.h"
+
+#include "ImageFileOperations.h"
+#include "ImageTransfer.h"
+#include "KeyTranslation.h"
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
+#include "browse/Browser.h"
+#include "browse/Navigation.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kMaskShift = 1;
+constexpr int kMaskCtrl = 2;
+
+bool IsArrow(int key)
+{
+    return key >= vk::Left && key <= vk::Down;
+}
+
+// The slot of a digit key of the main block or the keypad, or -1.
+int DigitSlot(int key)
+{
+    if (key >= vk::Digit0 && key <= vk::Digit0 + 9)
+        return key - vk::Digit0;
+    if (key >= vk::Numpad0 && key <= vk::Numpad0 + 9)
+        return key - vk::Numpad0;
+    return -1;
+}
+
+int ScrollIndex(int key)
+{
+    return key - vk::Left; // 37 to 41 in ScrollKeyDown
+}
+
+constexpr int kShiftScrollIndex = 4;
+
+} // namespace
+
+KeyCommands::KeyCommands(ProgramContext& context, Browser& browser, Navigation& navigation,
+                         ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window)
+    : context_(context)
+    , browser_(browser)
+    , navigation_(navigation)
+    , transfer_(transfer)
+    , files_(files)
+    , window_(window)
+{
+}
+
+bool KeyCommands::IsCommandKey(int command, int key, int mask) const
+{
+    const int mode = mask == kMaskShift ? 0 : context_.Options.CursorKeyMode;
+    const bool listed = context_.State.Images.ImageCount() > 0;
+    switch (command) {
+    case NextImage:
+        return listed && ((key == vk::Space && mask == 0) || (key == vk::Right && mode == 1));
+    case PreviousImage:
+        return listed
+            && (key == vk::Backspace || (key == vk::Space && mask == kMaskShift) || (key == vk::Left && mode == 1));
+    case NextPage:
+        return key == vk::NumpadPlus || (key == vk::OemPlus && mask == kMaskShift) || (key == vk::Down && mode == 1);
+    case PreviousPage:
+        return key == vk::NumpadMinus || key == vk::OemMinus || (key == vk::Up && mode == 1);
+    case SlidePicture:
+        return IsArrow(key) && mode == 0;
+    case TransferToSlot:
+        return DigitSlot(key) >= 0 && mask == 0;
+    case OpenSlotFolder:
+        return DigitSlot(key) >= 0 && mask == kMaskCtrl;
+    default:
+        return false;
+    }
+}
+
+bool KeyCommands::ClearCopyMark()
+{
+    if (!context_.State.JustCopied)
+        return false;
+    context_.State.JustCopied = false;
+    window_.UpdateStatus();
+    return true;
+}
+
+void KeyCommands::StepPage(int direction)
+{
+    ClearCopyMark();
+    PageTable& pages = context_.Pages;
+    const int last = pages.PageCount - 1;
+    if (direction > 0) {
+        pages.CurrentPage = pages.CurrentPage >= last ? 0 : pages.CurrentPage + 1;
+        // Selecting two pages ahead first brings the following pages into view.
+        if (pages.CurrentPage < pages.PageCount - 2)
+            window_.SelectPageRow(pages.CurrentPage + 2);
+    } else {
+        pages.CurrentPage = pages.CurrentPage <= 0 ? last : pages.CurrentPage - 1;
+        if (pages.CurrentPage > 2)
+            window_.SelectPageRow(pages.CurrentPage - 3);
+    }
+    window_.ShowCurrentPage();
+}
+
+void KeyCommands::Picture1_KeyDown(int key, int mask)
+{
+    MainWindowState& state = context_.State;
+    if (key < 0 || key >= int(state.KeyHeld.size()))
+        return;
+    state.KeyHeld[std::size_t(key)] = true;
+    if (key == vk::Shift) {
+        state.ScrollKeyDown[kShiftScrollIndex] = true;
+    } else if (key == vk::KeyM) {
+        state.JustCopied = false;
+        state.TransferMode = 0;
+        window_.UpdateStatus();
+    } else if (key == vk::KeyC) {
+        state.TransferMode = 1;
+        window_.UpdateStatus();
+    } else if (IsCommandKey(NextImage, key, mask)) {
+        navigation_.ShowNextImage();
+    } else if (IsCommandKey(PreviousImage, key, mask)) {
+        navigation_.ShowPreviousImage();
+    } else if (IsCommandKey(NextPage, key, mask)) {
+        StepPage(+1);
+    } else if (IsCommandKey(PreviousPage, key, mask)) {
+        StepPage(-1);
+    } else if (IsCommandKey(SlidePicture, key, mask)) {
+        state.ScrollKeyDown[std::size_t(ScrollIndex(key))] = true;
+        navigation_.ScrollByKeys();
+    }
+}
+
+void KeyCommands::Picture1_KeyUp(int key, int mask)
+{
+    MainWindowState& state = context_.State;
+    if (key == vk::Shift)
+        state.ScrollKeyDown[kShiftScrollIndex] = false;
+    if (key < 0 || key >= int(state.KeyHeld.size()) || !state.KeyHeld[std::size_t(key)])
+        return;
+    // A release that the lock, the delete question or a refused delete stops leaves
+    // the key marked until its next press.
+    bool handled = true;
+    if (key == vk::Delete) {
+        handled = DeleteCurrentImage();
+    } else if (IsCommandKey(TransferToSlot, key, mask)) {
+        if (state.TransferLock)
+            handled = false;
+        else
+            transfer_.TransferCurrentImage(DigitSlot(key));
+    } else if (IsCommandKey(OpenSlotFolder, key, mask)) {
+        OpenSlotFolderAsSource(DigitSlot(key));
+    } else if (key == vk::KeyL) {
+        state.TransferLock = !state.TransferLock;
+        window_.UpdateStatus();
+    } else if (IsArrow(key)) {
+        state.ScrollKeyDown[std::size_t(ScrollIndex(key))] = false;
+    } else if (key == vk::Enter) {
+        context_.Options.CurrentFullMode = !context_.Options.CurrentFullMode;
+        browser_.DrawPicture(0);
+    }
+    if (handled)
+        state.KeyHeld[std::size_t(key)] = false;
+}
+
+bool KeyCommands::DeleteCurrentImage()
+{
+    MainWindowState& state = context_.State;
+    ImageList& list = state.Images;
+    if (state.TransferLock || list.ImageCount() == 0 || list.CurrentIndex < 1)
+        return false;
+    const QString path = list.ImagePath(list.CurrentIndex);
+    if (context_.Options.DelCaution == 1
+        && !context_.Prompts.AskOkCancel(path + QStringLiteral("を削除しますか？")))
+        return false;
+    if (!files_.DeleteImageFile(path))
+        return false;
+    // Taking the entry out loads the picture that follows; only an emptied list still
+    // needs the view cleared.
+    browser_.RemoveCurrentImage();
+    if (list.ImageCount() == 0)
+        browser_.LoadImage(QString());
+    state.JustCopied = false;
+    window_.UpdateStatus();
+    return true;
+}
+
+void KeyCommands::OpenSlotFolderAsSource(int slot)
+{
+    const QString folder = context_.Slots.Slot(context_.Pages.CurrentPage, slot).FolderPath;
+    // An unregistered slot has no folder to open (its empty path would be the root).
+    if (folder.isEmpty())
+        return;
+    browser_.OpenSourceFolder(folder);
+    window_.UpdateStatus();
+}
+
+void KeyCommands::comLock_Click()
+{
+    context_.State.TransferLock = !context_.State.TransferLock;
+    window_.UpdateStatus();
+    window_.FocusPageList();
+}
+
+void KeyCommands::comChangeTrans_Click()
+{
+    MainWindowState& state = context_.State;
+    if (state.TransferMode != 0) {
+        state.JustCopied = false;
+        state.TransferMode = 0;
+    } else {
+        state.TransferMode = 1;
+    }
+    window_.UpdateStatus();
+    window_.FocusPageList();
+}
+
+void KeyCommands::comDelete_Click()
+{
+    context_.State.KeyHeld[vk::Delete] = true;
+    Picture1_KeyUp(vk::Delete, 0);
+    window_.FocusPageList();
+}
+
+void KeyCommands::comResize_Click()
+{
+    context_.State.KeyHeld[vk::Enter] = true;
+    Picture1_KeyUp(vk::Enter, 0);
+    window_.FocusPageList();
+}
+
+void KeyCommands::FolderList_Click(int slot)
+{
+    const MainWindowState& state = context_.State;
+    if (slot < 0 || slot >= SlotsPerPage)
+        return;
+    constexpr int kRight = 2;
+    constexpr int kMiddle = 4;
+    if (state.MouseButton == kMiddle) {
+        OpenSlotFolderAsSource(slot);
+    } else if (state.MouseButton == kRight) {
+        if (window_.OpenFolderEditor(slot))
+            window_.RefreshFolderList();
+    } else if (state.FolderHit) {
+        if (state.MouseShift == kMaskCtrl)
+            OpenSlotFolderAsSource(slot);
+        else if (!state.TransferLock)
+            transfer_.TransferCurrentImage(slot);
+    }
+}
+
+} // namespace vorn
