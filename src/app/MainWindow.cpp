@@ -119,6 +119,14 @@ void MainWindow::BuildControls(QWidget* client)
     bar_->setAcceptDrops(true);
     bar_->setAutoFillBackground(true);
     bar_->setStyleSheet(QStringLiteral("color: rgb(255, 224, 192); background: black;"));
+    folderList_->setObjectName(QStringLiteral("FolderList"));
+    pages_->setObjectName(QStringLiteral("Pages"));
+    display_->setObjectName(QStringLiteral("Display"));
+    bar_->setObjectName(QStringLiteral("Bar"));
+    comLock_->setObjectName(QStringLiteral("comLock"));
+    comChangeTrans_->setObjectName(QStringLiteral("comChangeTrans"));
+    comDelete_->setObjectName(QStringLiteral("comDelete"));
+    comResize_->setObjectName(QStringLiteral("comResize"));
     // The caption bars are drawn after the lists so that they lie on top of them.
     for (QLabel* caption : captions_)
         caption->raise();

@@ -1,0 +1,330 @@
+#include "app/Lifecycle.h"
+#include "app/MainWindow.h"
+#include "app/ProgramContext.h"
+#include "browse/Browser.h"
+#include "browse/OpenCommands.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The real window on the offscreen platform over a folder of five pictures, with
+// slots 1 and 2 of page 0 pointing at folders of their own and three pages.
+struct Sorter {
+    explicit Sorter(QSize picture = {8, 8}, int pictures = 5)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base.Path() + "data"));
+        source = base.MakeFolder("src");
+        for (int i = 1; i <= pictures; ++i)
+            base.Write(QStringLiteral("src/p%1.jpg").arg(i), Encode(Gradient(picture.width(), picture.height()), "bmp"));
+        one = base.MakeFolder("one");
+        two = base.MakeFolder("two");
+        base.MakeFolder("config");
+        base.Write("config/設定_ページ.ini", "a\r\nb\r\nc\r\n");
+        base.Write("config/設定_フォルダ.ini", ("\r\n\r\none\r\n" + one + "\r\ntwo\r\n" + two + "\r\n").toUtf8());
+        window = std::make_unique<MainWindow>(base.Path(), LaunchArguments{{source}, base.Path()}, prompts);
+        window->ShowAsPlaced();
+        pages = window->findChild<QListWidget*>("Pages");
+        display = window->findChild<QWidget*>("Display");
+    }
+
+    ProgramContext& C() { return window->Context(); }
+    int Current() { return C().State.Images.CurrentIndex; }
+    int Page() { return C().Pages.CurrentPage; }
+
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, bool repeat = false, ulong time = 0)
+    {
+        QKeyEvent event(type, key, mods, QString(), repeat);
+        event.setTimestamp(time);
+        QApplication::sendEvent(pages, &event);
+    }
+    void Tap(int key, Qt::KeyboardModifiers mods = {})
+    {
+        Send(QEvent::KeyPress, key, mods);
+        Send(QEvent::KeyRelease, key, mods);
+    }
+
+    Sandbox base;
+    RecordingPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    QListWidget* pages = nullptr;
+    QWidget* display = nullptr;
+    QString source;
+    QString one;
+    QString two;
+};
+
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+const Qt::KeyboardModifiers kKeypad = Qt::KeypadModifier;
+
+} // namespace
+
+// The key map driven through real key events on the real window.
+class KeyMapTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arrowsByCursorMode()
+    {
+        Sorter s({1000, 900});
+        QCOMPARE(s.Current(), 1);
+        s.Tap(Qt::Key_Right); // mode 1: the arrows step and change the page
+        QCOMPARE(s.Current(), 2);
+        s.Tap(Qt::Key_Left);
+        QCOMPARE(s.Current(), 1);
+        s.Tap(Qt::Key_Down);
+        QCOMPARE(s.Page(), 1);
+        QCOMPARE(s.pages->currentRow(), 1);
+        s.Tap(Qt::Key_Up);
+        QCOMPARE(s.Page(), 0);
+        s.Send(QEvent::KeyPress, Qt::Key_Shift, kShift); // held Shift: faster sliding
+        s.Tap(Qt::Key_Right, kShift); // Shift with an arrow slides instead
+        s.Send(QEvent::KeyRelease, Qt::Key_Shift, {});
+        QCOMPARE(s.Current(), 1);
+        QCOMPARE(s.C().State.PanX, -90);
+
+        s.C().Options.CursorKeyMode = 0; // every arrow slides
+        s.Tap(Qt::Key_Right);
+        s.Tap(Qt::Key_Down);
+        QCOMPARE(s.Current(), 1);
+        QCOMPARE(s.Page(), 0);
+        QCOMPARE(s.C().State.PanX, -120);
+        QCOMPARE(s.C().State.PanY, -30);
+        s.Tap(Qt::Key_Space);
+        QCOMPARE(s.Current(), 2);
+    }
+
+    void spaceBackspaceAndPages()
+    {
+        Sorter s;
+        s.Tap(Qt::Key_Space, kShift);
+        QCOMPARE(s.Current(), 5);
+        s.Tap(Qt::Key_Backspace, kCtrl);
+        QCOMPARE(s.Current(), 4);
+        s.Tap(Qt::Key_Space);
+        QCOMPARE(s.Current(), 5);
+
+        s.Tap(Qt::Key_Minus); // page 0 back to the last page
+        QCOMPARE(s.Page(), 2);
+        s.Tap(Qt::Key_Plus, kKeypad); // and on to page 0
+        QCOMPARE(s.Page(), 0);
+        s.Tap(Qt::Key_Plus, kShift); // the main block's plus key
+        QCOMPARE(s.Page(), 1);
+        s.Tap(Qt::Key_Equal); // unshifted: nothing
+        QCOMPARE(s.Page(), 1);
+        s.Tap(Qt::Key_Underscore, kShift); // the minus key with Shift: still back
+        QCOMPARE(s.Page(), 0);
+
+        Sorter empty({8, 8}, 0);
+        empty.Tap(Qt::Key_Space);
+        QCOMPARE(empty.Current(), 0);
+        empty.Tap(Qt::Key_Minus, kKeypad);
+        QCOMPARE(empty.Page(), 2);
+    }
+
+    void digitsTheLockAndSlotFolders()
+    {
+        Sorter s;
+        s.Tap(Qt::Key_NumberSign, kShift); // Shift+3 on a US layout
+        s.Tap(Qt::Key_1, kAlt);
+        QCOMPARE(s.base.Entries("one"), QStringList{});
+        s.Tap(Qt::Key_1);
+        QCOMPARE(s.base.Entries("one"), QStringList{"p1.jpg"});
+        QCOMPARE(s.Current(), 1);
+        QCOMPARE(s.C().State.Images.ImageName(1), QStringLiteral("p2.jpg"));
+
+        s.Tap(Qt::Key_L);
+        QVERIFY(s.window->StatusText().contains(" < 転送・削除ロック > "));
+        s.Tap(Qt::Key_1, kKeypad);
+        s.Tap(Qt::Key_Delete);
+        QCOMPARE(s.base.Entries("one"), QStringList{"p1.jpg"});
+        QCOMPARE(s.C().State.Images.ImageCount(), 4);
+        s.Tap(Qt::Key_2, kCtrl); // opening a slot's folder is not locked
+        QCOMPARE(s.C().State.Images.SourceFolder, s.two);
+        s.Tap(Qt::Key_L);
+        QVERIFY(!s.window->StatusText().contains("ロック"));
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // A held key repeats press and release; only the real release transfers.
+    void holdingADigitTransfersOnce()
+    {
+        Sorter s;
+        s.Send(QEvent::KeyPress, Qt::Key_1, {});
+        for (int i = 0; i < 5; ++i) {
+            s.Send(QEvent::KeyRelease, Qt::Key_1, {}, true);
+            s.Send(QEvent::KeyPress, Qt::Key_1, {}, true);
+        }
+        s.Send(QEvent::KeyRelease, Qt::Key_1, {});
+        QCOMPARE(s.base.Entries("one"), QStringList{"p1.jpg"});
+        QCOMPARE(s.C().State.Images.ImageCount(), 4);
+    }
+
+    // Repeats that piled up while a step was drawn are dropped, not replayed.
+    void piledUpRepeatsAreDropped()
+    {
+        Sorter s;
+        s.Send(QEvent::KeyPress, Qt::Key_Space, {}, false, 5000);
+        QCOMPARE(s.Current(), 2);
+        s.Send(QEvent::KeyPress, Qt::Key_Space, {}, true, 4990);
+        QCOMPARE(s.Current(), 2);
+        s.Send(QEvent::KeyPress, Qt::Key_Space, {}, true, 9000);
+        QCOMPARE(s.Current(), 3);
+        s.Send(QEvent::KeyRelease, Qt::Key_Space, {}, false, 9100);
+    }
+
+    void moveModeAfterACopy()
+    {
+        Sorter s;
+        s.Tap(Qt::Key_C);
+        QVERIFY(s.window->StatusText().startsWith("[コピー] "));
+        s.Tap(Qt::Key_1);
+        QVERIFY(s.window->StatusText().endsWith("< one へコピー済>"));
+        s.Tap(Qt::Key_1); // the same slot again: nothing
+        QCOMPARE(s.prompts.duplicateQuestions, 0);
+        s.Tap(Qt::Key_M);
+        QVERIFY(s.window->StatusText().startsWith("[移動] "));
+        QVERIFY(!s.window->StatusText().contains("コピー済"));
+        s.Tap(Qt::Key_1); // accepted again: the name now exists there, so the dialog asks
+        QCOMPARE(s.prompts.duplicateQuestions, 1);
+    }
+
+    void deleteAsksWhenSet()
+    {
+        Sorter s;
+        s.C().Options.DelCaution = 1;
+        s.Tap(Qt::Key_Delete);
+        QCOMPARE(s.prompts.questions.size(), 1);
+        QCOMPARE(s.prompts.questions[0].text, s.source + "p1.jpg" + "を削除しますか？");
+        QVERIFY(s.base.Exists("src/p1.jpg"));
+        s.prompts.answerOk = true;
+        s.window->findChild<QPushButton*>("comDelete")->click();
+        QVERIFY(!s.base.Exists("src/p1.jpg"));
+        QCOMPARE(s.C().State.Images.ImageCount(), 4);
+        QVERIFY(s.pages->hasFocus() || !QApplication::focusWidget());
+
+        s.C().Options.DelCaution = 0;
+        s.window->findChild<QPushButton*>("comResize")->click();
+        QVERIFY(s.C().Options.CurrentFullMode);
+        s.Tap(Qt::Key_Return);
+        QVERIFY(!s.C().Options.CurrentFullMode);
+    }
+
+    void clickOrDragOnTheView()
+    {
+        Sorter s({1000, 900});
+        QTest::mouseClick(s.display, Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(s.Current(), 2);
+        QTest::mouseClick(s.display, Qt::RightButton, {}, QPoint(50, 50));
+        QCOMPARE(s.Current(), 1);
+        QTest::mousePress(s.display, Qt::LeftButton, {}, QPoint(200, 200));
+        for (int x = 190; x >= 160; x -= 10) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 200), s.display->mapToGlobal(QPointF(x, 200)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(s.display, &move);
+        }
+        QTest::mouseRelease(s.display, Qt::LeftButton, {}, QPoint(160, 200));
+        QCOMPARE(s.Current(), 1);
+        QCOMPARE(s.C().State.PanX, -40);
+    }
+
+    void aDropOpensTheFirstItemsFolder()
+    {
+        Sorter s;
+        const QString other = s.base.MakeFolder("other");
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            s.base.Write(QStringLiteral("other/") + name, Encode(Gradient(4, 4), "bmp"));
+        s.base.Write("other/notes.txt", "text");
+
+        QMimeData refused;
+        refused.setUrls({QUrl::fromLocalFile(other + "notes.txt")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &refused, Qt::LeftButton, {});
+        QApplication::sendEvent(s.display, &enter);
+        QVERIFY(!enter.isAccepted());
+
+        QMimeData pictures;
+        pictures.setUrls({QUrl::fromLocalFile(other + "b.jpg"), QUrl::fromLocalFile(other + "a.jpg"),
+                          QUrl::fromLocalFile(other + "c.jpg")});
+        QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &pictures, Qt::LeftButton, {});
+        QApplication::sendEvent(s.display, &accepted);
+        QVERIFY(accepted.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &pictures, Qt::LeftButton, {});
+        QApplication::sendEvent(s.display, &drop);
+        QCOMPARE(s.C().State.Images.SourceFolder, other);
+        QCOMPARE(s.C().State.Images.ImageName(s.Current()), QStringLiteral("b.jpg"));
+        QVERIFY(s.window->StatusText().startsWith("[移動] 2/3 b.jpg"));
+        QVERIFY(s.window->windowTitle().endsWith(" [ " + other + " ]"));
+    }
+
+    void openCommands()
+    {
+        Sorter s;
+        s.window->Opening().m_OpenFile_Click();
+        QCOMPARE(s.prompts.fileFilter, QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif|"));
+        s.base.MakeFolder("dll");
+        s.C().PngPluginPresent = true;
+        s.prompts.chosenPath = s.source + "p3.jpg";
+        s.window->Opening().m_OpenFile_Click();
+        QCOMPARE(s.prompts.fileFilter, QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif;*.png|"));
+        QCOMPARE(s.Current(), 3);
+        QVERIFY(s.window->StatusText().startsWith("[移動] 3/5 p3.jpg"));
+
+        s.prompts.chosenPath = s.one;
+        s.window->Opening().m_OpenFolder_Click();
+        QCOMPARE(s.prompts.folderQuestion.text, QStringLiteral("フォルダを選択してください"));
+        QCOMPARE(s.prompts.folderQuestion.title,
+                 WithTrailingSlashForTest(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+        QCOMPARE(s.C().State.Images.SourceFolder, s.one);
+        QVERIFY(s.window->StatusText().startsWith("[移動] 0/0 "));
+    }
+
+    void theWindowAtASmallSize()
+    {
+        Sorter s;
+        s.window->centralWidget()->resize(300, 200);
+        QCOMPARE(s.display->geometry(), QRect(153, 0, 143, 179));
+        QCOMPARE(s.window->findChild<QWidget*>("Bar")->geometry(), QRect(4, 180, 291, 17));
+        QCOMPARE(s.pages->height(), 30);
+    }
+
+    void menusQuitAndAbout()
+    {
+        Sorter s;
+        const QList<QAction*> menus = s.window->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QStringLiteral("ファイル(&F)"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("設定(&O)"));
+        QStringList items;
+        for (QAction* item : menus[0]->menu()->actions())
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        QCOMPARE(items, (QStringList{"ファイルを開く(&O)", "フォルダを開く(&H)", "-", "閉じる(&Q)"}));
+        const QList<QAction*> settings = menus[1]->menu()->actions();
+        settings[2]->trigger();
+        QCOMPARE(s.prompts.messages.last().title, QStringLiteral("Vorn(Tidyframe)"));
+        QVERIFY(s.prompts.messages.last().text.startsWith("Vorn ver1.11\n"));
+
+        menus[0]->menu()->actions()[3]->trigger(); // 閉じる: like the close box, saves the options
+        QVERIFY(!s.window->isVisible());
+        QVERIFY(s.base.Read("config/設定_オプション.ini").contains("\"StateWndMain\","));
+    }
+
+private:
+    static QString WithTrailingSlashForTest(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
+};
+
+QTEST_MAIN(KeyMapTest)
+#include "tst_key_map.moc"
