@@ -8,7 +8,13 @@
 #include "browse/Navigation.h"
 #include "browse/OpenCommands.h"
 #include "browse/PictureViewWidget.h"
+#include "pages/FolderEditor.h"
+#include "pages/FolderRegistration.h"
+#include "pages/PageButtons.h"
+#include "pages/PageEditor.h"
 #include "pages/PageSelection.h"
+#include "platform/Paths.h"
+#include "settings/OptionDialog.h"
 #include "pages/PaneList.h"
 #include "platform/FileOperations.h"
 #include "settings/ConfigFolder.h"
@@ -27,6 +33,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 namespace vorn {
 
@@ -70,6 +77,7 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     keys_ = std::make_unique<KeyCommands>(*context_, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
     lifecycle_ = std::make_unique<Lifecycle>(*context_, *browser_, *this);
     openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *lifecycle_, *this);
+    pageButtons_ = std::make_unique<PageButtons>(*context_, *this);
 
     client_ = new QWidget(this);
     setCentralWidget(client_);
@@ -141,8 +149,11 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     file->addAction(QStringLiteral("閉じる(&Q)"), this, [this] { close(); });
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&O)"));
-    // The option dialog arrives with the destination editors.
-    settings->addAction(QStringLiteral("オプション(&O)"));
+    settings->addAction(QStringLiteral("オプション(&O)"), this, [this, &prompts] {
+        OptionDialog dialog(*context_);
+        dialog.Form_Load();
+        prompts.ShowOptionDialog(dialog);
+    });
     settings->addSeparator();
     settings->addAction(QStringLiteral("バージョン情報(&V)"), this,
                         [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
@@ -165,6 +176,13 @@ void MainWindow::WireControls()
     connect(comChangeTrans_, &QPushButton::clicked, this, [this] { keys_->comChangeTrans_Click(); });
     connect(comDelete_, &QPushButton::clicked, this, [this] { keys_->comDelete_Click(); });
     connect(comResize_, &QPushButton::clicked, this, [this] { keys_->comResize_Click(); });
+    connect(comAddPage_, &QPushButton::clicked, this, [this] { pageButtons_->comAddPage_Click(); });
+    connect(comDelPage_, &QPushButton::clicked, this, [this] { pageButtons_->comDelPage_Click(); });
+    connect(comSwapUp_, &QPushButton::clicked, this, [this] { pageButtons_->comSwapUp_Click(); });
+    connect(comSwapDown_, &QPushButton::clicked, this, [this] { pageButtons_->comSwapDown_Click(); });
+    folderList_->setAcceptDrops(true);
+    folderList_->viewport()->setAcceptDrops(true);
+    folderList_->viewport()->installEventFilter(this);
 
     display_->OnMousePress = [this](int button, int shift, QPointF at) {
         navigation_->Display_MouseDown(button, shift, at.x(), at.y());
@@ -203,6 +221,11 @@ void MainWindow::WireControls()
         pages_->SelectRow(row);
         SelectPage(*context_, *this, row);
         RefreshFolderList();
+    };
+    pages_->OnRelease = [this](int button, int /*shift*/, int row) {
+        // A right click makes the page current (the press did) and opens its editor.
+        if (button == 2 && row >= 0)
+            OpenPageEditor();
     };
     pages_->OnFocus = [&state](bool focused) { state.FocusPane = focused ? 2 : 0; };
 }
@@ -336,10 +359,83 @@ void MainWindow::FocusPageList()
     pages_->setFocus();
 }
 
-bool MainWindow::OpenFolderEditor(int /*slot*/)
+bool MainWindow::OpenFolderEditor(int slot)
 {
-    // The folder editor arrives with the destination editors.
-    return false;
+    context_->EditSlot = slot;
+    FolderEditor editor(*context_);
+    editor.Form_Load();
+    context_->Prompts.ShowFolderEditor(editor);
+    return context_->EditorResult == 1;
+}
+
+void MainWindow::OpenPageEditor()
+{
+    PageEditor editor(*context_);
+    editor.Form_Load();
+    context_->Prompts.ShowPageEditor(editor);
+    if (context_->EditorResult == 1 && pages_->currentItem() != nullptr)
+        pages_->currentItem()->setText(context_->Pages.PageNames.at(std::size_t(context_->Pages.CurrentPage)));
+}
+
+void MainWindow::RefreshPageRows()
+{
+    const PageTable& pages = context_->Pages;
+    while (pages_->count() > pages.PageCount)
+        delete pages_->takeItem(pages_->count() - 1);
+    while (pages_->count() < pages.PageCount)
+        pages_->addItem(QString());
+    for (int i = 0; i < pages.PageCount; ++i)
+        pages_->item(i)->setText(pages.PageNames.at(std::size_t(i)));
+}
+
+void MainWindow::MarkDropRow(int row)
+{
+    for (int i = 0; i < folderList_->count(); ++i)
+        folderList_->item(i)->setBackground(i == row ? palette().brush(QPalette::Highlight) : QBrush());
+}
+
+bool MainWindow::HandleFolderListDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const QListWidgetItem* under = folderList_->itemAt(drag->position().toPoint());
+        MarkDropRow(under == nullptr ? -1 : folderList_->row(under));
+        // Only a folder can be registered; only the first dropped item counts.
+        const QMimeData* data = drag->mimeData();
+        const bool folder = data != nullptr && data->hasUrls() && !data->urls().isEmpty()
+            && data->urls().first().isLocalFile() && IsFolder(data->urls().first().toLocalFile());
+        if (folder)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        MarkDropRow(-1);
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        MarkDropRow(-1);
+        const QListWidgetItem* under = folderList_->itemAt(drop->position().toPoint());
+        const QMimeData* data = drop->mimeData();
+        // A drop where no row is under the pointer registers nothing.
+        if (under == nullptr || data == nullptr || !data->hasUrls() || data->urls().isEmpty())
+            return true;
+        const QString folder = data->urls().first().toLocalFile();
+        if (!IsFolder(folder))
+            return true;
+        const int slot = folderList_->row(under);
+        RegisterDroppedFolder(*context_, slot, folder);
+        RefreshFolderList();
+        folderList_->SelectRow(slot);
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool MainWindow::HandleKey(QKeyEvent* event, bool fromList)
@@ -399,6 +495,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched != client_ && watched != bar_)
         return HandleKey(static_cast<QKeyEvent*>(event), watched != display_);
     if ((watched == display_ || watched == bar_) && HandleDrag(event))
+        return true;
+    if (watched == folderList_->viewport() && HandleFolderListDrag(event))
         return true;
     if (watched == client_ && type == QEvent::Resize)
         LayOut();

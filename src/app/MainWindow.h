@@ -22,6 +22,7 @@ class KeyCommands;
 class Lifecycle;
 class Navigation;
 class OpenCommands;
+class PageButtons;
 class PaneList;
 class PictureViewWidget;
 class SystemDriveTypes;
@@ -63,6 +64,7 @@ public:
     void SelectPageRow(int page) override;
     void RefreshFolderList() override;
     void FocusPageList() override;
+    void RefreshPageRows() override;
     bool OpenFolderEditor(int slot) override;
 
     static QString AboutText();
@@ -84,6 +86,9 @@ private:
     void LayOut();
     bool HandleKey(QKeyEvent* event, bool fromList);
     bool HandleDrag(QEvent* event);
+    bool HandleFolderListDrag(QEvent* event);
+    void MarkDropRow(int row);
+    void OpenPageEditor();
 
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<Browser> browser_;
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<KeyCommands> keys_;
     std::unique_ptr<Lifecycle> lifecycle_;
     std::unique_ptr<OpenCommands> openCommands_;
+    std::unique_ptr<PageButtons> pageButtons_;
 
     QWidget* client_ = nullptr;
     std::array<QLabel*, 6> captions_{};

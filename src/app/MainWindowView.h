@@ -21,6 +21,9 @@ public:
     virtual void SelectPageRow(int page) = 0;
     // Rewrites the ten slot rows from the current page.
     virtual void RefreshFolderList() = 0;
+    // Rewrites the page rows from the page table (as many rows as pages, in order),
+    // leaving the selection to the caller.
+    virtual void RefreshPageRows() = 0;
     // Gives the keyboard focus to the page list, so the keys keep working after a
     // button was clicked.
     virtual void FocusPageList() = 0;

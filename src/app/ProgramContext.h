@@ -30,6 +30,8 @@ struct ProgramContext {
     OptionSettings Options;
     MainWindowState State;
     bool PngPluginPresent = false; // the PNG plug-in file existed at start-up
+    int EditSlot = 0;              // the slot of the current page the folder editor edits
+    int EditorResult = 0;          // 1 when the last page or folder editor stored something
 
     PageFiles PageStore;
     SettingsFiles Settings;

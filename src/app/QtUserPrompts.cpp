@@ -1,5 +1,8 @@
 #include "QtUserPrompts.h"
 
+#include "pages/FolderEditorWidget.h"
+#include "pages/PageEditorWidget.h"
+#include "settings/OptionDialogWidget.h"
 #include "sort/DuplicateNameDialogWidget.h"
 
 #include <QFileDialog>
@@ -52,6 +55,24 @@ QString QtUserPrompts::ChooseFolder(const QString& title, const QString& start)
 void QtUserPrompts::ShowDuplicateNameDialog(DuplicateNameDialog& dialog)
 {
     DuplicateNameDialogWidget window(dialog, parent_);
+    window.exec();
+}
+
+void QtUserPrompts::ShowPageEditor(PageEditor& editor)
+{
+    PageEditorWidget window(editor, parent_);
+    window.exec();
+}
+
+void QtUserPrompts::ShowFolderEditor(FolderEditor& editor)
+{
+    FolderEditorWidget window(editor, parent_);
+    window.exec();
+}
+
+void QtUserPrompts::ShowOptionDialog(OptionDialog& dialog)
+{
+    OptionDialogWidget window(dialog, parent_);
     window.exec();
 }
 

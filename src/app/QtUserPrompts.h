@@ -16,6 +16,9 @@ public:
     QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) override;
     QString ChooseFolder(const QString& title, const QString& start) override;
     void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override;
+    void ShowPageEditor(PageEditor& editor) override;
+    void ShowFolderEditor(FolderEditor& editor) override;
+    void ShowOptionDialog(OptionDialog& dialog) override;
 
 private:
     QWidget* parent_ = nullptr;

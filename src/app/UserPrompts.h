@@ -6,6 +6,9 @@
 namespace vorn {
 
 class DuplicateNameDialog;
+class FolderEditor;
+class OptionDialog;
+class PageEditor;
 
 // Everything the user must see or answer goes through this interface: the program
 // shows Qt dialogs, the tests answer in code.
@@ -30,6 +33,12 @@ public:
     // Shows the duplicate-name question modally; returns when the user closed it,
     // having called the dialog's event handlers for what they did.
     virtual void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) = 0;
+
+    // The editors and the option dialog, shown modally the same way: each returns when
+    // the user closed it, having called the editor's handlers for what they did.
+    virtual void ShowPageEditor(PageEditor& editor) = 0;
+    virtual void ShowFolderEditor(FolderEditor& editor) = 0;
+    virtual void ShowOptionDialog(OptionDialog& dialog) = 0;
 
     static QString DefaultTitle() { return QStringLiteral("Vorn"); }
 };

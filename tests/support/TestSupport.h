@@ -3,6 +3,9 @@
 #include "app/MainWindowView.h"
 #include "app/UserPrompts.h"
 #include "settings/WindowPlacement.h"
+#include "pages/FolderEditor.h"
+#include "pages/PageEditor.h"
+#include "settings/OptionDialog.h"
 #include "sort/DuplicateNameDialog.h"
 
 #include <QByteArray>
@@ -89,6 +92,25 @@ public:
         return chosenPath;
     }
 
+    void ShowPageEditor(PageEditor& editor) override
+    {
+        if (answerPageEditor)
+            answerPageEditor(editor);
+    }
+    void ShowFolderEditor(FolderEditor& editor) override
+    {
+        if (answerFolderEditor)
+            answerFolderEditor(editor);
+    }
+    void ShowOptionDialog(OptionDialog& dialog) override
+    {
+        if (answerOptionDialog)
+            answerOptionDialog(dialog);
+    }
+
+    std::function<void(PageEditor&)> answerPageEditor;
+    std::function<void(FolderEditor&)> answerFolderEditor;
+    std::function<void(OptionDialog&)> answerOptionDialog;
     QList<Message> messages;
     QList<Message> questions;
     bool answerOk = false;
@@ -111,6 +133,7 @@ public:
     void ShowCurrentPage() override { selectedRows.append(-1); }
     void SelectPageRow(int page) override { selectedRows.append(page); }
     void RefreshFolderList() override { ++folderRefreshes; }
+    void RefreshPageRows() override { ++pageRowRefreshes; }
     void FocusPageList() override { ++focusReturns; }
     bool OpenFolderEditor(int slot) override
     {
@@ -126,6 +149,7 @@ public:
     int paneFills = 0;
     QList<int> selectedRows; // pages whose rows were selected; -1 for ShowCurrentPage
     int folderRefreshes = 0;
+    int pageRowRefreshes = 0;
     int focusReturns = 0;
     QList<int> editedSlots;
 };

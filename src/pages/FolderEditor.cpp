@@ -1,0 +1,95 @@
+#include "FolderEditor.h"
+
+#include "FolderRegistration.h"
+#include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+
+namespace vorn {
+
+FolderEditor::FolderEditor(ProgramContext& context)
+    : context_(context)
+{
+}
+
+void FolderEditor::Form_Load()
+{
+    const DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);
+    inputFolderName = slot.FolderName;
+    inputFolderPath = slot.FolderPath;
+    inputEnableNum = slot.EnableNum == 1;
+    inputNumName = slot.NumName;
+    inputNextNum = QString::number(slot.NextNum);
+    context_.EditorResult = 0;
+    Closed = false;
+    ApplyEnablingRule();
+}
+
+void FolderEditor::ApplyEnablingRule()
+{
+    NumNameEnabled = inputEnableNum;
+    // The next number is the slot's own only when numbers are remembered per slot.
+    NextNumEnabled = inputEnableNum && (context_.Options.owMemIndSeqNum & 1) != 0;
+}
+
+void FolderEditor::inputEnableNum_Click(bool checked)
+{
+    inputEnableNum = checked;
+    ApplyEnablingRule();
+}
+
+void FolderEditor::OpenFolder_Click()
+{
+    const QString desktop = DesktopFolder();
+    QString chosen = context_.Prompts.ChooseFolder(QStringLiteral("フォルダを選択してください"), desktop);
+    if (chosen.isEmpty())
+        return;
+    inputFolderPath = chosen;
+    if (QDir::cleanPath(chosen) == QDir::cleanPath(desktop))
+        inputFolderName = QStringLiteral("デスクトップ");
+    else
+        inputFolderName = LastPathComponent(chosen);
+}
+
+void FolderEditor::Regist_Click()
+{
+    bool whole = false;
+    const int next = inputNextNum.trimmed().toInt(&whole);
+    if (!whole) {
+        context_.Prompts.ShowMessage(QStringLiteral("次転送番号には整数を入力してください"));
+        return;
+    }
+    DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);
+    slot.FolderName = inputFolderName;
+    slot.FolderPath = inputFolderPath;
+    slot.EnableNum = inputEnableNum ? 1 : 0;
+    slot.NumName = inputNumName;
+    slot.NextNum = next;
+    Finish(true);
+}
+
+void FolderEditor::RegistCancel_Click()
+{
+    Closed = true;
+}
+
+void FolderEditor::InfoClear_Click()
+{
+    DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);
+    slot = DestinationSlot{};
+    slot.NextNum = context_.Options.owSeqStart;
+    Finish(true);
+}
+
+void FolderEditor::Finish(bool stored)
+{
+    if (stored) {
+        context_.PageStore.SaveSlots(context_.Pages, context_.Slots, context_.Settings);
+        context_.EditorResult = 1;
+    }
+    Closed = true;
+}
+
+} // namespace vorn

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+struct ProgramContext;
+
+// Registers, changes or clears one slot of the current page ("フォルダ設定"): its
+// name, its folder, and its own numbering. The state of the editor's controls and its
+// event handlers; the program shows it as a Qt dialog.
+class FolderEditor {
+public:
+    explicit FolderEditor(ProgramContext& context);
+
+    // Loads slot EditSlot of the current page; EditorResult becomes 0.
+    void Form_Load();
+
+    void inputEnableNum_Click(bool checked);
+    // "参照": a folder chosen in the folder dialog fills the path and the name.
+    void OpenFolder_Click();
+    // "登録": stores every field and saves. Next-number text that is not a whole
+    // number of 32 bits is refused with a message, and the editor stays open.
+    void Regist_Click();
+    void RegistCancel_Click();
+    // "登録解除": empties the slot, its next number back at the option's start.
+    void InfoClear_Click();
+
+    QString inputFolderName;
+    QString inputFolderPath;
+    bool inputEnableNum = false;
+    QString inputNumName;
+    QString inputNextNum;
+    bool NumNameEnabled = false;
+    bool NextNumEnabled = false;
+    bool Closed = false;
+
+private:
+    void ApplyEnablingRule();
+    void Finish(bool stored);
+
+    ProgramContext& context_;
+};
+
+} // namespace vorn

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace vorn {
+
+class FolderEditor;
+
+// The folder editor's window ("フォルダ設定"): it shows a FolderEditor and hands it
+// what the user does. "登録" is the default button.
+class FolderEditorWidget final : public QDialog {
+    Q_OBJECT
+
+public:
+    FolderEditorWidget(FolderEditor& editor, QWidget* parent);
+
+protected:
+    void reject() override;
+
+private:
+    void Show();
+    void CloseIfDone();
+
+    FolderEditor& editor_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QCheckBox* enableNum_ = nullptr;
+    QLineEdit* numName_ = nullptr;
+    QLineEdit* nextNum_ = nullptr;
+};
+
+} // namespace vorn

@@ -1,0 +1,32 @@
+#include "FolderRegistration.h"
+
+#include "app/ProgramContext.h"
+
+namespace vorn {
+
+QString LastPathComponent(QString& path)
+{
+    const bool empty = path.isEmpty();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    if (empty)
+        return {};
+    if (path == u"/")
+        return path;
+    const qsizetype last = path.size() - 1;
+    const qsizetype separator = path.lastIndexOf(u'/', last - 1);
+    return path.mid(separator + 1, last - separator - 1);
+}
+
+void RegisterDroppedFolder(ProgramContext& context, int slot, QString folder)
+{
+    DestinationSlot& target = context.Slots.Slot(context.Pages.CurrentPage, slot);
+    target.FolderName = LastPathComponent(folder);
+    target.FolderPath = folder;
+    target.NextNum = context.Options.owSeqStart;
+    target.NumName.clear();
+    target.EnableNum = 0;
+    context.PageStore.SaveSlots(context.Pages, context.Slots, context.Settings);
+}
+
+} // namespace vorn

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+struct ProgramContext;
+
+// A folder path's last component, as a slot's name: "/home/me/Pics/Cats" gives
+// "Cats" and "/media/cdrom/" gives "cdrom". A '/' is appended to the caller's path
+// when it has none. The root "/" gives "/" itself; an empty path gives empty text.
+QString LastPathComponent(QString& path);
+
+// Registers a dropped folder in a slot of the current page: its last component as the
+// name, its path ending in '/', numbering off with the next number at the option's
+// start. Saves the slot file. Anything the slot held goes, without a question.
+void RegisterDroppedFolder(ProgramContext& context, int slot, QString folder);
+
+} // namespace vorn

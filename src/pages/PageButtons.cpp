@@ -1,0 +1,90 @@
+#include "PageButtons.h"
+
+#include "PageOperations.h"
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+
+namespace vorn {
+
+PageButtons::PageButtons(ProgramContext& context, MainWindowView& window)
+    : context_(context)
+    , window_(window)
+{
+}
+
+void PageButtons::Save()
+{
+    if (context_.PageStore.SavePages(context_.Pages))
+        context_.PageStore.SaveSlots(context_.Pages, context_.Slots, context_.Settings);
+}
+
+void PageButtons::ClearCopyMark()
+{
+    if (!context_.State.JustCopied)
+        return;
+    context_.State.JustCopied = false;
+    window_.UpdateStatus();
+}
+
+void PageButtons::comAddPage_Click()
+{
+    PageTable& pages = context_.Pages;
+    if (!InsertPage(pages, context_.Slots, pages.CurrentPage + 1, context_.Prompts))
+        return;
+    window_.RefreshPageRows();
+    ++pages.CurrentPage;
+    window_.SelectPageRow(pages.CurrentPage);
+    ClearCopyMark();
+    window_.RefreshFolderList();
+    Save();
+    window_.FocusPageList();
+}
+
+void PageButtons::comDelPage_Click()
+{
+    PageTable& pages = context_.Pages;
+    if (pages.PageCount <= 1)
+        return;
+    DeletePage(pages, context_.Slots, pages.CurrentPage);
+    window_.RefreshPageRows();
+    window_.SelectPageRow(pages.CurrentPage);
+    ClearCopyMark();
+    window_.RefreshFolderList();
+    Save();
+    window_.FocusPageList();
+}
+
+void PageButtons::comSwapDown_Click()
+{
+    PageTable& pages = context_.Pages;
+    if (pages.CurrentPage >= pages.PageCount - 1)
+        return;
+    SwapPages(pages, context_.Slots, pages.CurrentPage, pages.CurrentPage + 1);
+    window_.RefreshPageRows();
+    ++pages.CurrentPage;
+    Save();
+    // Selecting two pages further down first keeps the pages below in view.
+    window_.SelectPageRow(pages.CurrentPage);
+    if (pages.CurrentPage < pages.PageCount - 2)
+        window_.SelectPageRow(pages.CurrentPage + 2);
+    window_.SelectPageRow(pages.CurrentPage);
+    window_.FocusPageList();
+}
+
+void PageButtons::comSwapUp_Click()
+{
+    PageTable& pages = context_.Pages;
+    if (pages.CurrentPage <= 0)
+        return;
+    SwapPages(pages, context_.Slots, pages.CurrentPage, pages.CurrentPage - 1);
+    window_.RefreshPageRows();
+    --pages.CurrentPage;
+    Save();
+    window_.SelectPageRow(pages.CurrentPage);
+    if (pages.CurrentPage > 2)
+        window_.SelectPageRow(pages.CurrentPage - 3);
+    window_.SelectPageRow(pages.CurrentPage);
+    window_.FocusPageList();
+}
+
+} // namespace vorn

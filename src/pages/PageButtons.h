@@ -1,0 +1,29 @@
+#pragma once
+
+namespace vorn {
+
+class MainWindowView;
+struct ProgramContext;
+
+// The four buttons under the page list: add a page after the current one, delete the
+// current page, move it up or down. Each saves both files and gives the focus back to
+// the page list. Adding and deleting change which page is current, and like every page
+// change they clear the copy mark; moving keeps the same page current.
+class PageButtons {
+public:
+    PageButtons(ProgramContext& context, MainWindowView& window);
+
+    void comAddPage_Click();
+    void comDelPage_Click();
+    void comSwapUp_Click();
+    void comSwapDown_Click();
+
+private:
+    void Save();
+    void ClearCopyMark();
+
+    ProgramContext& context_;
+    MainWindowView& window_;
+};
+
+} // namespace vorn

@@ -1,0 +1,43 @@
+#include "PageEditorWidget.h"
+
+#include "PageEditor.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vorn {
+
+PageEditorWidget::PageEditorWidget(PageEditor& editor, QWidget* parent)
+    : QDialog(parent)
+    , editor_(editor)
+{
+    setWindowTitle(QStringLiteral("ページ設定"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("ページ名"), this), 0, 0, 1, 2);
+    auto* name = new QLineEdit(editor.inputPageName, this);
+    name->setObjectName(QStringLiteral("inputPageName"));
+    name->setMinimumWidth(240);
+    layout->addWidget(name, 1, 0, 1, 2);
+    auto* regist = new QPushButton(QStringLiteral("登録"), this);
+    regist->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    layout->addWidget(regist, 2, 0);
+    layout->addWidget(cancel, 2, 1);
+
+    connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { editor_.inputPageName = text; });
+    connect(regist, &QPushButton::clicked, this, [this] {
+        editor_.Regist_Click();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &PageEditorWidget::reject);
+}
+
+void PageEditorWidget::reject()
+{
+    editor_.RegistCancel_Click();
+    QDialog::reject();
+}
+
+} // namespace vorn

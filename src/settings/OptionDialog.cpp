@@ -1,0 +1,165 @@
+#include "OptionDialog.h"
+
+#include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
+
+namespace vorn {
+
+namespace {
+
+int InList(int value, const QStringList& entries)
+{
+    // A stored value outside the list shows no entry; it is kept unless one is picked.
+    return value >= 0 && value < entries.size() ? value : -1;
+}
+
+} // namespace
+
+OptionDialog::OptionDialog(ProgramContext& context)
+    : context_(context)
+{
+}
+
+QList<QPair<QString, QString>> OptionDialog::PageTree()
+{
+    return {{QStringLiteral("update"), QStringLiteral("転送処理")},
+            {QStringLiteral("delete"), QStringLiteral("削除処理")},
+            {QStringLiteral("interface"), QStringLiteral("操作")}};
+}
+
+void OptionDialog::Form_Load()
+{
+    EditedOptions = context_.Options;
+    ShownPage.clear();
+    ShowOptionPage(QStringLiteral("update"));
+}
+
+void OptionDialog::Add(OptionPageControl::Kind kind, int index, QRect geometry, const QString& text,
+                       const QStringList& entries, int selected, bool rightAligned)
+{
+    Controls.append({kind, index, geometry, text, entries, selected, rightAligned});
+}
+
+OptionPageControl* OptionDialog::Control(OptionPageControl::Kind kind, int index)
+{
+    for (OptionPageControl& control : Controls) {
+        if (control.kind == kind && control.index == index)
+            return &control;
+    }
+    return nullptr;
+}
+
+void OptionDialog::ShowOptionPage(const QString& key)
+{
+    if (key == ShownPage)
+        return;
+    using K = OptionPageControl::Kind;
+    const OptionSettings& o = EditedOptions;
+    if (key == u"update") {
+        ShownPage = key;
+        Controls.clear();
+        Heading = QStringLiteral("転送処理設定");
+        const QStringList modes{QStringLiteral("上書きの問い合わせダイアログを表示"), QStringLiteral("強制的に上書き"),
+                                QStringLiteral("末尾に連番を付けて保存")};
+        const QStringList digits{"1", "2", "3", "4", "5", "6"};
+        const QStringList starts{"0", "1", "2"};
+        labelOneWidth_ = 200;
+        Add(K::Label, 0, {168, 40, 121, 17}, QStringLiteral("同名ファイルの処理"));
+        Add(K::Combo, 0, {168, 58, 225, 20}, {}, modes, InList(o.owMode, modes));
+        Add(K::Label, 1, {168, 98, labelOneWidth_, 17}, QStringLiteral("連番転送設定(個別連番転送を含む)"));
+        Add(K::Label, 2, {178, 123, 80, 17}, QStringLiteral("接続文字："), {}, -1, true);
+        Add(K::Text, 0, {260, 120, 40, 18}, o.owConnectText);
+        Add(K::Label, 3, {178, 148, 80, 17}, QStringLiteral("0の桁数："), {}, -1, true);
+        Add(K::Combo, 1, {260, 145, 40, 20}, {}, digits, InList(o.owSequenceNum, digits));
+        Add(K::Label, 4, {178, 173, 80, 17}, QStringLiteral("連番開始番号："), {}, -1, true);
+        Add(K::Combo, 2, {260, 170, 40, 20}, {}, starts, InList(o.owSeqStart, starts));
+        Add(K::Check, 0, {178, 198, 300, 17}, QStringLiteral("個別連番転送の最後の番号を記憶"), {},
+            o.owMemIndSeqNum == 1 ? 1 : 0);
+    } else if (key == u"delete") {
+        ShownPage = key;
+        Controls.clear();
+        Heading = QStringLiteral("削除処理設定");
+        const QStringList trash{QStringLiteral("ごみ箱の設定に準拠"), QStringLiteral("直接削除")};
+        const QStringList caution{QStringLiteral("なし"), QStringLiteral("あり")};
+        Add(K::Label, 0, {168, 40, 121, 17}, QStringLiteral("削除時の動作"));
+        Add(K::Combo, 0, {168, 58, 225, 20}, {}, trash, InList(o.DelTrash, trash));
+        Add(K::Label, 1, {168, 90, labelOneWidth_, 17}, QStringLiteral("削除警告"));
+        Add(K::Combo, 1, {168, 108, 225, 20}, {}, caution, InList(o.DelCaution, caution));
+    } else if (key == u"interface") {
+        ShownPage = key;
+        Controls.clear();
+        Heading = QStringLiteral("操作設定");
+        const QStringList cursor{QStringLiteral("画像のスライド"), QStringLiteral("↑↓：ページ移動、←→：画像選択")};
+        Add(K::Label, 0, {168, 40, 121, 17}, QStringLiteral("カーソルキーの設定"));
+        Add(K::Combo, 0, {168, 58, 225, 20}, {}, cursor, InList(o.CursorKeyMode, cursor));
+    }
+}
+
+int OptionDialog::Chosen(OptionPageControl::Kind kind, int index, int current)
+{
+    const OptionPageControl* control = Control(kind, index);
+    return control != nullptr && control->selected >= 0 ? control->selected : current;
+}
+
+void OptionDialog::ReadPageControls()
+{
+    using K = OptionPageControl::Kind;
+    OptionSettings& o = EditedOptions;
+    if (ShownPage == u"update") {
+        o.owMode = Chosen(K::Combo, 0, o.owMode);
+        if (const OptionPageControl* text = Control(K::Text, 0))
+            o.owConnectText = text->text;
+        o.owSequenceNum = Chosen(K::Combo, 1, o.owSequenceNum);
+        o.owSeqStart = Chosen(K::Combo, 2, o.owSeqStart);
+        if (const OptionPageControl* check = Control(K::Check, 0))
+            o.owMemIndSeqNum = check->selected == 1 ? 1 : 0;
+    } else if (ShownPage == u"delete") {
+        o.DelTrash = Chosen(K::Combo, 0, o.DelTrash);
+        o.DelCaution = Chosen(K::Combo, 1, o.DelCaution);
+    } else if (ShownPage == u"interface") {
+        o.CursorKeyMode = Chosen(K::Combo, 0, o.CursorKeyMode);
+    }
+}
+
+void OptionDialog::TreeView1_NodeClick(const QString& key)
+{
+    ReadPageControls();
+    ShowOptionPage(key);
+}
+
+bool OptionDialog::Command1_Click(int index)
+{
+    if (index != 0)
+        return true;
+    ReadPageControls();
+    const QString& connect = EditedOptions.owConnectText;
+    if (connect.contains(u'/') || connect.contains(QChar(0)) || connect.contains(u'"')) {
+        context_.Prompts.ShowMessage(
+            QStringLiteral("接続文字に「/」や「\"」などファイル名に使えない文字は指定できません"));
+        return false;
+    }
+    Apply();
+    return true;
+}
+
+void OptionDialog::Apply()
+{
+    const bool fullMode = context_.Options.CurrentFullMode; // not an option of this dialog
+    context_.Options = EditedOptions;
+    context_.Options.CurrentFullMode = fullMode;
+
+    const int start = context_.Options.owSeqStart;
+    for (int page = 0; page < PageEntries; ++page) {
+        for (DestinationSlot& slot : context_.Slots.Page(page)) {
+            // A slot that does not number its files itself and still holds a start
+            // value follows the new start value.
+            if (slot.EnableNum == 0 && slot.NextNum <= 2 && slot.NextNum != start)
+                slot.NextNum = start;
+            if (context_.Options.owMemIndSeqNum != 1)
+                slot.NextNum = 0;
+        }
+    }
+    context_.Settings.SaveSettingsFile(OptionFile);
+}
+
+} // namespace vorn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace vorn {
+
+class OptionDialog;
+
+// The option dialog's window: a fixed 416 x 271 dialog with the page tree on the left
+// and one set of page controls that every page places and fills as it needs.
+class OptionDialogWidget final : public QDialog {
+    Q_OBJECT
+
+public:
+    OptionDialogWidget(OptionDialog& dialog, QWidget* parent);
+
+protected:
+    void reject() override;
+
+private:
+    void Show();
+    void Read();
+
+    OptionDialog& dialog_;
+    QTreeWidget* tree_ = nullptr;
+    QLabel* heading_ = nullptr;
+    std::array<QLabel*, 6> labels_{};
+    std::array<QComboBox*, 3> combos_{};
+    QLineEdit* text_ = nullptr;
+    QCheckBox* check_ = nullptr;
+};
+
+} // namespace vorn
