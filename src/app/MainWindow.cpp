@@ -13,6 +13,7 @@
 #include "pages/PageButtons.h"
 #include "pages/PageEditor.h"
 #include "pages/PageSelection.h"
+#include "pages/PaneSelections.h"
 #include "platform/Paths.h"
 #include "settings/OptionDialog.h"
 #include "pages/PaneList.h"
@@ -135,6 +136,10 @@ void MainWindow::BuildControls(QWidget* client)
     comChangeTrans_->setObjectName(QStringLiteral("comChangeTrans"));
     comDelete_->setObjectName(QStringLiteral("comDelete"));
     comResize_->setObjectName(QStringLiteral("comResize"));
+    comSwapUp_->setObjectName(QStringLiteral("comSwapUp"));
+    comSwapDown_->setObjectName(QStringLiteral("comSwapDown"));
+    comAddPage_->setObjectName(QStringLiteral("comAddPage"));
+    comDelPage_->setObjectName(QStringLiteral("comDelPage"));
     // The caption bars are drawn after the lists so that they lie on top of them.
     for (QLabel* caption : captions_)
         caption->raise();
@@ -321,13 +326,8 @@ void MainWindow::FillPanes()
     pages_->clear();
     for (int i = 0; i < pages.PageCount; ++i)
         pages_->addItem(pages.PageNames.at(std::size_t(i)));
-    // The current page shows with, as far as the pane allows, three pages above it
-    // and two below.
-    if (pages.CurrentPage > 2)
-        pages_->SelectRow(pages.CurrentPage - 3);
-    if (pages.CurrentPage < pages.PageCount - 2)
-        pages_->SelectRow(pages.CurrentPage + 2);
-    pages_->SelectRow(pages.CurrentPage);
+    for (const int page : FillPanesSelections(pages.CurrentPage, pages.PageCount))
+        pages_->SelectRow(page);
 
     folderList_->clear();
     for (int s = 0; s < SlotsPerPage; ++s)

@@ -215,7 +215,7 @@ private Q_SLOTS:
         s.window->findChild<QPushButton*>("comDelete")->click();
         QVERIFY(!s.base.Exists("src/p1.jpg"));
         QCOMPARE(s.C().State.Images.ImageCount(), 4);
-        QVERIFY(s.pages->hasFocus() || !QApplication::focusWidget());
+        QCOMPARE(s.window->focusWidget(), static_cast<QWidget*>(s.pages));
 
         s.C().Options.DelCaution = 0;
         s.window->findChild<QPushButton*>("comResize")->click();
