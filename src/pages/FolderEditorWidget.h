@@ -17,8 +17,9 @@ class FolderEditorWidget final : public QDialog {
 public:
     FolderEditorWidget(FolderEditor& editor, QWidget* parent);
 
-protected:
+    // Escape and the close box cancel.
     void reject() override;
+
 
 private:
     void Show();

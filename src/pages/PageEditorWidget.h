@@ -13,8 +13,9 @@ class PageEditorWidget final : public QDialog {
 public:
     PageEditorWidget(PageEditor& editor, QWidget* parent);
 
-protected:
+    // Escape and the close box cancel.
     void reject() override;
+
 
 private:
     PageEditor& editor_;

@@ -22,8 +22,9 @@ class OptionDialogWidget final : public QDialog {
 public:
     OptionDialogWidget(OptionDialog& dialog, QWidget* parent);
 
-protected:
+    // Escape and the close box cancel.
     void reject() override;
+
 
 private:
     void Show();

@@ -18,8 +18,9 @@ class DuplicateNameDialogWidget final : public QDialog {
 public:
     DuplicateNameDialogWidget(DuplicateNameDialog& dialog, QWidget* parent);
 
-protected:
+    // Escape and the close box cancel.
     void reject() override;
+
 
 private:
     void Show();

@@ -1,0 +1,179 @@
+#include "app/ProgramContext.h"
+#include "pages/FolderEditor.h"
+#include "pages/FolderEditorWidget.h"
+#include "pages/PageEditor.h"
+#include "pages/PageEditorWidget.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// Two pages with slot 3 of page 1 registered and numbering, in a sandboxed config
+// folder; the editors' windows are driven as a user would.
+struct Editing {
+    Editing()
+        : context(base.Path(), base.Path(), window, prompts)
+    {
+        context.Pages.PageCount = 2;
+        context.Pages.PageNames[0] = "first";
+        context.Pages.PageNames[1] = "second";
+        context.Pages.CurrentPage = 1;
+        context.Slots.Slot(1, 3) = {"Cats", "/pics/cats/", 1, "cat", 12};
+        context.EditSlot = 3;
+    }
+
+    template <typename T> T* Find(QWidget& w, const char* name) { return w.findChild<T*>(name); }
+
+    Sandbox base;
+    FakeWindow window;
+    RecordingPrompts prompts;
+    ProgramContext context;
+};
+
+} // namespace
+
+class EditorsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void thePageEditorStoresTheNameAsTyped()
+    {
+        Editing e;
+        PageEditor editor(e.context);
+        editor.Form_Load();
+        PageEditorWidget window(editor, nullptr);
+        window.show();
+        auto* name = e.Find<QLineEdit>(window, "inputPageName");
+        QCOMPARE(name->text(), QStringLiteral("second"));
+        name->selectAll();
+        QTest::keyClicks(name, "  holiday  ");
+        QTest::keyClick(name, Qt::Key_Return); // the default button
+        QCOMPARE(e.context.Pages.PageNames[1], QStringLiteral("  holiday  "));
+        QCOMPARE(e.context.EditorResult, 1);
+        QCOMPARE(e.base.Read("設定_ページ.ini"), QByteArray("first\r\n  holiday  \r\n"));
+        QVERIFY(!e.base.Exists("設定_フォルダ.ini"));
+
+        PageEditor again(e.context);
+        again.Form_Load();
+        PageEditorWidget second(again, nullptr);
+        second.show();
+        QTest::keyClicks(e.Find<QLineEdit>(second, "inputPageName"), "changed");
+        QTest::keyClick(&second, Qt::Key_Escape);
+        QCOMPARE(e.context.EditorResult, 0);
+        QCOMPARE(e.context.Pages.PageNames[1], QStringLiteral("  holiday  "));
+    }
+
+    // The numbering boxes: the name box follows the check box; the next-number box also
+    // needs remembered numbers. Disabled boxes have the colour of button faces.
+    void theEnablingRule_data()
+    {
+        QTest::addColumn<int>("remembered");
+        QTest::newRow("numbers remembered") << 1;
+        QTest::newRow("numbers not remembered") << 0;
+    }
+    void theEnablingRule()
+    {
+        QFETCH(int, remembered);
+        Editing e;
+        e.context.Options.owMemIndSeqNum = remembered;
+        e.context.Slots.Slot(1, 3).EnableNum = 0;
+        FolderEditor editor(e.context);
+        editor.Form_Load();
+        FolderEditorWidget window(editor, nullptr);
+        auto* numName = e.Find<QLineEdit>(window, "inputNumName");
+        auto* nextNum = e.Find<QLineEdit>(window, "inputNextNum");
+        QVERIFY(!numName->isEnabled());
+        QVERIFY(!nextNum->isEnabled());
+        QCOMPARE(nextNum->palette().color(QPalette::Disabled, QPalette::Base), window.palette().color(QPalette::Button));
+        e.Find<QCheckBox>(window, "inputEnableNum")->click();
+        QVERIFY(numName->isEnabled());
+        QCOMPARE(nextNum->isEnabled(), remembered == 1);
+    }
+
+    void registeringStoresEveryField()
+    {
+        Editing e;
+        e.context.Options.owMemIndSeqNum = 1;
+        FolderEditor editor(e.context);
+        editor.Form_Load();
+        FolderEditorWidget window(editor, nullptr);
+        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("Cats"));
+        QCOMPARE(e.Find<QLineEdit>(window, "inputNextNum")->text(), QStringLiteral("12"));
+
+        auto* path = e.Find<QLineEdit>(window, "inputFolderPath");
+        path->clear();
+        QTest::keyClicks(path, " /pics/dogs ");
+        auto* next = e.Find<QLineEdit>(window, "inputNextNum");
+        next->clear();
+        QTest::keyClicks(next, "3000000000"); // beyond 32 bits: refused, the editor stays
+        e.Find<QPushButton>(window, "Regist")->click();
+        QCOMPARE(e.prompts.messages.size(), 1);
+        QVERIFY(!editor.Closed);
+        QCOMPARE(e.context.Slots.Slot(1, 3).FolderPath, QStringLiteral("/pics/cats/"));
+
+        next->clear();
+        QTest::keyClicks(next, "40");
+        e.Find<QPushButton>(window, "Regist")->click();
+        QCOMPARE(e.context.Slots.Slot(1, 3), (DestinationSlot{"Cats", " /pics/dogs ", 1, "cat", 40}));
+        QCOMPARE(e.context.EditorResult, 1);
+        QVERIFY(e.base.Read("設定_フォルダ.ini").contains("Cats\r\n /pics/dogs \r\n"));
+        QVERIFY(e.base.Read("設定_個別転送.ini").contains("\"IndividualTrans\",1,3,1,\"cat\",40"));
+    }
+
+    void clearingAndCancelling()
+    {
+        Editing e;
+        e.context.Options.owSeqStart = 2;
+        {
+            FolderEditor editor(e.context);
+            editor.Form_Load();
+            FolderEditorWidget window(editor, nullptr);
+            e.Find<QLineEdit>(window, "inputFolderName")->setText("edited");
+            QTest::keyClicks(e.Find<QLineEdit>(window, "inputFolderName"), "x");
+            e.Find<QPushButton>(window, "RegistCancel")->click();
+            QCOMPARE(e.context.EditorResult, 0);
+            QCOMPARE(e.context.Slots.Slot(1, 3).FolderName, QStringLiteral("Cats"));
+            QVERIFY(e.base.Entries().isEmpty());
+        }
+        FolderEditor editor(e.context);
+        editor.Form_Load();
+        FolderEditorWidget window(editor, nullptr);
+        e.Find<QPushButton>(window, "InfoClear")->click();
+        QCOMPARE(e.context.Slots.Slot(1, 3), (DestinationSlot{"", "", 0, "", 2}));
+        QCOMPARE(e.context.EditorResult, 1);
+        QVERIFY(e.base.Exists("設定_フォルダ.ini"));
+    }
+
+    void browsingFillsPathAndName()
+    {
+        Editing e;
+        FolderEditor editor(e.context);
+        editor.Form_Load();
+        FolderEditorWidget window(editor, nullptr);
+        e.prompts.chosenPath = "/home/me/Pics";
+        e.Find<QPushButton>(window, "OpenFolder")->click();
+        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderPath")->text(), QStringLiteral("/home/me/Pics"));
+        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("Pics"));
+        QCOMPARE(e.prompts.folderQuestion.text, QStringLiteral("フォルダを選択してください"));
+
+        e.prompts.chosenPath = DesktopFolder().chopped(1);
+        e.Find<QPushButton>(window, "OpenFolder")->click();
+        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("デスクトップ"));
+
+        e.prompts.chosenPath.clear(); // cancelled: nothing changes
+        e.Find<QPushButton>(window, "OpenFolder")->click();
+        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("デスクトップ"));
+        QCOMPARE(e.context.Slots.Slot(1, 3).FolderName, QStringLiteral("Cats")); // nothing stored yet
+    }
+};
+
+QTEST_MAIN(EditorsTest)
+#include "tst_editors.moc"

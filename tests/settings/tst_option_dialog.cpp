@@ -1,0 +1,169 @@
+#include "app/ProgramContext.h"
+#include "settings/OptionDialog.h"
+#include "settings/OptionDialogWidget.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+struct Options {
+    Options()
+        : context(base.Path(), base.Path(), window, prompts)
+    {
+        context.Pages.PageCount = 1;
+    }
+
+    // Opens the dialog's window, lets `act` play the user, and returns whether "決定"
+    // closed it.
+    void Open(const std::function<void(OptionDialogWidget&)>& act)
+    {
+        OptionDialog dialog(context);
+        dialog.Form_Load();
+        OptionDialogWidget window(dialog, nullptr);
+        act(window);
+    }
+
+    static void Ok(OptionDialogWidget& w) { w.findChild<QPushButton*>("Command1_0")->click(); }
+    static void Page(OptionDialogWidget& w, int row)
+    {
+        auto* tree = w.findChild<QTreeWidget*>("TreeView1");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(row)).center());
+    }
+
+    Sandbox base;
+    FakeWindow window;
+    RecordingPrompts prompts;
+    ProgramContext context;
+    SlotTable& slots = context.Slots;
+};
+
+} // namespace
+
+class OptionDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagesShowTheirControls()
+    {
+        Options o;
+        OptionDialog dialog(o.context);
+        dialog.Form_Load();
+        QCOMPARE(dialog.Heading, QStringLiteral("転送処理設定"));
+        QCOMPARE(dialog.Controls.size(), 10);
+        const OptionPageControl* modes = dialog.Control(OptionPageControl::Combo, 0);
+        QCOMPARE(modes->geometry.topLeft(), QPoint(168, 58));
+        QCOMPARE(modes->entries.last(), QStringLiteral("末尾に連番を付けて保存"));
+        QCOMPARE(dialog.Control(OptionPageControl::Combo, 1)->selected, 2); // three digits
+        dialog.TreeView1_NodeClick("delete");
+        QCOMPARE(dialog.Heading, QStringLiteral("削除処理設定"));
+        QCOMPARE(dialog.Control(OptionPageControl::Label, 1)->geometry.width(), 200); // kept from "update"
+        dialog.TreeView1_NodeClick("interface");
+        QCOMPARE(dialog.Control(OptionPageControl::Combo, 0)->entries.last(),
+                 QStringLiteral("↑↓：ページ移動、←→：画像選択"));
+    }
+
+    void editsSurvivePageSwitchesAndOkAppliesThem()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("オプション"));
+            QCOMPARE(w.size(), QSize(416, 271));
+            auto* connect = w.findChild<QLineEdit*>("Text1_0");
+            connect->clear();
+            QTest::keyClicks(connect, " - ");
+            Options::Page(w, 1);
+            w.findChild<QComboBox*>("Combo1_0")->setCurrentIndex(1); // 直接削除
+            Options::Page(w, 0); // back: the typed text is still there
+            QCOMPARE(w.findChild<QLineEdit*>("Text1_0")->text(), QStringLiteral(" - "));
+            Options::Ok(w);
+        });
+        QCOMPARE(o.context.Options.owConnectText, QStringLiteral(" - "));
+        QCOMPARE(o.context.Options.DelTrash, 1);
+        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"owConnectText\",\"-\"\r\n\"owSequenceNum\""));
+    }
+
+    // "決定" moves slots that still hold a start value to the new start, and with
+    // numbers not remembered every slot's next number becomes 0.
+    void okAdjustsTheNextNumbers()
+    {
+        Options o;
+        o.context.Options.owMemIndSeqNum = 1;
+        o.slots.Slot(0, 0).NextNum = 1;
+        o.slots.Slot(0, 1).NextNum = 7;
+        o.slots.Slot(0, 2) = {"", "", 1, "", 1};
+        o.slots.Slot(0, 3).NextNum = 2;
+        o.slots.Slot(250, 9).NextNum = 1;
+        o.Open([](OptionDialogWidget& w) {
+            w.findChild<QComboBox*>("Combo1_2")->setCurrentIndex(0); // start at 0
+            Options::Ok(w);
+        });
+        QCOMPARE(o.slots.Slot(0, 0).NextNum, 0);
+        QCOMPARE(o.slots.Slot(0, 1).NextNum, 7);
+        QCOMPARE(o.slots.Slot(0, 2).NextNum, 1);
+        QCOMPARE(o.slots.Slot(0, 3).NextNum, 0);
+        QCOMPARE(o.slots.Slot(250, 9).NextNum, 0);
+
+        o.Open([](OptionDialogWidget& w) {
+            w.findChild<QCheckBox*>("Check1_0")->setChecked(false);
+            Options::Ok(w);
+        });
+        QCOMPARE(o.slots.Slot(0, 1).NextNum, 0);
+        QCOMPARE(o.slots.Slot(0, 2).NextNum, 0);
+    }
+
+    void cancelKeepsEverything()
+    {
+        Options o;
+        o.slots.Slot(0, 0).NextNum = 5;
+        o.Open([](OptionDialogWidget& w) {
+            w.findChild<QComboBox*>("Combo1_0")->setCurrentIndex(2);
+            w.findChild<QPushButton*>("Command1_1")->click();
+        });
+        o.Open([](OptionDialogWidget& w) {
+            w.findChild<QComboBox*>("Combo1_0")->setCurrentIndex(2);
+            w.reject(); // the close box
+        });
+        QCOMPARE(o.context.Options, OptionSettings{});
+        QCOMPARE(o.slots.Slot(0, 0).NextNum, 5);
+        QVERIFY(o.base.Entries().isEmpty());
+    }
+
+    void aStoredValueOutsideItsListIsKept()
+    {
+        Options o;
+        o.context.Options.owMode = 7;
+        o.Open([](OptionDialogWidget& w) {
+            QCOMPARE(w.findChild<QComboBox*>("Combo1_0")->currentIndex(), -1);
+            Options::Ok(w);
+        });
+        QCOMPARE(o.context.Options.owMode, 7);
+    }
+
+    void aConnectTextNoFileNameCanHoldIsRefused()
+    {
+        Options o;
+        o.Open([&o](OptionDialogWidget& w) {
+            auto* connect = w.findChild<QLineEdit*>("Text1_0");
+            connect->setText("a/b");
+            Options::Ok(w);
+            QCOMPARE(o.prompts.messages.size(), 1);
+            connect->setText("\"");
+            Options::Ok(w);
+            QCOMPARE(o.prompts.messages.size(), 2);
+        });
+        QCOMPARE(o.context.Options.owConnectText, QStringLiteral("_"));
+        QVERIFY(o.base.Entries().isEmpty());
+    }
+};
+
+QTEST_MAIN(OptionDialogTest)
+#include "tst_option_dialog.moc"
