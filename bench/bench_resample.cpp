@@ -5,7 +5,6 @@
 #include "browse/Resample.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +41,8 @@ void FitCameraPicture(benchmark::State& state)
     std::vector<std::uint32_t> view(std::size_t(kViewWidth) * kViewHeight);
     const QSize fitted = Fitted();
     for (auto _ : state) {
-        vorn::ResamplePixels(picture.data(), kPictureWidth, kPictureHeight, view.data(), kViewWidth, fitted);
+        vorn::ResamplePixels(
+            picture.data(), kPictureWidth, kPictureHeight, view.data(), kViewWidth, fitted);
         benchmark::DoNotOptimize(view.data());
         benchmark::ClobberMemory();
     }
@@ -58,7 +58,7 @@ void CopyDestinationBytes(benchmark::State& state)
     for (auto _ : state) {
         for (int y = 0; y < fitted.height(); ++y)
             std::memcpy(view.data() + std::size_t(y) * kViewWidth,
-                        picture.data() + std::size_t(y) * kPictureWidth, std::size_t(fitted.width()) * 4);
+                picture.data() + std::size_t(y) * kPictureWidth, std::size_t(fitted.width()) * 4);
         benchmark::DoNotOptimize(view.data());
         benchmark::ClobberMemory();
     }
@@ -85,8 +85,9 @@ public:
         const double fit = times_["FitCameraPicture"];
         const double copy = times_["CopyDestinationBytes"];
         if (fit > 0 && copy > 0)
-            std::printf("\nfit 6000x4000 into 1600x1000: %.3f ms; plain copy of the output: %.3f ms; ratio %.2f\n",
-                        fit, copy, fit / copy);
+            std::printf("\nfit 6000x4000 into 1600x1000: %.3f ms; plain copy of the output: %.3f "
+                        "ms; ratio %.2f\n",
+                fit, copy, fit / copy);
     }
 
 private:

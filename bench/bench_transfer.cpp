@@ -14,7 +14,6 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
@@ -39,11 +38,12 @@ struct Setup {
         picture.fill(Qt::darkGreen);
         picture.save(source + "photo.jpg", "JPG");
         for (int i = 1; i <= kNumberedPictures; ++i)
-            QFile(destination + QStringLiteral("cat_%1.jpg").arg(i, 5, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+            QFile(destination + QStringLiteral("cat_%1.jpg").arg(i, 5, 10, QLatin1Char('0')))
+                .open(QIODevice::WriteOnly);
         context.Pages.PageCount = 1;
-        context.Slots.Slot(0, 0) = {"cats", destination, 1, "cat", 1};
+        context.Slots.Slot(0, 0) = { "cats", destination, 1, "cat", 1 };
         context.Options.owSequenceNum = 4; // five digits
-        context.State.TransferMode = 1;    // copy, so the picture stays for the next round
+        context.State.TransferMode = 1; // copy, so the picture stays for the next round
         browser.OpenSourceFolder(source);
     }
 
@@ -51,12 +51,12 @@ struct Setup {
     vorn::test::FakeWindow window;
     vorn::test::RecordingPrompts prompts;
     vorn::ProgramContext context;
-    vorn::Browser browser{context, window};
+    vorn::Browser browser { context, window };
     vorn::SystemFileOperations files;
     NoDrives drives;
-    vorn::ImageFileOperations commands{files, drives, prompts, context.Options};
-    vorn::DuplicateNameDialog dialog{prompts};
-    vorn::ImageTransfer transfer{context, browser, commands, dialog, window};
+    vorn::ImageFileOperations commands { files, drives, prompts, context.Options };
+    vorn::DuplicateNameDialog dialog { prompts };
+    vorn::ImageTransfer transfer { context, browser, commands, dialog, window };
     QString source;
     QString destination;
 };
@@ -70,7 +70,8 @@ Setup& Shared()
 void NumberedTransfer(benchmark::State& state)
 {
     Setup& s = Shared();
-    const QString made = s.destination + QStringLiteral("cat_%1.jpg").arg(kNumberedPictures + 1, 5, 10, QLatin1Char('0'));
+    const QString made = s.destination
+        + QStringLiteral("cat_%1.jpg").arg(kNumberedPictures + 1, 5, 10, QLatin1Char('0'));
     for (auto _ : state) {
         s.transfer.TransferCurrentImage(0);
         state.PauseTiming();
@@ -114,8 +115,9 @@ public:
         const double transfer = times_["NumberedTransfer"];
         const double listing = times_["ListFolderOnce"];
         if (transfer > 0 && listing > 0)
-            std::printf("\nnumbered transfer among %d pictures: %.3f ms; listing the folder once: %.3f ms; ratio %.2f\n",
-                        kNumberedPictures, transfer, listing, transfer / listing);
+            std::printf("\nnumbered transfer among %d pictures: %.3f ms; listing the folder once: "
+                        "%.3f ms; ratio %.2f\n",
+                kNumberedPictures, transfer, listing, transfer / listing);
     }
 
 private:

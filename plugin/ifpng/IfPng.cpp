@@ -5,11 +5,10 @@
 
 #include "browse/ImagePluginAbi.h"
 
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <png.h>
 
 using namespace vorn::spi;
 
@@ -96,8 +95,7 @@ std::int32_t Decode(Decoding& d, const char* path, long offset)
 
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
-    if (width == 0 || height == 0
-        || static_cast<std::int64_t>(width) * height > kMaxPicturePixels)
+    if (width == 0 || height == 0 || static_cast<std::int64_t>(width) * height > kMaxPicturePixels)
         return SpiOutOfMemory;
 
     // Every colour type becomes 8-bit blue, green, red, alpha.
@@ -130,7 +128,7 @@ std::int32_t Decode(Decoding& d, const char* path, long offset)
     CompositeOverBackground(pixels, static_cast<std::size_t>(width) * height);
     LocalBlockUnlock(d.pixelBlock);
 
-    BitmapInfoHeader header{};
+    BitmapInfoHeader header {};
     header.biSize = sizeof(BitmapInfoHeader);
     header.biWidth = static_cast<std::int32_t>(width);
     header.biHeight = static_cast<std::int32_t>(height);
@@ -145,9 +143,9 @@ std::int32_t Decode(Decoding& d, const char* path, long offset)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) std::int32_t
-GetPicture(const char* input, std::int32_t offset, std::uint32_t flags, LocalHandle* info,
-           LocalHandle* pixels, SpiProgressCallback /*progress*/, std::int32_t /*data*/)
+extern "C" __attribute__((visibility("default"))) std::int32_t GetPicture(const char* input,
+    std::int32_t offset, std::uint32_t flags, LocalHandle* info, LocalHandle* pixels,
+    SpiProgressCallback /*progress*/, std::int32_t /*data*/)
 {
     if (input == nullptr || info == nullptr || pixels == nullptr || offset < 0)
         return SpiInternalError;

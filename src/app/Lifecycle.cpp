@@ -92,8 +92,8 @@ void Lifecycle::OpenCommandLinePath(const QString& path)
     if (!IsOrdinaryFile(target)) {
         target = WithTrailingSlash(target);
         if (!IsFolder(target)) {
-            context_.Prompts.ShowMessage(QStringLiteral("指定のパスが見つかりません"),
-                                         QStringLiteral("パラメータ判定"));
+            context_.Prompts.ShowMessage(
+                QStringLiteral("指定のパスが見つかりません"), QStringLiteral("パラメータ判定"));
             return;
         }
     }

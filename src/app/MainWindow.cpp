@@ -13,12 +13,12 @@
 #include "pages/PageButtons.h"
 #include "pages/PageEditor.h"
 #include "pages/PageSelection.h"
-#include "pages/PaneSelections.h"
-#include "platform/Paths.h"
-#include "settings/OptionDialog.h"
 #include "pages/PaneList.h"
+#include "pages/PaneSelections.h"
 #include "platform/FileOperations.h"
+#include "platform/Paths.h"
 #include "settings/ConfigFolder.h"
+#include "settings/OptionDialog.h"
 #include "sort/DuplicateNameDialog.h"
 #include "sort/ImageFileOperations.h"
 #include "sort/ImageTransfer.h"
@@ -63,19 +63,24 @@ QPushButton* Button(const QString& caption, QWidget* parent)
 
 } // namespace
 
-MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts)
+MainWindow::MainWindow(
+    const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts)
 {
     setWindowTitle(QStringLiteral("Vorn"));
     setAcceptDrops(true);
-    context_ = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder), *this, prompts);
+    context_ = std::make_unique<ProgramContext>(
+        baseFolder, ResolveConfigFolder(baseFolder), *this, prompts);
     browser_ = std::make_unique<Browser>(*context_, *this);
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     files_ = std::make_unique<SystemFileOperations>();
     drives_ = std::make_unique<SystemDriveTypes>();
-    fileCommands_ = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);
+    fileCommands_
+        = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);
     duplicateName_ = std::make_unique<DuplicateNameDialog>(prompts);
-    transfer_ = std::make_unique<ImageTransfer>(*context_, *browser_, *fileCommands_, *duplicateName_, *this);
-    keys_ = std::make_unique<KeyCommands>(*context_, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
+    transfer_ = std::make_unique<ImageTransfer>(
+        *context_, *browser_, *fileCommands_, *duplicateName_, *this);
+    keys_ = std::make_unique<KeyCommands>(
+        *context_, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
     lifecycle_ = std::make_unique<Lifecycle>(*context_, *browser_, *this);
     openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *lifecycle_, *this);
     pageButtons_ = std::make_unique<PageButtons>(*context_, *this);
@@ -85,7 +90,8 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     BuildControls(client_);
     BuildMenus(prompts);
     WireControls();
-    resize(kDesignedClientSize.width(), kDesignedClientSize.height() + menuBar()->sizeHint().height());
+    resize(
+        kDesignedClientSize.width(), kDesignedClientSize.height() + menuBar()->sizeHint().height());
     LayOut();
 
     lifecycle_->Form_Load(launch);
@@ -104,7 +110,8 @@ void MainWindow::BuildControls(QWidget* client)
             label->setPalette(palette);
         } else {
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            label->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
+            label->setStyleSheet(
+                QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
         }
         captions_[i] = label;
     }
@@ -148,8 +155,10 @@ void MainWindow::BuildControls(QWidget* client)
 void MainWindow::BuildMenus(UserPrompts& prompts)
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    file->addAction(QStringLiteral("ファイルを開く(&O)"), this, [this] { openCommands_->m_OpenFile_Click(); });
-    file->addAction(QStringLiteral("フォルダを開く(&H)"), this, [this] { openCommands_->m_OpenFolder_Click(); });
+    file->addAction(
+        QStringLiteral("ファイルを開く(&O)"), this, [this] { openCommands_->m_OpenFile_Click(); });
+    file->addAction(QStringLiteral("フォルダを開く(&H)"), this,
+        [this] { openCommands_->m_OpenFolder_Click(); });
     file->addSeparator();
     file->addAction(QStringLiteral("閉じる(&Q)"), this, [this] { close(); });
 
@@ -161,7 +170,7 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     });
     settings->addSeparator();
     settings->addAction(QStringLiteral("バージョン情報(&V)"), this,
-                        [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
+        [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
 }
 
 QString MainWindow::AboutText()
@@ -171,20 +180,22 @@ QString MainWindow::AboutText()
 
 void MainWindow::WireControls()
 {
-    for (QObject* keyed : {static_cast<QObject*>(display_), static_cast<QObject*>(pages_),
-                           static_cast<QObject*>(folderList_)})
+    for (QObject* keyed : { static_cast<QObject*>(display_), static_cast<QObject*>(pages_),
+             static_cast<QObject*>(folderList_) })
         keyed->installEventFilter(this);
     client_->installEventFilter(this);
     bar_->installEventFilter(this);
 
     connect(comLock_, &QPushButton::clicked, this, [this] { keys_->comLock_Click(); });
-    connect(comChangeTrans_, &QPushButton::clicked, this, [this] { keys_->comChangeTrans_Click(); });
+    connect(
+        comChangeTrans_, &QPushButton::clicked, this, [this] { keys_->comChangeTrans_Click(); });
     connect(comDelete_, &QPushButton::clicked, this, [this] { keys_->comDelete_Click(); });
     connect(comResize_, &QPushButton::clicked, this, [this] { keys_->comResize_Click(); });
     connect(comAddPage_, &QPushButton::clicked, this, [this] { pageButtons_->comAddPage_Click(); });
     connect(comDelPage_, &QPushButton::clicked, this, [this] { pageButtons_->comDelPage_Click(); });
     connect(comSwapUp_, &QPushButton::clicked, this, [this] { pageButtons_->comSwapUp_Click(); });
-    connect(comSwapDown_, &QPushButton::clicked, this, [this] { pageButtons_->comSwapDown_Click(); });
+    connect(
+        comSwapDown_, &QPushButton::clicked, this, [this] { pageButtons_->comSwapDown_Click(); });
     folderList_->setAcceptDrops(true);
     folderList_->viewport()->setAcceptDrops(true);
     folderList_->viewport()->installEventFilter(this);
@@ -279,14 +290,15 @@ WindowPlacement MainWindow::QueryPlacement() const
         show = WindowPlacement::Minimized;
     else if (windowState() & Qt::WindowMaximized)
         show = WindowPlacement::Maximized;
-    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), show};
+    return { rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+        show };
 }
 
 void MainWindow::ApplyPlacement(const WindowPlacement& placement)
 {
     showState_ = placement.Show;
     QRect rect(placement.Left, placement.Top, placement.Right - placement.Left,
-               placement.Bottom - placement.Top);
+        placement.Bottom - placement.Top);
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     // A window remembered on a monitor that is no longer attached comes back on the
@@ -305,12 +317,14 @@ void MainWindow::RefreshView()
 
 bool MainWindow::IsWindowNormal() const
 {
-    return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+    return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        == 0;
 }
 
 void MainWindow::UpdateStatus()
 {
-    bar_->setText(ComposeStatusLine(context_->State, context_->Pages, context_->Slots, QLocale::system()));
+    bar_->setText(
+        ComposeStatusLine(context_->State, context_->Pages, context_->Slots, QLocale::system()));
     if (const auto title = StatusTitle(windowTitle(), context_->State.Images.SourceFolder))
         setWindowTitle(*title);
 }
@@ -350,8 +364,8 @@ void MainWindow::RefreshFolderList()
 {
     const int page = context_->Pages.CurrentPage;
     for (int s = 0; s < SlotsPerPage && s < folderList_->count(); ++s)
-        folderList_->item(s)->setText(QString::number(s) + QStringLiteral(". ")
-                                      + context_->Slots.Slot(page, s).FolderName);
+        folderList_->item(s)->setText(
+            QString::number(s) + QStringLiteral(". ") + context_->Slots.Slot(page, s).FolderName);
 }
 
 void MainWindow::FocusPageList()
@@ -374,7 +388,8 @@ void MainWindow::OpenPageEditor()
     editor.Form_Load();
     context_->Prompts.ShowPageEditor(editor);
     if (context_->EditorResult == 1 && pages_->currentItem() != nullptr)
-        pages_->currentItem()->setText(context_->Pages.PageNames.at(std::size_t(context_->Pages.CurrentPage)));
+        pages_->currentItem()->setText(
+            context_->Pages.PageNames.at(std::size_t(context_->Pages.CurrentPage)));
 }
 
 void MainWindow::RefreshPageRows()
@@ -391,7 +406,8 @@ void MainWindow::RefreshPageRows()
 void MainWindow::MarkDropRow(int row)
 {
     for (int i = 0; i < folderList_->count(); ++i)
-        folderList_->item(i)->setBackground(i == row ? palette().brush(QPalette::Highlight) : QBrush());
+        folderList_->item(i)->setBackground(
+            i == row ? palette().brush(QPalette::Highlight) : QBrush());
 }
 
 bool MainWindow::HandleFolderListDrag(QEvent* event)
@@ -412,9 +428,7 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
             drag->ignore();
         return true;
     }
-    case QEvent::DragLeave:
-        MarkDropRow(-1);
-        return true;
+    case QEvent::DragLeave: MarkDropRow(-1); return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         MarkDropRow(-1);
@@ -433,8 +447,7 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
         drop->acceptProposedAction();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -484,15 +497,15 @@ bool MainWindow::HandleDrag(QEvent* event)
             drop->ignore();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched != client_ && watched != bar_)
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched != client_
+        && watched != bar_)
         return HandleKey(static_cast<QKeyEvent*>(event), watched != display_);
     if ((watched == display_ || watched == bar_) && HandleDrag(event))
         return true;

@@ -104,7 +104,7 @@ private:
     std::unique_ptr<PageButtons> pageButtons_;
 
     QWidget* client_ = nullptr;
-    std::array<QLabel*, 6> captions_{};
+    std::array<QLabel*, 6> captions_ {};
     PaneList* folderList_ = nullptr;
     QPushButton* comDelete_ = nullptr;
     QPushButton* comResize_ = nullptr;

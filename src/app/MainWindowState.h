@@ -12,9 +12,9 @@ struct MainWindowState {
     ImageList Images;
 
     bool PictureLoaded = false; // the back buffer holds a picture that may be drawn
-    int TransferMode = 0;       // 0 move, 1 copy
-    bool TransferLock = false;  // transfers and deletes are refused while set
-    bool JustCopied = false;    // the current picture was just copied into CopiedSlot
+    int TransferMode = 0; // 0 move, 1 copy
+    bool TransferLock = false; // transfers and deletes are refused while set
+    bool JustCopied = false; // the current picture was just copied into CopiedSlot
     int CopiedSlot = 0;
 
     // Actual-size view: the picture's top-left corner inside the view, never above 0.
@@ -26,17 +26,17 @@ struct MainWindowState {
     int DragPanX = 0;
     int DragPanY = 0;
     int MouseButton = 0; // last press on the view or the folder list: 1 left, 2 right, 4 middle
-    int DragMoves = 0;   // moves since that press, counted up to 100
+    int DragMoves = 0; // moves since that press, counted up to 100
 
     // Left, Up, Right, Down held (key codes 37 to 40), and Shift (41).
-    std::array<bool, 5> ScrollKeyDown{};
+    std::array<bool, 5> ScrollKeyDown {};
     // Keys that went down in the main window; a command bound to a key's release runs
     // only when its press was seen here.
-    std::array<bool, 257> KeyHeld{};
+    std::array<bool, 257> KeyHeld {};
 
     bool FolderHit = false; // the last press on the folder list landed on an entry
-    int MouseShift = 0;     // 1 Shift, 2 Ctrl, 4 Alt at that press or release
-    int FocusPane = 0;      // 1 folder list, 2 page list, 0 neither
+    int MouseShift = 0; // 1 Shift, 2 Ctrl, 4 Alt at that press or release
+    int FocusPane = 0; // 1 folder list, 2 page list, 0 neither
 };
 
 } // namespace vorn

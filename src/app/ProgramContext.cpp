@@ -5,7 +5,7 @@
 namespace vorn {
 
 ProgramContext::ProgramContext(const QString& baseFolder, const QString& configFolder,
-                               WindowPlacementHost& window, UserPrompts& prompts)
+    WindowPlacementHost& window, UserPrompts& prompts)
     : BaseFolder(WithTrailingSlash(baseFolder))
     , ConfigFolder(WithTrailingSlash(configFolder))
     , Prompts(prompts)

@@ -18,10 +18,10 @@ class WindowPlacementHost;
 // state, and the stores that keep them on disk. One instance lives as long as the
 // main window; every command reads and changes it directly.
 struct ProgramContext {
-    ProgramContext(const QString& baseFolder, const QString& configFolder, WindowPlacementHost& window,
-                   UserPrompts& prompts);
+    ProgramContext(const QString& baseFolder, const QString& configFolder,
+        WindowPlacementHost& window, UserPrompts& prompts);
 
-    const QString BaseFolder;   // holds the program; ends in '/'
+    const QString BaseFolder; // holds the program; ends in '/'
     const QString ConfigFolder; // holds the four settings files; ends in '/'
     UserPrompts& Prompts;
 
@@ -30,8 +30,8 @@ struct ProgramContext {
     OptionSettings Options;
     MainWindowState State;
     bool PngPluginPresent = false; // the PNG plug-in file existed at start-up
-    int EditSlot = 0;              // the slot of the current page the folder editor edits
-    int EditorResult = 0;          // 1 when the last page or folder editor stored something
+    int EditSlot = 0; // the slot of the current page the folder editor edits
+    int EditorResult = 0; // 1 when the last page or folder editor stored something
 
     PageFiles PageStore;
     SettingsFiles Settings;

@@ -18,7 +18,8 @@ void QtUserPrompts::ShowMessage(const QString& text, const QString& title)
 
 bool QtUserPrompts::AskOkCancel(const QString& text, const QString& title)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
+    QMessageBox box(
+        QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
@@ -43,8 +44,8 @@ QString QtUserPrompts::ChooseOpenFile(const QString& filterName, const QStringLi
     QStringList globs;
     for (const QString& pattern : patterns)
         globs << AnyCase(pattern);
-    return QFileDialog::getOpenFileName(parent_, QString(), QString(),
-                                        filterName + QStringLiteral(" (") + globs.join(u' ') + u')');
+    return QFileDialog::getOpenFileName(
+        parent_, QString(), QString(), filterName + QStringLiteral(" (") + globs.join(u' ') + u')');
 }
 
 QString QtUserPrompts::ChooseFolder(const QString& title, const QString& start)

@@ -11,7 +11,8 @@ int main(int argc, char* argv[])
     // Names the per-user settings folder used when the program's own folder is read-only.
     QCoreApplication::setApplicationName(QStringLiteral("vorn"));
 
-    const vorn::LaunchArguments launch{QCoreApplication::arguments().mid(1), QDir::currentPath()};
+    const vorn::LaunchArguments launch { QCoreApplication::arguments().mid(1),
+        QDir::currentPath() };
     vorn::QtUserPrompts prompts;
     vorn::MainWindow window(QCoreApplication::applicationDirPath(), launch, prompts);
     prompts.SetParent(&window);

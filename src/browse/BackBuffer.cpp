@@ -33,8 +33,8 @@ QImage BackBuffer::Image() const
 {
     if (IsEmpty())
         return {};
-    return QImage(reinterpret_cast<const uchar*>(data_.get()), width_, height_, qsizetype(width_) * 4,
-                  QImage::Format_RGB32);
+    return QImage(reinterpret_cast<const uchar*>(data_.get()), width_, height_,
+        qsizetype(width_) * 4, QImage::Format_RGB32);
 }
 
 } // namespace vorn

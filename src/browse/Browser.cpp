@@ -117,8 +117,8 @@ bool Browser::DecodeFile(const QString& path)
     if (JpegDecoder::LooksLikeJpeg(data, length))
         decoded = jpeg_.Decode(data, length, picture1_);
     else
-        decoded = DecodeWithQt(QByteArray::fromRawData(reinterpret_cast<const char*>(data), length),
-                               picture1_);
+        decoded = DecodeWithQt(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(data), length), picture1_);
     if (!decoded)
         picture1_.Clear();
     return decoded;
@@ -143,12 +143,12 @@ void Browser::DrawPicture(int mode)
     if (context_.Options.CurrentFullMode) {
         if (window_.IsWindowNormal())
             display_.Clear();
-        const std::optional<QSize> fitted =
-            FittedSize(picture1_.Width(), picture1_.Height(), view.width(), view.height());
+        const std::optional<QSize> fitted
+            = FittedSize(picture1_.Width(), picture1_.Height(), view.width(), view.height());
         if (fitted) {
             ResamplePixels(picture1_.Pixels(), picture1_.Width(), picture1_.Height(),
-                           reinterpret_cast<std::uint32_t*>(view.bits()),
-                           int(view.bytesPerLine() / 4), *fitted);
+                reinterpret_cast<std::uint32_t*>(view.bits()), int(view.bytesPerLine() / 4),
+                *fitted);
         }
     } else if (!view.isNull()) {
         QPainter painter(&view);

@@ -30,14 +30,15 @@ std::uint32_t From555(std::uint16_t v)
 } // namespace
 
 bool CopyDibToBuffer(const void* info, std::size_t infoSize, const void* pixels,
-                     std::size_t pixelsSize, BackBuffer& buffer)
+    std::size_t pixelsSize, BackBuffer& buffer)
 {
     if (info == nullptr || pixels == nullptr || infoSize < sizeof(BitmapInfoHeader))
         return false;
     BitmapInfoHeader h;
     std::memcpy(&h, info, sizeof h);
     const int bits = h.biBitCount;
-    const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const bool knownDepth
+        = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     if (h.biSize < sizeof h || h.biSize > infoSize || h.biWidth <= 0 || h.biHeight == 0
         || h.biHeight == INT32_MIN || h.biCompression != spi::kBiRgb || !knownDepth)
         return false;
@@ -85,7 +86,8 @@ bool CopyDibToBuffer(const void* info, std::size_t infoSize, const void* pixels,
         case 24:
             for (std::int64_t x = 0; x < width; ++x) {
                 const unsigned char* p = row + x * 3;
-                target[x] = kOpaque | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+                target[x]
+                    = kOpaque | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
             }
             break;
         case 16:

@@ -14,6 +14,6 @@ class BackBuffer;
 // their sizes first: a bitmap that does not fit its blocks, or that is compressed or
 // absurdly large, is refused and nothing is read outside them.
 bool CopyDibToBuffer(const void* info, std::size_t infoSize, const void* pixels,
-                     std::size_t pixelsSize, BackBuffer& buffer);
+    std::size_t pixelsSize, BackBuffer& buffer);
 
 } // namespace vorn

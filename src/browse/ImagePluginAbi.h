@@ -78,7 +78,7 @@ inline LocalHandle LocalBlockAlloc(std::size_t size)
     void* memory = std::malloc(sizeof(detail::BlockHeader) + size);
     if (memory == nullptr)
         return nullptr;
-    new (memory) detail::BlockHeader{size};
+    new (memory) detail::BlockHeader { size };
     return static_cast<LocalHandle>(memory);
 }
 
@@ -99,17 +99,16 @@ inline void LocalBlockFree(LocalHandle handle)
     std::free(handle);
 }
 
-using SpiProgressCallback = std::int32_t (*)(std::int32_t done, std::int32_t total,
-                                             std::int32_t data);
+using SpiProgressCallback
+    = std::int32_t (*)(std::int32_t done, std::int32_t total, std::int32_t data);
 
 // GetPicture(input, offset, flags, &info, &pixels, progress, data): decodes the file
 // named by `input` (a NUL-terminated path in the file system's encoding), starting at
 // byte `offset`, into an information block (header and colour table) and a pixel
 // block, which belong to the caller on success. Returns SpiSuccess or an error.
-using GetPictureFunction = std::int32_t (*)(const char* input, std::int32_t offset,
-                                            std::uint32_t flags, LocalHandle* info,
-                                            LocalHandle* pixels, SpiProgressCallback progress,
-                                            std::int32_t data);
+using GetPictureFunction
+    = std::int32_t (*)(const char* input, std::int32_t offset, std::uint32_t flags,
+        LocalHandle* info, LocalHandle* pixels, SpiProgressCallback progress, std::int32_t data);
 
 inline constexpr const char* kGetPictureSymbol = "GetPicture";
 

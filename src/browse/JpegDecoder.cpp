@@ -3,9 +3,8 @@
 #include "BackBuffer.h"
 #include "ImagePluginAbi.h"
 
-#include <turbojpeg.h>
-
 #include <limits>
+#include <turbojpeg.h>
 
 namespace vorn {
 
@@ -45,7 +44,7 @@ bool JpegDecoder::Decode(const unsigned char* data, qint64 size, BackBuffer& buf
     // BGRA fills the fourth byte with 0xFF, as an RGB32 image wants it. A warning
     // (data that ends early, for one) fails the load like an error does.
     if (tjDecompress2(handle_, data, length, reinterpret_cast<unsigned char*>(pixels), width,
-                      width * 4, height, TJPF_BGRA, TJFLAG_STOPONWARNING)
+            width * 4, height, TJPF_BGRA, TJFLAG_STOPONWARNING)
         != 0) {
         buffer.Clear();
         return false;

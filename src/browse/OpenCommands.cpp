@@ -14,8 +14,8 @@
 
 namespace vorn {
 
-OpenCommands::OpenCommands(ProgramContext& context, Browser& browser, Lifecycle& lifecycle,
-                           MainWindowView& window)
+OpenCommands::OpenCommands(
+    ProgramContext& context, Browser& browser, Lifecycle& lifecycle, MainWindowView& window)
     : context_(context)
     , browser_(browser)
     , lifecycle_(lifecycle)
@@ -25,7 +25,8 @@ OpenCommands::OpenCommands(ProgramContext& context, Browser& browser, Lifecycle&
 
 QStringList OpenCommands::FilePatterns() const
 {
-    QStringList patterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.gif")};
+    QStringList patterns { QStringLiteral("*.bmp"), QStringLiteral("*.jpg"),
+        QStringLiteral("*.gif") };
     if (context_.PngPluginPresent)
         patterns << QStringLiteral("*.png");
     return patterns;
@@ -33,7 +34,8 @@ QStringList OpenCommands::FilePatterns() const
 
 void OpenCommands::m_OpenFile_Click()
 {
-    const QString path = context_.Prompts.ChooseOpenFile(QStringLiteral("イメージファイル"), FilePatterns());
+    const QString path
+        = context_.Prompts.ChooseOpenFile(QStringLiteral("イメージファイル"), FilePatterns());
     if (path.isEmpty())
         return;
     browser_.OpenImageFile(path);
@@ -42,8 +44,8 @@ void OpenCommands::m_OpenFile_Click()
 
 void OpenCommands::m_OpenFolder_Click()
 {
-    const QString folder =
-        context_.Prompts.ChooseFolder(QStringLiteral("フォルダを選択してください"), DesktopFolder());
+    const QString folder = context_.Prompts.ChooseFolder(
+        QStringLiteral("フォルダを選択してください"), DesktopFolder());
     if (folder.isEmpty())
         return;
     browser_.OpenSourceFolder(folder);

@@ -17,7 +17,8 @@ struct ProgramContext;
 // picked in a folder dialog, and a file or folder dropped from a file manager.
 class OpenCommands {
 public:
-    OpenCommands(ProgramContext& context, Browser& browser, Lifecycle& lifecycle, MainWindowView& window);
+    OpenCommands(
+        ProgramContext& context, Browser& browser, Lifecycle& lifecycle, MainWindowView& window);
 
     void m_OpenFile_Click();
     void m_OpenFolder_Click();

@@ -53,19 +53,22 @@ void PictureViewWidget::resizeEvent(QResizeEvent* /*event*/)
 void PictureViewWidget::mousePressEvent(QMouseEvent* event)
 {
     if (OnMousePress)
-        OnMousePress(ButtonMask(event->button()), ShiftMask(event->modifiers()), DevicePosition(event));
+        OnMousePress(
+            ButtonMask(event->button()), ShiftMask(event->modifiers()), DevicePosition(event));
 }
 
 void PictureViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove)
-        OnMouseMove(ButtonMask(event->buttons()), ShiftMask(event->modifiers()), DevicePosition(event));
+        OnMouseMove(
+            ButtonMask(event->buttons()), ShiftMask(event->modifiers()), DevicePosition(event));
 }
 
 void PictureViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (OnMouseRelease)
-        OnMouseRelease(ButtonMask(event->button()), ShiftMask(event->modifiers()), DevicePosition(event));
+        OnMouseRelease(
+            ButtonMask(event->button()), ShiftMask(event->modifiers()), DevicePosition(event));
 }
 
 } // namespace vorn

@@ -49,15 +49,13 @@ int PngPlugin::LoadPng(const QString& path, BackBuffer& buffer)
     spi::LocalHandle info = nullptr;
     spi::LocalHandle pixels = nullptr;
     // Only zero counts; the result is read as 16 bits, as plug-ins were written for.
-    const auto result = static_cast<qint16>(getPicture(QFile::encodeName(path).constData(), 0,
-                                                       spi::kSpiInputFile, &info, &pixels,
-                                                       nullptr, 0));
+    const auto result = static_cast<qint16>(getPicture(
+        QFile::encodeName(path).constData(), 0, spi::kSpiInputFile, &info, &pixels, nullptr, 0));
     if (result != 0)
         return result;
 
     const bool copied = CopyDibToBuffer(spi::LocalBlockLock(info), spi::LocalBlockSize(info),
-                                        spi::LocalBlockLock(pixels), spi::LocalBlockSize(pixels),
-                                        buffer);
+        spi::LocalBlockLock(pixels), spi::LocalBlockSize(pixels), buffer);
     spi::LocalBlockUnlock(info);
     spi::LocalBlockUnlock(pixels);
     spi::LocalBlockFree(info);

@@ -27,7 +27,7 @@ std::optional<QSize> FittedSize(int pictureWidth, int pictureHeight, int viewWid
 }
 
 void ResamplePixels(const std::uint32_t* source, int sourceWidth, int sourceHeight,
-                    std::uint32_t* destination, int destinationStride, QSize fitted)
+    std::uint32_t* destination, int destinationStride, QSize fitted)
 {
     const int dw = fitted.width();
     const int dh = fitted.height();
@@ -42,7 +42,8 @@ void ResamplePixels(const std::uint32_t* source, int sourceWidth, int sourceHeig
     for (int y = 0; y < dh; ++y) {
         // y counts rows from the bottom, in the destination and in the source.
         const int sy = std::min(int(std::floor(y * ratio)), sourceHeight - 1);
-        const std::uint32_t* from = source + std::size_t(sourceHeight - 1 - sy) * std::size_t(sourceWidth);
+        const std::uint32_t* from
+            = source + std::size_t(sourceHeight - 1 - sy) * std::size_t(sourceWidth);
         std::uint32_t* to = destination + std::size_t(dh - 1 - y) * std::size_t(destinationStride);
         for (int x = 0; x < dw; ++x)
             to[x] = from[columns[std::size_t(x)]];

@@ -20,6 +20,6 @@ std::optional<QSize> FittedSize(int pictureWidth, int pictureHeight, int viewWid
 // Both buffers are 32-bit pixels, top row first, with strides counted in pixels.
 // One pass over the destination with a precomputed column table.
 void ResamplePixels(const std::uint32_t* source, int sourceWidth, int sourceHeight,
-                    std::uint32_t* destination, int destinationStride, QSize fitted);
+    std::uint32_t* destination, int destinationStride, QSize fitted);
 
 } // namespace vorn

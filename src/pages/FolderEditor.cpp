@@ -16,7 +16,8 @@ FolderEditor::FolderEditor(ProgramContext& context)
 
 void FolderEditor::Form_Load()
 {
-    const DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);
+    const DestinationSlot& slot
+        = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);
     inputFolderName = slot.FolderName;
     inputFolderPath = slot.FolderPath;
     inputEnableNum = slot.EnableNum == 1;
@@ -43,7 +44,8 @@ void FolderEditor::inputEnableNum_Click(bool checked)
 void FolderEditor::OpenFolder_Click()
 {
     const QString desktop = DesktopFolder();
-    QString chosen = context_.Prompts.ChooseFolder(QStringLiteral("フォルダを選択してください"), desktop);
+    QString chosen
+        = context_.Prompts.ChooseFolder(QStringLiteral("フォルダを選択してください"), desktop);
     if (chosen.isEmpty())
         return;
     inputFolderPath = chosen;
@@ -78,7 +80,7 @@ void FolderEditor::RegistCancel_Click()
 void FolderEditor::InfoClear_Click()
 {
     DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);
-    slot = DestinationSlot{};
+    slot = DestinationSlot {};
     slot.NextNum = context_.Options.owSeqStart;
     Finish(true);
 }

@@ -83,13 +83,20 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     buttons->addWidget(clear);
     buttons->addStretch();
     layout->addLayout(buttons, 0, 3, 3, 1);
-    layout->addWidget(new QLabel(QStringLiteral("エクスプローラからフォルダ一覧へのドロップでもフォルダ登録が可能です"), this),
-                      3, 0, 1, 4);
+    layout->addWidget(
+        new QLabel(
+            QStringLiteral("エクスプローラからフォルダ一覧へのドロップでもフォルダ登録が可能です"),
+            this),
+        3, 0, 1, 4);
 
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.inputFolderName = t; });
-    connect(path_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.inputFolderPath = t; });
-    connect(numName_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.inputNumName = t; });
-    connect(nextNum_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.inputNextNum = t; });
+    connect(name_, &QLineEdit::textEdited, this,
+        [this](const QString& t) { editor_.inputFolderName = t; });
+    connect(path_, &QLineEdit::textEdited, this,
+        [this](const QString& t) { editor_.inputFolderPath = t; });
+    connect(numName_, &QLineEdit::textEdited, this,
+        [this](const QString& t) { editor_.inputNumName = t; });
+    connect(nextNum_, &QLineEdit::textEdited, this,
+        [this](const QString& t) { editor_.inputNextNum = t; });
     connect(enableNum_, &QCheckBox::clicked, this, [this](bool checked) {
         editor_.inputEnableNum_Click(checked);
         Show();

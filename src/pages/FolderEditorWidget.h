@@ -20,7 +20,6 @@ public:
     // Escape and the close box cancel.
     void reject() override;
 
-
 private:
     void Show();
     void CloseIfDone();

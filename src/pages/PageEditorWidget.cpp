@@ -26,7 +26,8 @@ PageEditorWidget::PageEditorWidget(PageEditor& editor, QWidget* parent)
     layout->addWidget(regist, 2, 0);
     layout->addWidget(cancel, 2, 1);
 
-    connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { editor_.inputPageName = text; });
+    connect(name, &QLineEdit::textEdited, this,
+        [this](const QString& text) { editor_.inputPageName = text; });
     connect(regist, &QPushButton::clicked, this, [this] {
         editor_.Regist_Click();
         accept();

@@ -16,7 +16,6 @@ public:
     // Escape and the close box cancel.
     void reject() override;
 
-
 private:
     PageEditor& editor_;
 };

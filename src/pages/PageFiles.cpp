@@ -34,7 +34,7 @@ QString PageFiles::SlotFilePath() const
 
 void PageFiles::LoadPages(PageTable& pages) const
 {
-    const QStringList lines = ReadTextLines(PageFilePath()).value_or(QStringList{});
+    const QStringList lines = ReadTextLines(PageFilePath()).value_or(QStringList {});
     const int count = static_cast<int>(std::min<qsizetype>(lines.size(), MaxPages));
     for (int i = 0; i < count; ++i)
         pages.PageNames.at(i) = lines.at(i);
@@ -49,7 +49,7 @@ void PageFiles::LoadPages(PageTable& pages) const
 
 void PageFiles::LoadSlots(const PageTable& pages, SlotTable& slots) const
 {
-    const QStringList lines = ReadTextLines(SlotFilePath()).value_or(QStringList{});
+    const QStringList lines = ReadTextLines(SlotFilePath()).value_or(QStringList {});
     qsizetype next = 0;
     for (int page = 0; page < pages.PageCount; ++page) {
         for (DestinationSlot& slot : slots.Page(page)) {
@@ -74,8 +74,8 @@ bool PageFiles::SavePages(const PageTable& pages) const
     return written.ok;
 }
 
-bool PageFiles::SaveSlots(const PageTable& pages, const SlotTable& slots,
-                          SettingsFiles& settings) const
+bool PageFiles::SaveSlots(
+    const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const
 {
     QStringList lines;
     for (int page = 0; page < pages.PageCount; ++page) {

@@ -28,7 +28,7 @@ bool InsertPage(PageTable& pages, SlotTable& slots, int position, UserPrompts& p
     for (int i = pages.PageCount - 1; i >= position; --i)
         CopyPage(pages, slots, i, i + 1);
     pages.PageNames.at(position) = QStringLiteral("新しいページ");
-    slots.Page(position) = PageSlots{};
+    slots.Page(position) = PageSlots {};
     ++pages.PageCount;
     return true;
 }

@@ -34,15 +34,15 @@ void PaneList::mousePressEvent(QMouseEvent* event)
 {
     // The owner decides what a press selects; the list does nothing of its own.
     if (OnPress)
-        OnPress(PictureViewWidget::ButtonMask(event->button()), PictureViewWidget::ShiftMask(event->modifiers()),
-                RowAt(event));
+        OnPress(PictureViewWidget::ButtonMask(event->button()),
+            PictureViewWidget::ShiftMask(event->modifiers()), RowAt(event));
 }
 
 void PaneList::mouseReleaseEvent(QMouseEvent* event)
 {
     if (OnRelease)
-        OnRelease(PictureViewWidget::ButtonMask(event->button()), PictureViewWidget::ShiftMask(event->modifiers()),
-                  RowAt(event));
+        OnRelease(PictureViewWidget::ButtonMask(event->button()),
+            PictureViewWidget::ShiftMask(event->modifiers()), RowAt(event));
 }
 
 void PaneList::mouseMoveEvent(QMouseEvent* /*event*/)

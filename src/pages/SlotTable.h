@@ -13,9 +13,9 @@ namespace vorn {
 struct DestinationSlot {
     QString FolderName; // shown in the folder list and the status line
     QString FolderPath; // empty: the slot is not registered; may or may not end in '/'
-    int EnableNum = 0;  // 1: files sent here are numbered by this slot's own numbering
-    QString NumName;    // the base name of those numbered files
-    int NextNum = 1;    // where the next numbered transfer starts searching
+    int EnableNum = 0; // 1: files sent here are numbered by this slot's own numbering
+    QString NumName; // the base name of those numbered files
+    int NextNum = 1; // where the next numbered transfer starts searching
 
     bool operator==(const DestinationSlot&) const = default;
 };
@@ -26,7 +26,10 @@ using PageSlots = std::array<DestinationSlot, SlotsPerPage>;
 // in use; nothing relies on what they hold.
 class SlotTable {
 public:
-    SlotTable() : pages_(PageEntries) {}
+    SlotTable()
+        : pages_(PageEntries)
+    {
+    }
 
     DestinationSlot& Slot(int page, int slot) { return pages_.at(page).at(slot); }
     const DestinationSlot& Slot(int page, int slot) const { return pages_.at(page).at(slot); }

@@ -15,7 +15,7 @@ namespace {
 
 FileWriteResult Failure(int error)
 {
-    return {false, QString::fromLocal8Bit(std::strerror(error))};
+    return { false, QString::fromLocal8Bit(std::strerror(error)) };
 }
 
 bool WriteAll(int fd, const QByteArray& bytes)
@@ -43,7 +43,7 @@ bool WriteAll(int fd, const QByteArray& bytes)
 // setting it is safe here.
 mode_t ModeFor(const QByteArray& target)
 {
-    struct stat old {};
+    struct stat old { };
     if (::stat(target.constData(), &old) == 0)
         return old.st_mode & 07777;
     const mode_t mask = ::umask(0);
@@ -72,8 +72,8 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.")
-                                             + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temporary = QFile::encodeName(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
 
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -102,7 +102,7 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
     }
     if (!SyncFolder(folder))
         return Failure(errno);
-    return {true, {}};
+    return { true, {} };
 }
 
 } // namespace vorn

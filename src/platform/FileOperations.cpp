@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include <gio/gio.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -32,7 +31,7 @@ FileOpResult FileOpResult::FromErrno(int error)
     case EROFS: kind = FileOpError::ReadOnlyDrive; break;
     default: break;
     }
-    return {kind, QString::fromLocal8Bit(std::strerror(error))};
+    return { kind, QString::fromLocal8Bit(std::strerror(error)) };
 }
 
 namespace {
@@ -63,7 +62,10 @@ void SyncFolder(const QByteArray& folder)
 // Closes a descriptor whatever happens to the rest of the function.
 struct Descriptor {
     int fd = -1;
-    explicit Descriptor(int value) : fd(value) { }
+    explicit Descriptor(int value)
+        : fd(value)
+    {
+    }
     ~Descriptor()
     {
         if (fd >= 0)
@@ -138,7 +140,8 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 // Copies the open file into a new temporary file in `folder`, created exclusively,
 // with the source's permissions and times, flushed to the disk. Returns its path, or
 // empty with `*error` set; nothing is left behind on failure.
-QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArray& folder, int* error)
+QByteArray CopyToTemporary(
+    int source, const struct stat& facts, const QByteArray& folder, int* error)
 {
     QByteArray temporary = folder + "/.vorn-copy-XXXXXX";
     Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -153,7 +156,7 @@ QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArra
         return QByteArray();
     };
 
-    std::array<char, 1 << 20> buffer{};
+    std::array<char, 1 << 20> buffer {};
     for (;;) {
         const ssize_t n = ::read(source, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
@@ -165,7 +168,7 @@ QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArra
         if (!WriteAll(out.fd, buffer.data(), std::size_t(n)))
             return fail();
     }
-    const std::array<timespec, 2> times{facts.st_atim, facts.st_mtim};
+    const std::array<timespec, 2> times { facts.st_atim, facts.st_mtim };
     if (::fchmod(out.fd, facts.st_mode & 07777) != 0 || ::futimens(out.fd, times.data()) != 0
         || ::fsync(out.fd) != 0)
         return fail();
@@ -197,7 +200,7 @@ FileOpResult OpenSource(const QByteArray& path, int* fd, struct stat* facts)
 FileOpResult TargetFolderMissing(const QByteArray& target, int error)
 {
     FileOpResult result = FileOpResult::FromErrno(error);
-    struct stat facts {};
+    struct stat facts { };
     if (error == ENOENT && ::stat(FolderOf(target).constData(), &facts) != 0)
         result.error = FileOpError::FolderMissing;
     return result;
@@ -208,7 +211,7 @@ FileOpResult TargetFolderMissing(const QByteArray& target, int error)
 FileOpResult CopyThroughTemporary(const QByteArray& source, const QByteArray& target, bool replace)
 {
     int fd = -1;
-    struct stat facts {};
+    struct stat facts { };
     if (FileOpResult opened = OpenSource(source, &fd, &facts); !opened)
         return opened;
     Descriptor in(fd);
@@ -238,7 +241,8 @@ FileOpResult CopyThroughTemporary(const QByteArray& source, const QByteArray& ta
 
 } // namespace
 
-FileOpResult SystemFileOperations::CopyFile(const QString& source, const QString& target, bool replace)
+FileOpResult SystemFileOperations::CopyFile(
+    const QString& source, const QString& target, bool replace)
 {
     return CopyThroughTemporary(Native(source), Native(target), replace);
 }
@@ -247,7 +251,7 @@ FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString
 {
     const QByteArray from = Native(source);
     const QByteArray to = Native(target);
-    struct stat facts {};
+    struct stat facts { };
     if (::stat(from.constData(), &facts) != 0)
         return FileOpResult::FromErrno(errno);
     if (!S_ISREG(facts.st_mode))
@@ -293,7 +297,7 @@ FileOpResult SystemFileOperations::TrashFile(const QString& path)
     if (trashed)
         return FileOpResult::Success();
 
-    FileOpResult result{FileOpError::Other, QString::fromUtf8(error->message)};
+    FileOpResult result { FileOpError::Other, QString::fromUtf8(error->message) };
     if (error->domain == G_IO_ERROR) {
         switch (error->code) {
         case G_IO_ERROR_NOT_FOUND: result.error = FileOpError::SourceMissing; break;
@@ -324,7 +328,7 @@ bool SystemDriveTypes::IsOpticalDrive(const QString& path) const
     const QByteArray type = storage.fileSystemType().toLower();
     if (type == "iso9660" || type == "udf")
         return true;
-    struct stat facts {};
+    struct stat facts { };
     if (::stat(Native(mountRoot).constData(), &facts) != 0)
         return false;
     QFile deviceType(QStringLiteral("/sys/dev/block/%1:%2/device/type")

@@ -7,9 +7,9 @@ namespace vorn {
 // What went wrong in a file operation; the user interface alone decides how to word it.
 enum class FileOpError {
     None,
-    SourceMissing,    // the file to copy, move or delete is not there
-    FolderMissing,    // the destination folder is not there
-    TargetExists,     // a file of the target name appeared
+    SourceMissing, // the file to copy, move or delete is not there
+    FolderMissing, // the destination folder is not there
+    TargetExists, // a file of the target name appeared
     AccessDenied,
     DiskFull,
     ReadOnlyDrive,

@@ -44,8 +44,8 @@ QString GetExtensionName(const QString& name)
 
 bool IsSameFile(const QString& a, const QString& b)
 {
-    struct stat first {};
-    struct stat second {};
+    struct stat first { };
+    struct stat second { };
     return ::stat(QFile::encodeName(a).constData(), &first) == 0
         && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
@@ -56,7 +56,7 @@ std::optional<FileFacts> GetFile(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    return FileFacts{info.size(), info.lastModified()};
+    return FileFacts { info.size(), info.lastModified() };
 }
 
 } // namespace vorn

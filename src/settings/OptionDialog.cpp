@@ -22,9 +22,9 @@ OptionDialog::OptionDialog(ProgramContext& context)
 
 QList<QPair<QString, QString>> OptionDialog::PageTree()
 {
-    return {{QStringLiteral("update"), QStringLiteral("転送処理")},
-            {QStringLiteral("delete"), QStringLiteral("削除処理")},
-            {QStringLiteral("interface"), QStringLiteral("操作")}};
+    return { { QStringLiteral("update"), QStringLiteral("転送処理") },
+        { QStringLiteral("delete"), QStringLiteral("削除処理") },
+        { QStringLiteral("interface"), QStringLiteral("操作") } };
 }
 
 void OptionDialog::Form_Load()
@@ -35,9 +35,9 @@ void OptionDialog::Form_Load()
 }
 
 void OptionDialog::Add(OptionPageControl::Kind kind, int index, QRect geometry, const QString& text,
-                       const QStringList& entries, int selected, bool rightAligned)
+    const QStringList& entries, int selected, bool rightAligned)
 {
-    Controls.append({kind, index, geometry, text, entries, selected, rightAligned});
+    Controls.append({ kind, index, geometry, text, entries, selected, rightAligned });
 }
 
 OptionPageControl* OptionDialog::Control(OptionPageControl::Kind kind, int index)
@@ -59,39 +59,42 @@ void OptionDialog::ShowOptionPage(const QString& key)
         ShownPage = key;
         Controls.clear();
         Heading = QStringLiteral("転送処理設定");
-        const QStringList modes{QStringLiteral("上書きの問い合わせダイアログを表示"), QStringLiteral("強制的に上書き"),
-                                QStringLiteral("末尾に連番を付けて保存")};
-        const QStringList digits{"1", "2", "3", "4", "5", "6"};
-        const QStringList starts{"0", "1", "2"};
+        const QStringList modes { QStringLiteral("上書きの問い合わせダイアログを表示"),
+            QStringLiteral("強制的に上書き"), QStringLiteral("末尾に連番を付けて保存") };
+        const QStringList digits { "1", "2", "3", "4", "5", "6" };
+        const QStringList starts { "0", "1", "2" };
         labelOneWidth_ = 200;
-        Add(K::Label, 0, {168, 40, 121, 17}, QStringLiteral("同名ファイルの処理"));
-        Add(K::Combo, 0, {168, 58, 225, 20}, {}, modes, InList(o.owMode, modes));
-        Add(K::Label, 1, {168, 98, labelOneWidth_, 17}, QStringLiteral("連番転送設定(個別連番転送を含む)"));
-        Add(K::Label, 2, {178, 123, 80, 17}, QStringLiteral("接続文字："), {}, -1, true);
-        Add(K::Text, 0, {260, 120, 40, 18}, o.owConnectText);
-        Add(K::Label, 3, {178, 148, 80, 17}, QStringLiteral("0の桁数："), {}, -1, true);
-        Add(K::Combo, 1, {260, 145, 40, 20}, {}, digits, InList(o.owSequenceNum, digits));
-        Add(K::Label, 4, {178, 173, 80, 17}, QStringLiteral("連番開始番号："), {}, -1, true);
-        Add(K::Combo, 2, {260, 170, 40, 20}, {}, starts, InList(o.owSeqStart, starts));
-        Add(K::Check, 0, {178, 198, 300, 17}, QStringLiteral("個別連番転送の最後の番号を記憶"), {},
-            o.owMemIndSeqNum == 1 ? 1 : 0);
+        Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("同名ファイルの処理"));
+        Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, modes, InList(o.owMode, modes));
+        Add(K::Label, 1, { 168, 98, labelOneWidth_, 17 },
+            QStringLiteral("連番転送設定(個別連番転送を含む)"));
+        Add(K::Label, 2, { 178, 123, 80, 17 }, QStringLiteral("接続文字："), {}, -1, true);
+        Add(K::Text, 0, { 260, 120, 40, 18 }, o.owConnectText);
+        Add(K::Label, 3, { 178, 148, 80, 17 }, QStringLiteral("0の桁数："), {}, -1, true);
+        Add(K::Combo, 1, { 260, 145, 40, 20 }, {}, digits, InList(o.owSequenceNum, digits));
+        Add(K::Label, 4, { 178, 173, 80, 17 }, QStringLiteral("連番開始番号："), {}, -1, true);
+        Add(K::Combo, 2, { 260, 170, 40, 20 }, {}, starts, InList(o.owSeqStart, starts));
+        Add(K::Check, 0, { 178, 198, 300, 17 }, QStringLiteral("個別連番転送の最後の番号を記憶"),
+            {}, o.owMemIndSeqNum == 1 ? 1 : 0);
     } else if (key == u"delete") {
         ShownPage = key;
         Controls.clear();
         Heading = QStringLiteral("削除処理設定");
-        const QStringList trash{QStringLiteral("ごみ箱の設定に準拠"), QStringLiteral("直接削除")};
-        const QStringList caution{QStringLiteral("なし"), QStringLiteral("あり")};
-        Add(K::Label, 0, {168, 40, 121, 17}, QStringLiteral("削除時の動作"));
-        Add(K::Combo, 0, {168, 58, 225, 20}, {}, trash, InList(o.DelTrash, trash));
-        Add(K::Label, 1, {168, 90, labelOneWidth_, 17}, QStringLiteral("削除警告"));
-        Add(K::Combo, 1, {168, 108, 225, 20}, {}, caution, InList(o.DelCaution, caution));
+        const QStringList trash { QStringLiteral("ごみ箱の設定に準拠"),
+            QStringLiteral("直接削除") };
+        const QStringList caution { QStringLiteral("なし"), QStringLiteral("あり") };
+        Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("削除時の動作"));
+        Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, trash, InList(o.DelTrash, trash));
+        Add(K::Label, 1, { 168, 90, labelOneWidth_, 17 }, QStringLiteral("削除警告"));
+        Add(K::Combo, 1, { 168, 108, 225, 20 }, {}, caution, InList(o.DelCaution, caution));
     } else if (key == u"interface") {
         ShownPage = key;
         Controls.clear();
         Heading = QStringLiteral("操作設定");
-        const QStringList cursor{QStringLiteral("画像のスライド"), QStringLiteral("↑↓：ページ移動、←→：画像選択")};
-        Add(K::Label, 0, {168, 40, 121, 17}, QStringLiteral("カーソルキーの設定"));
-        Add(K::Combo, 0, {168, 58, 225, 20}, {}, cursor, InList(o.CursorKeyMode, cursor));
+        const QStringList cursor { QStringLiteral("画像のスライド"),
+            QStringLiteral("↑↓：ページ移動、←→：画像選択") };
+        Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("カーソルキーの設定"));
+        Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, cursor, InList(o.CursorKeyMode, cursor));
     }
 }
 

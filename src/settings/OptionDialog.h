@@ -15,11 +15,11 @@ struct ProgramContext;
 struct OptionPageControl {
     enum Kind { Label, Combo, Text, Check };
     Kind kind = Label;
-    int index = 0;        // Label1(0..5), Combo1(0..2), Text1(0), Check1(0)
+    int index = 0; // Label1(0..5), Combo1(0..2), Text1(0), Check1(0)
     QRect geometry;
-    QString text;         // a label's or check box's caption, the text box's text
-    QStringList entries;  // a list's entries
-    int selected = -1;    // a list's chosen entry (-1: none), the check box's state (0 or 1)
+    QString text; // a label's or check box's caption, the text box's text
+    QStringList entries; // a list's entries
+    int selected = -1; // a list's chosen entry (-1: none), the check box's state (0 or 1)
     bool rightAligned = false;
 };
 
@@ -57,7 +57,7 @@ public:
 
 private:
     void Add(OptionPageControl::Kind kind, int index, QRect geometry, const QString& text,
-             const QStringList& entries = {}, int selected = -1, bool rightAligned = false);
+        const QStringList& entries = {}, int selected = -1, bool rightAligned = false);
     int Chosen(OptionPageControl::Kind kind, int index, int current);
     void Apply();
 

@@ -12,8 +12,9 @@
 namespace vorn {
 
 OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , dialog_(dialog)
 {
     setWindowTitle(QStringLiteral("オプション"));
@@ -25,13 +26,14 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
     for (const auto& [key, caption] : OptionDialog::PageTree()) {
-        auto* item = new QTreeWidgetItem(tree_, {caption});
+        auto* item = new QTreeWidgetItem(tree_, { caption });
         item->setData(0, Qt::UserRole, key);
     }
 
     heading_ = new QLabel(this);
     heading_->setGeometry(160, 8, 249, 17);
-    heading_->setStyleSheet(QStringLiteral("background: rgb(128, 128, 128); color: rgb(224, 224, 224);"));
+    heading_->setStyleSheet(
+        QStringLiteral("background: rgb(128, 128, 128); color: rgb(224, 224, 224);"));
 
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         labels_[i] = new QLabel(this);
@@ -74,7 +76,9 @@ void OptionDialogWidget::Read()
 {
     for (OptionPageControl& control : dialog_.Controls) {
         switch (control.kind) {
-        case OptionPageControl::Combo: control.selected = combos_[std::size_t(control.index)]->currentIndex(); break;
+        case OptionPageControl::Combo:
+            control.selected = combos_[std::size_t(control.index)]->currentIndex();
+            break;
         case OptionPageControl::Text: control.text = text_->text(); break;
         case OptionPageControl::Check: control.selected = check_->isChecked() ? 1 : 0; break;
         case OptionPageControl::Label: break;
@@ -99,7 +103,8 @@ void OptionDialogWidget::Show()
         case OptionPageControl::Label: {
             QLabel* label = labels_[std::size_t(control.index)];
             label->setText(control.text);
-            label->setAlignment(control.rightAligned ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            label->setAlignment(control.rightAligned ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
             widget = label;
             break;
         }

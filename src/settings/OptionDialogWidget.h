@@ -25,7 +25,6 @@ public:
     // Escape and the close box cancel.
     void reject() override;
 
-
 private:
     void Show();
     void Read();
@@ -33,8 +32,8 @@ private:
     OptionDialog& dialog_;
     QTreeWidget* tree_ = nullptr;
     QLabel* heading_ = nullptr;
-    std::array<QLabel*, 6> labels_{};
-    std::array<QComboBox*, 3> combos_{};
+    std::array<QLabel*, 6> labels_ {};
+    std::array<QComboBox*, 3> combos_ {};
     QLineEdit* text_ = nullptr;
     QCheckBox* check_ = nullptr;
 };

@@ -6,7 +6,7 @@ namespace vorn {
 
 void SetDefaultOptions(OptionSettings& options, SlotTable& slots)
 {
-    options = OptionSettings{};
+    options = OptionSettings {};
     const DestinationSlot defaults;
     for (int page = 0; page < PageEntries; ++page) {
         for (DestinationSlot& slot : slots.Page(page)) {

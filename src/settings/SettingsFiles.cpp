@@ -46,7 +46,7 @@ QString SaveFailureMessage(const QString& path, const QString& reason)
 }
 
 SettingsFiles::SettingsFiles(const QString& configFolder, OptionSettings& options, PageTable& pages,
-                             SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts)
+    SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts)
     : configFolder_(WithTrailingSlash(configFolder))
     , options_(options)
     , pages_(pages)
@@ -78,7 +78,8 @@ void SettingsFiles::LoadSettingsFile(SettingsFileKind kind)
     }
 }
 
-void SettingsFiles::ApplySettingsLine(SettingsFileKind kind, int count, const SettingsFields& fields)
+void SettingsFiles::ApplySettingsLine(
+    SettingsFileKind kind, int count, const SettingsFields& fields)
 {
     const QString key = fields[0].toLower();
     if (kind == OptionFile)
@@ -127,14 +128,14 @@ void SettingsFiles::ApplyWindowPlacement(const SettingsFields& fields)
     // A missing or unknown show state shows the window normally: restoring a hidden
     // window would leave the user with a program they cannot see.
     const auto show = WholeNumberField(fields[5]).value_or(WindowPlacement::Normal);
-    WindowPlacement placement{*left, *top, *right, *bottom, WindowPlacement::Normal};
+    WindowPlacement placement { *left, *top, *right, *bottom, WindowPlacement::Normal };
     if (show == WindowPlacement::Minimized || show == WindowPlacement::Maximized)
         placement.Show = show;
     window_.ApplyPlacement(placement);
 }
 
-void SettingsFiles::ApplyIndividualTransferLine(const QString& key, int count,
-                                                const SettingsFields& fields)
+void SettingsFiles::ApplyIndividualTransferLine(
+    const QString& key, int count, const SettingsFields& fields)
 {
     if (key != u"individualtrans" || count < 5)
         return;
@@ -157,27 +158,27 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
     if (kind == OptionFile) {
         const OptionSettings& o = options_;
         const WindowPlacement w = window_.QueryPlacement();
-        lines << Line(QStringLiteral("DelTrash"), {Number(o.DelTrash)})
-              << Line(QStringLiteral("DelCaution"), {Number(o.DelCaution)})
-              << Line(QStringLiteral("CursorKeyMode"), {Number(o.CursorKeyMode)})
-              << Line(QStringLiteral("owMode"), {Number(o.owMode)})
-              << Line(QStringLiteral("owConnectText"), {QuotedField(o.owConnectText.trimmed())})
-              << Line(QStringLiteral("owSequenceNum"), {Number(o.owSequenceNum)})
-              << Line(QStringLiteral("owSeqStart"), {Number(o.owSeqStart)})
-              << Line(QStringLiteral("owMemIndSeqNum"), {Number(o.owMemIndSeqNum)})
-              << Line(QStringLiteral("CurrentPageNum"), {Number(pages_.CurrentPage)})
-              << Line(QStringLiteral("CurrentFullMode"), {Number(o.CurrentFullMode ? -1 : 0)})
-              << Line(QStringLiteral("StateWndMain"), {Number(w.Left), Number(w.Top),
-                                                       Number(w.Right), Number(w.Bottom),
-                                                       Number(w.Show)});
+        lines << Line(QStringLiteral("DelTrash"), { Number(o.DelTrash) })
+              << Line(QStringLiteral("DelCaution"), { Number(o.DelCaution) })
+              << Line(QStringLiteral("CursorKeyMode"), { Number(o.CursorKeyMode) })
+              << Line(QStringLiteral("owMode"), { Number(o.owMode) })
+              << Line(QStringLiteral("owConnectText"), { QuotedField(o.owConnectText.trimmed()) })
+              << Line(QStringLiteral("owSequenceNum"), { Number(o.owSequenceNum) })
+              << Line(QStringLiteral("owSeqStart"), { Number(o.owSeqStart) })
+              << Line(QStringLiteral("owMemIndSeqNum"), { Number(o.owMemIndSeqNum) })
+              << Line(QStringLiteral("CurrentPageNum"), { Number(pages_.CurrentPage) })
+              << Line(QStringLiteral("CurrentFullMode"), { Number(o.CurrentFullMode ? -1 : 0) })
+              << Line(QStringLiteral("StateWndMain"),
+                     { Number(w.Left), Number(w.Top), Number(w.Right), Number(w.Bottom),
+                         Number(w.Show) });
         return lines;
     }
     for (int page = 0; page < pages_.PageCount; ++page) {
         for (int s = 0; s < SlotsPerPage; ++s) {
             const DestinationSlot& slot = slots_.Slot(page, s);
             lines << Line(QStringLiteral("IndividualTrans"),
-                          {Number(page), Number(s), Number(slot.EnableNum),
-                           QuotedField(slot.NumName), Number(slot.NextNum)});
+                { Number(page), Number(s), Number(slot.EnableNum), QuotedField(slot.NumName),
+                    Number(slot.NextNum) });
         }
     }
     return lines;

@@ -14,7 +14,7 @@ class UserPrompts;
 class WindowPlacementHost;
 
 enum SettingsFileKind {
-    OptionFile = 0,             // 設定_オプション.ini: options, current page, window placement
+    OptionFile = 0, // 設定_オプション.ini: options, current page, window placement
     IndividualTransferFile = 1, // 設定_個別転送.ini: each slot's numbering
 };
 
@@ -23,7 +23,7 @@ enum SettingsFileKind {
 class SettingsFiles {
 public:
     SettingsFiles(const QString& configFolder, OptionSettings& options, PageTable& pages,
-                  SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts);
+        SlotTable& slots, WindowPlacementHost& window, UserPrompts& prompts);
 
     QString GetSettingsFilePath(SettingsFileKind kind) const;
 

@@ -36,8 +36,8 @@ QString DuplicateNameDialog::FileFacts(const QString& path) const
         + QLocale::system().toString(facts->DateLastModified, QLocale::ShortFormat);
 }
 
-QString DuplicateNameDialog::GetFileName(const QString& fileName, const QString& sourceFolder,
-                                         const QString& destinationFolder)
+QString DuplicateNameDialog::GetFileName(
+    const QString& fileName, const QString& sourceFolder, const QString& destinationFolder)
 {
     SrcDir = sourceFolder;
     DestDir = destinationFolder;
@@ -68,8 +68,8 @@ void DuplicateNameDialog::inputFilename_Change(const QString& text)
     if (!UseSeqNumber)
         FileBase = text;
     const QString candidate = DestDir + text + FileExt;
-    DestinationInfo = FileExists(candidate) ? FileFacts(candidate)
-                                            : QStringLiteral("重複ファイルはありません");
+    DestinationInfo
+        = FileExists(candidate) ? FileFacts(candidate) : QStringLiteral("重複ファイルはありません");
 }
 
 void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
@@ -81,11 +81,12 @@ void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
         return;
     }
     const QString prefix = FileBase + SeqConnect;
-    const std::optional<int> free =
-        TakenNumbers(DestDir, prefix, SeqDigits, TakenNumbers::Ending::ExactExtension, FileExt)
-            .FirstFree(SeqStart);
+    const std::optional<int> free
+        = TakenNumbers(DestDir, prefix, SeqDigits, TakenNumbers::Ending::ExactExtension, FileExt)
+              .FirstFree(SeqStart);
     // With every number taken the box holds the last one.
-    inputFilename_Change(prefix + SequenceNumberText(free.value_or(kLastSequenceNumber), SeqDigits));
+    inputFilename_Change(
+        prefix + SequenceNumberText(free.value_or(kLastSequenceNumber), SeqDigits));
 }
 
 void DuplicateNameDialog::Command1_Click(int index)

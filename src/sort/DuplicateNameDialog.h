@@ -20,8 +20,8 @@ public:
     // Asks for the name under which `fileName` (in `sourceFolder`) is stored in
     // `destinationFolder` (both ending in '/'). Returns the chosen full path, or empty
     // text when the user cancelled or closed the dialog.
-    QString GetFileName(const QString& fileName, const QString& sourceFolder,
-                        const QString& destinationFolder);
+    QString GetFileName(
+        const QString& fileName, const QString& sourceFolder, const QString& destinationFolder);
 
     // True when a file exists at the chosen path now: keeping a name that exists means
     // overwriting that file.
@@ -31,12 +31,12 @@ public:
     static QString FormatSize(qint64 size);
 
     // What the dialog's controls show.
-    QString InputText;           // inputFilename
+    QString InputText; // inputFilename
     bool InputEnabled = true;
-    bool UseSeqNumber = false;   // "連番を付加する"
-    QString ExtensionText;       // labelExtension
-    QString SourceInfo;          // labelSrcInfo
-    QString DestinationInfo;     // labelDestInfo
+    bool UseSeqNumber = false; // "連番を付加する"
+    QString ExtensionText; // labelExtension
+    QString SourceInfo; // labelSrcInfo
+    QString DestinationInfo; // labelDestInfo
 
     // Event handlers.
     void inputFilename_Change(const QString& text);

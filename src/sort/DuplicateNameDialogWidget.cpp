@@ -35,13 +35,13 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     setWindowTitle(QStringLiteral("ファイル名の重複"));
     setFixedSize(487, 180);
 
-    Label(QStringLiteral("重複しないファイル名を設定してください。"), this, {24, 16, 249, 17});
-    Label(QStringLiteral("重複状態のまま決定を押すと上書きします。"), this, {24, 32, 249, 17});
+    Label(QStringLiteral("重複しないファイル名を設定してください。"), this, { 24, 16, 249, 17 });
+    Label(QStringLiteral("重複状態のまま決定を押すと上書きします。"), this, { 24, 32, 249, 17 });
 
-    QGroupBox* name = Frame(QStringLiteral("ファイル名設定"), this, {8, 64, 281, 73});
+    QGroupBox* name = Frame(QStringLiteral("ファイル名設定"), this, { 8, 64, 281, 73 });
     inputFilename_ = new QLineEdit(name);
     inputFilename_->setGeometry(16, 24, 209, 18);
-    labelExtension_ = Label({}, name, {230, 26, 41, 17});
+    labelExtension_ = Label({}, name, { 230, 26, 41, 17 });
     useSeqNumber_ = new QCheckBox(QStringLiteral("連番を付加する"), name);
     useSeqNumber_->setGeometry(24, 48, 209, 17);
 
@@ -51,10 +51,11 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setGeometry(200, 144, 81, 25);
 
-    QGroupBox* source = Frame(QStringLiteral("転送するファイルの情報"), this, {296, 8, 185, 73});
-    labelSrcInfo_ = Label({}, source, {16, 16, 153, 49});
-    QGroupBox* existing = Frame(QStringLiteral("重複しているファイルの情報"), this, {296, 88, 185, 73});
-    labelDestInfo_ = Label({}, existing, {16, 16, 153, 49});
+    QGroupBox* source = Frame(QStringLiteral("転送するファイルの情報"), this, { 296, 8, 185, 73 });
+    labelSrcInfo_ = Label({}, source, { 16, 16, 153, 49 });
+    QGroupBox* existing
+        = Frame(QStringLiteral("重複しているファイルの情報"), this, { 296, 88, 185, 73 });
+    labelDestInfo_ = Label({}, existing, { 16, 16, 153, 49 });
     // A long date form (or a large font) wraps instead of being cut off.
     labelSrcInfo_->setWordWrap(true);
     labelDestInfo_->setWordWrap(true);

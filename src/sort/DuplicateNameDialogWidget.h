@@ -21,7 +21,6 @@ public:
     // Escape and the close box cancel.
     void reject() override;
 
-
 private:
     void Show();
 

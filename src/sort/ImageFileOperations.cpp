@@ -33,8 +33,8 @@ QString DescribeFileOpError(const FileOpResult& result)
     return result.detail;
 }
 
-ImageFileOperations::ImageFileOperations(FileOperations& files, DriveTypes& drives,
-                                         UserPrompts& prompts, const OptionSettings& options)
+ImageFileOperations::ImageFileOperations(
+    FileOperations& files, DriveTypes& drives, UserPrompts& prompts, const OptionSettings& options)
     : files_(files)
     , drives_(drives)
     , prompts_(prompts)
@@ -55,7 +55,8 @@ bool ImageFileOperations::RefuseOptical(const QString& path, const QString& mess
     return true;
 }
 
-bool ImageFileOperations::Report(const QString& failure, const QString& path, const FileOpResult& result)
+bool ImageFileOperations::Report(
+    const QString& failure, const QString& path, const FileOpResult& result)
 {
     if (result)
         return true;
@@ -68,7 +69,7 @@ bool ImageFileOperations::CopyImageFile(const QString& source, const QString& de
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへのコピーはできません。")))
         return false;
     return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
-                  files_.CopyFile(source, ResolveTarget(source, destination), true));
+        files_.CopyFile(source, ResolveTarget(source, destination), true));
 }
 
 bool ImageFileOperations::MoveImageFile(const QString& source, const QString& destination)
@@ -78,7 +79,7 @@ bool ImageFileOperations::MoveImageFile(const QString& source, const QString& de
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへの移動はできません。")))
         return false;
     return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
-                  files_.MoveFile(source, ResolveTarget(source, destination)));
+        files_.MoveFile(source, ResolveTarget(source, destination)));
 }
 
 bool ImageFileOperations::DeleteImageFile(const QString& path)
@@ -87,7 +88,8 @@ bool ImageFileOperations::DeleteImageFile(const QString& path)
         return false;
     // A drive without a usable trash fails the delete: removing the file for good
     // instead would be a surprise the user cannot undo.
-    const FileOpResult result = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
+    const FileOpResult result
+        = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
     return Report(QStringLiteral("ファイルを削除できませんでした。"), path, result);
 }
 

@@ -18,7 +18,7 @@ class UserPrompts;
 class ImageFileOperations {
 public:
     ImageFileOperations(FileOperations& files, DriveTypes& drives, UserPrompts& prompts,
-                        const OptionSettings& options);
+        const OptionSettings& options);
 
     // True when the drive (a mount point, or any path on it) is an optical drive.
     bool IsCdRomDrive(const QString& drive) const;

@@ -10,7 +10,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
-
 namespace vorn {
 
 namespace {
@@ -20,7 +19,7 @@ const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられ
 } // namespace
 
 ImageTransfer::ImageTransfer(ProgramContext& context, Browser& browser, ImageFileOperations& files,
-                             DuplicateNameDialog& dialog, MainWindowView& window)
+    DuplicateNameDialog& dialog, MainWindowView& window)
     : context_(context)
     , browser_(browser)
     , files_(files)
@@ -83,18 +82,20 @@ void ImageTransfer::TransferCurrentImage(int slot)
     window_.UpdateStatus();
 }
 
-std::optional<QString> ImageTransfer::NumberedTarget(int slot, const QString& folder, const QString& name)
+std::optional<QString> ImageTransfer::NumberedTarget(
+    int slot, const QString& folder, const QString& name)
 {
     const OptionSettings& options = context_.Options;
     DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
     const int start = options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart;
-    const QString prefix = destination.NumName.isEmpty() ? QString()
-                                                         : destination.NumName + options.owConnectText;
+    const QString prefix
+        = destination.NumName.isEmpty() ? QString() : destination.NumName + options.owConnectText;
     const QString extension = name.right(4); // every listed name ends in a dot and three letters
 
     const int digits = options.owSequenceNum + 1;
-    const std::optional<int> chosen =
-        TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::AnyExtension, extension).FirstFree(start);
+    const std::optional<int> chosen
+        = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::AnyExtension, extension)
+              .FirstFree(start);
     if (!chosen) {
         context_.Prompts.ShowMessage(kNoMoreNumbers);
         return std::nullopt;
@@ -105,8 +106,8 @@ std::optional<QString> ImageTransfer::NumberedTarget(int slot, const QString& fo
     return folder + prefix + SequenceNumberText(*chosen, digits) + extension;
 }
 
-std::optional<QString> ImageTransfer::SameNameTarget(const QString& source, const QString& folder,
-                                                     const QString& name)
+std::optional<QString> ImageTransfer::SameNameTarget(
+    const QString& source, const QString& folder, const QString& name)
 {
     const OptionSettings& options = context_.Options;
     const QString sameName = folder + name;
@@ -115,8 +116,10 @@ std::optional<QString> ImageTransfer::SameNameTarget(const QString& source, cons
 
     switch (options.owMode) {
     case 0: {
-        dialog_.SetSeqenceParam(options.owSequenceNum + 1, options.owConnectText, options.owSeqStart);
-        const QString chosen = dialog_.GetFileName(name, context_.State.Images.SourceFolder, folder);
+        dialog_.SetSeqenceParam(
+            options.owSequenceNum + 1, options.owConnectText, options.owSeqStart);
+        const QString chosen
+            = dialog_.GetFileName(name, context_.State.Images.SourceFolder, folder);
         if (chosen.isEmpty() || IsSameFile(chosen, source))
             return std::nullopt;
         if (dialog_.CheckDuplication() && !DeleteInTheWay(chosen, source))
@@ -131,9 +134,9 @@ std::optional<QString> ImageTransfer::SameNameTarget(const QString& source, cons
         const QString prefix = name.chopped(4) + options.owConnectText;
         const QString extension = name.right(4);
         const int digits = options.owSequenceNum + 1;
-        const std::optional<int> free =
-            TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, extension)
-                .FirstFree(options.owSeqStart);
+        const std::optional<int> free
+            = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, extension)
+                  .FirstFree(options.owSeqStart);
         if (!free) {
             context_.Prompts.ShowMessage(kNoMoreNumbers);
             return std::nullopt;

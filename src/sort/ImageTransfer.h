@@ -18,7 +18,7 @@ struct ProgramContext;
 class ImageTransfer {
 public:
     ImageTransfer(ProgramContext& context, Browser& browser, ImageFileOperations& files,
-                  DuplicateNameDialog& dialog, MainWindowView& window);
+        DuplicateNameDialog& dialog, MainWindowView& window);
 
     // `slot` is 0 to 9. Every outcome shows: a message, the dialog, or the new list
     // and status line. The picture itself is never deleted as "the file in the way":
@@ -28,8 +28,8 @@ public:
 private:
     // The full target path, or nothing when the transfer ends here.
     std::optional<QString> NumberedTarget(int slot, const QString& folder, const QString& name);
-    std::optional<QString> SameNameTarget(const QString& source, const QString& folder,
-                                          const QString& name);
+    std::optional<QString> SameNameTarget(
+        const QString& source, const QString& folder, const QString& name);
     bool DeleteInTheWay(const QString& path, const QString& source);
 
     ProgramContext& context_;

@@ -41,7 +41,7 @@ constexpr int kShiftScrollIndex = 4;
 } // namespace
 
 KeyCommands::KeyCommands(ProgramContext& context, Browser& browser, Navigation& navigation,
-                         ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window)
+    ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window)
     : context_(context)
     , browser_(browser)
     , navigation_(navigation)
@@ -60,19 +60,17 @@ bool KeyCommands::IsCommandKey(int command, int key, int mask) const
         return listed && ((key == vk::Space && mask == 0) || (key == vk::Right && mode == 1));
     case PreviousImage:
         return listed
-            && (key == vk::Backspace || (key == vk::Space && mask == kMaskShift) || (key == vk::Left && mode == 1));
+            && (key == vk::Backspace || (key == vk::Space && mask == kMaskShift)
+                || (key == vk::Left && mode == 1));
     case NextPage:
-        return key == vk::NumpadPlus || (key == vk::OemPlus && mask == kMaskShift) || (key == vk::Down && mode == 1);
+        return key == vk::NumpadPlus || (key == vk::OemPlus && mask == kMaskShift)
+            || (key == vk::Down && mode == 1);
     case PreviousPage:
         return key == vk::NumpadMinus || key == vk::OemMinus || (key == vk::Up && mode == 1);
-    case SlidePicture:
-        return IsArrow(key) && mode == 0;
-    case TransferToSlot:
-        return DigitSlot(key) >= 0 && mask == 0;
-    case OpenSlotFolder:
-        return DigitSlot(key) >= 0 && mask == kMaskCtrl;
-    default:
-        return false;
+    case SlidePicture: return IsArrow(key) && mode == 0;
+    case TransferToSlot: return DigitSlot(key) >= 0 && mask == 0;
+    case OpenSlotFolder: return DigitSlot(key) >= 0 && mask == kMaskCtrl;
+    default: return false;
     }
 }
 

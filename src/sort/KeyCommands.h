@@ -26,7 +26,7 @@ public:
     };
 
     KeyCommands(ProgramContext& context, Browser& browser, Navigation& navigation,
-                ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window);
+        ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window);
 
     // True when the key with these modifiers gives the command under the current cursor
     // key mode (Shift alone counts as mode 0: Shift with an arrow slides the picture).

@@ -80,15 +80,16 @@ VirtualKey TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nati
     const int mask = MaskOf(modifiers);
     if (modifiers & Qt::KeypadModifier) {
         if (const int code = FromKeypad(qtKey))
-            return {code, mask};
+            return { code, mask };
         // With Num Lock off the keypad sends arrows and Delete, which count as such;
         // its "*" must never pass for the digit 8 of a US layout.
-        const bool navigation = (qtKey >= Qt::Key_Left && qtKey <= Qt::Key_Down) || qtKey == Qt::Key_Delete;
-        return {navigation ? FromKey(qtKey) : 0, mask};
+        const bool navigation
+            = (qtKey >= Qt::Key_Left && qtKey <= Qt::Key_Down) || qtKey == Qt::Key_Delete;
+        return { navigation ? FromKey(qtKey) : 0, mask };
     }
     if (const int code = FromScanCode(nativeScanCode))
-        return {code, mask};
-    return {FromKey(qtKey), mask};
+        return { code, mask };
+    return { FromKey(qtKey), mask };
 }
 
 } // namespace vorn

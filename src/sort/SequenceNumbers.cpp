@@ -11,19 +11,21 @@ QString SequenceNumberText(int number, int digits)
     return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
 }
 
-TakenNumbers::TakenNumbers(const QString& folder, const QString& prefix, int digits, Ending rule,
-                           const QString& extension)
+TakenNumbers::TakenNumbers(
+    const QString& folder, const QString& prefix, int digits, Ending rule, const QString& extension)
     : taken_(kLastSequenceNumber + 1, false)
 {
     constexpr qsizetype kMostDigits = 9; // more could not be a number up to 999999 written in full
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator entries(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
         const QString name = entries.fileName();
         if (!name.startsWith(prefix))
             continue;
         const QStringView rest = QStringView(name).mid(prefix.size());
-        const auto digitsEnd = std::find_if(rest.begin(), rest.end(), [](QChar c) { return c < u'0' || c > u'9'; });
+        const auto digitsEnd
+            = std::find_if(rest.begin(), rest.end(), [](QChar c) { return c < u'0' || c > u'9'; });
         const qsizetype count = digitsEnd - rest.begin();
         if (count == 0 || count > kMostDigits)
             continue;

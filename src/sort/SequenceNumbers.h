@@ -34,7 +34,7 @@ public:
     // a hidden file) named exactly prefix + number + extension takes the number too,
     // since the picture could not be stored under that name.
     TakenNumbers(const QString& folder, const QString& prefix, int digits, Ending rule,
-                 const QString& extension);
+        const QString& extension);
 
     bool IsTaken(int number) const;
 

@@ -16,7 +16,7 @@ QString StatusSizeText(std::optional<qint64> size, const QLocale& locale)
     if (bytes < 1024)
         return QStringLiteral("  %1B").arg(bytes);
 
-    static constexpr std::array<const char*, 4> kUnits{"KB", "MB", "GB", "TB"};
+    static constexpr std::array<const char*, 4> kUnits { "KB", "MB", "GB", "TB" };
     quint64 unit = 1024;
     std::size_t index = 0;
     while (index + 1 < kUnits.size() && bytes >= unit * 1024) {
@@ -36,10 +36,11 @@ QString StatusSizeText(std::optional<qint64> size, const QLocale& locale)
 }
 
 QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
-                          const SlotTable& slots, const QLocale& locale)
+    const SlotTable& slots, const QLocale& locale)
 {
     const ImageList& list = state.Images;
-    QString line = state.TransferMode == 0 ? QStringLiteral("[移動] ") : QStringLiteral("[コピー] ");
+    QString line
+        = state.TransferMode == 0 ? QStringLiteral("[移動] ") : QStringLiteral("[コピー] ");
     line += QStringLiteral("%1/%2 ").arg(list.CurrentIndex).arg(list.ImageCount());
     const bool hasCurrent = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount();
     if (hasCurrent && state.PictureLoaded) {

@@ -16,7 +16,7 @@ class SlotTable;
 //   [コピー] 3/120 img_0003.jpg 1.52MB < 転送・削除ロック > < 風景 へコピー済>
 // The size is read from the disk each time.
 QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
-                          const SlotTable& slots, const QLocale& locale);
+    const SlotTable& slots, const QLocale& locale);
 
 // The size piece: "  523B", " 1.5KB", " 976.56KB", or "  NotFound" when there is no
 // file. Quotients are truncated to two decimals and written in their shortest form with

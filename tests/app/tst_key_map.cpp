@@ -23,18 +23,21 @@ namespace {
 // The real window on the offscreen platform over a folder of five pictures, with
 // slots 1 and 2 of page 0 pointing at folders of their own and three pages.
 struct Sorter {
-    explicit Sorter(QSize picture = {8, 8}, int pictures = 5)
+    explicit Sorter(QSize picture = { 8, 8 }, int pictures = 5)
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(base.Path() + "data"));
         source = base.MakeFolder("src");
         for (int i = 1; i <= pictures; ++i)
-            base.Write(QStringLiteral("src/p%1.jpg").arg(i), Encode(Gradient(picture.width(), picture.height()), "bmp"));
+            base.Write(QStringLiteral("src/p%1.jpg").arg(i),
+                Encode(Gradient(picture.width(), picture.height()), "bmp"));
         one = base.MakeFolder("one");
         two = base.MakeFolder("two");
         base.MakeFolder("config");
         base.Write("config/設定_ページ.ini", "a\r\nb\r\nc\r\n");
-        base.Write("config/設定_フォルダ.ini", ("\r\n\r\none\r\n" + one + "\r\ntwo\r\n" + two + "\r\n").toUtf8());
-        window = std::make_unique<MainWindow>(base.Path(), LaunchArguments{{source}, base.Path()}, prompts);
+        base.Write("config/設定_フォルダ.ini",
+            ("\r\n\r\none\r\n" + one + "\r\ntwo\r\n" + two + "\r\n").toUtf8());
+        window = std::make_unique<MainWindow>(
+            base.Path(), LaunchArguments { { source }, base.Path() }, prompts);
         window->ShowAsPlaced();
         pages = window->findChild<QListWidget*>("Pages");
         display = window->findChild<QWidget*>("Display");
@@ -44,7 +47,8 @@ struct Sorter {
     int Current() { return C().State.Images.CurrentIndex; }
     int Page() { return C().Pages.CurrentPage; }
 
-    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, bool repeat = false, ulong time = 0)
+    void Send(
+        QEvent::Type type, int key, Qt::KeyboardModifiers mods, bool repeat = false, ulong time = 0)
     {
         QKeyEvent event(type, key, mods, QString(), repeat);
         event.setTimestamp(time);
@@ -80,7 +84,7 @@ class KeyMapTest : public QObject {
 private Q_SLOTS:
     void arrowsByCursorMode()
     {
-        Sorter s({1000, 900});
+        Sorter s({ 1000, 900 });
         QCOMPARE(s.Current(), 1);
         s.Tap(Qt::Key_Right); // mode 1: the arrows step and change the page
         QCOMPARE(s.Current(), 2);
@@ -129,7 +133,7 @@ private Q_SLOTS:
         s.Tap(Qt::Key_Underscore, kShift); // the minus key with Shift: still back
         QCOMPARE(s.Page(), 0);
 
-        Sorter empty({8, 8}, 0);
+        Sorter empty({ 8, 8 }, 0);
         empty.Tap(Qt::Key_Space);
         QCOMPARE(empty.Current(), 0);
         empty.Tap(Qt::Key_Minus, kKeypad);
@@ -141,9 +145,9 @@ private Q_SLOTS:
         Sorter s;
         s.Tap(Qt::Key_NumberSign, kShift); // Shift+3 on a US layout
         s.Tap(Qt::Key_1, kAlt);
-        QCOMPARE(s.base.Entries("one"), QStringList{});
+        QCOMPARE(s.base.Entries("one"), QStringList {});
         s.Tap(Qt::Key_1);
-        QCOMPARE(s.base.Entries("one"), QStringList{"p1.jpg"});
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         QCOMPARE(s.Current(), 1);
         QCOMPARE(s.C().State.Images.ImageName(1), QStringLiteral("p2.jpg"));
 
@@ -151,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(s.window->StatusText().contains(" < 転送・削除ロック > "));
         s.Tap(Qt::Key_1, kKeypad);
         s.Tap(Qt::Key_Delete);
-        QCOMPARE(s.base.Entries("one"), QStringList{"p1.jpg"});
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         QCOMPARE(s.C().State.Images.ImageCount(), 4);
         s.Tap(Qt::Key_2, kCtrl); // opening a slot's folder is not locked
         QCOMPARE(s.C().State.Images.SourceFolder, s.two);
@@ -170,7 +174,7 @@ private Q_SLOTS:
             s.Send(QEvent::KeyPress, Qt::Key_1, {}, true);
         }
         s.Send(QEvent::KeyRelease, Qt::Key_1, {});
-        QCOMPARE(s.base.Entries("one"), QStringList{"p1.jpg"});
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         QCOMPARE(s.C().State.Images.ImageCount(), 4);
     }
 
@@ -226,15 +230,16 @@ private Q_SLOTS:
 
     void clickOrDragOnTheView()
     {
-        Sorter s({1000, 900});
+        Sorter s({ 1000, 900 });
         QTest::mouseClick(s.display, Qt::LeftButton, {}, QPoint(50, 50));
         QCOMPARE(s.Current(), 2);
         QTest::mouseClick(s.display, Qt::RightButton, {}, QPoint(50, 50));
         QCOMPARE(s.Current(), 1);
         QTest::mousePress(s.display, Qt::LeftButton, {}, QPoint(200, 200));
         for (int x = 190; x >= 160; x -= 10) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(x, 200), s.display->mapToGlobal(QPointF(x, 200)),
-                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 200),
+                s.display->mapToGlobal(QPointF(x, 200)), Qt::NoButton, Qt::LeftButton,
+                Qt::NoModifier);
             QApplication::sendEvent(s.display, &move);
         }
         QTest::mouseRelease(s.display, Qt::LeftButton, {}, QPoint(160, 200));
@@ -246,19 +251,19 @@ private Q_SLOTS:
     {
         Sorter s;
         const QString other = s.base.MakeFolder("other");
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
             s.base.Write(QStringLiteral("other/") + name, Encode(Gradient(4, 4), "bmp"));
         s.base.Write("other/notes.txt", "text");
 
         QMimeData refused;
-        refused.setUrls({QUrl::fromLocalFile(other + "notes.txt")});
+        refused.setUrls({ QUrl::fromLocalFile(other + "notes.txt") });
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &refused, Qt::LeftButton, {});
         QApplication::sendEvent(s.display, &enter);
         QVERIFY(!enter.isAccepted());
 
         QMimeData pictures;
-        pictures.setUrls({QUrl::fromLocalFile(other + "b.jpg"), QUrl::fromLocalFile(other + "a.jpg"),
-                          QUrl::fromLocalFile(other + "c.jpg")});
+        pictures.setUrls({ QUrl::fromLocalFile(other + "b.jpg"),
+            QUrl::fromLocalFile(other + "a.jpg"), QUrl::fromLocalFile(other + "c.jpg") });
         QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &pictures, Qt::LeftButton, {});
         QApplication::sendEvent(s.display, &accepted);
         QVERIFY(accepted.isAccepted());
@@ -287,7 +292,8 @@ private Q_SLOTS:
         s.window->Opening().m_OpenFolder_Click();
         QCOMPARE(s.prompts.folderQuestion.text, QStringLiteral("フォルダを選択してください"));
         QCOMPARE(s.prompts.folderQuestion.title,
-                 WithTrailingSlashForTest(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+            WithTrailingSlashForTest(
+                QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
         QCOMPARE(s.C().State.Images.SourceFolder, s.one);
         QVERIFY(s.window->StatusText().startsWith("[移動] 0/0 "));
     }
@@ -311,7 +317,8 @@ private Q_SLOTS:
         QStringList items;
         for (QAction* item : menus[0]->menu()->actions())
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
-        QCOMPARE(items, (QStringList{"ファイルを開く(&O)", "フォルダを開く(&H)", "-", "閉じる(&Q)"}));
+        QCOMPARE(
+            items, (QStringList { "ファイルを開く(&O)", "フォルダを開く(&H)", "-", "閉じる(&Q)" }));
         const QList<QAction*> settings = menus[1]->menu()->actions();
         settings[2]->trigger();
         QCOMPARE(s.prompts.messages.last().title, QStringLiteral("Vorn(Tidyframe)"));
@@ -323,7 +330,10 @@ private Q_SLOTS:
     }
 
 private:
-    static QString WithTrailingSlashForTest(const QString& path) { return path.endsWith('/') ? path : path + '/'; }
+    static QString WithTrailingSlashForTest(const QString& path)
+    {
+        return path.endsWith('/') ? path : path + '/';
+    }
 };
 
 QTEST_MAIN(KeyMapTest)

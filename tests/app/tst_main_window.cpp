@@ -17,7 +17,7 @@ private Q_SLOTS:
     {
         Sandbox base;
         RecordingPrompts prompts;
-        MainWindow window(base.Path(), {{}, base.Path()}, prompts);
+        MainWindow window(base.Path(), { {}, base.Path() }, prompts);
         QCOMPARE(window.windowTitle(), QStringLiteral("Vorn"));
         window.ShowAsPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -34,12 +34,13 @@ private Q_SLOTS:
         base.Write("config/設定_オプション.ini", "\"StateWndMain\",40,50,540,450,1\r\n");
         RecordingPrompts prompts;
         {
-            MainWindow window(base.Path(), {{}, base.Path()}, prompts);
+            MainWindow window(base.Path(), { {}, base.Path() }, prompts);
             QCOMPARE(window.geometry(), QRect(40, 50, 500, 400));
             window.ShowAsPlaced();
             QVERIFY(window.close());
         }
-        QVERIFY(base.Read("config/設定_オプション.ini").endsWith("\"StateWndMain\",40,50,540,450,1\r\n"));
+        QVERIFY(base.Read("config/設定_オプション.ini")
+                    .endsWith("\"StateWndMain\",40,50,540,450,1\r\n"));
     }
 
     void aMaximisedWindowRemembersItsNormalRectangle()
@@ -48,13 +49,14 @@ private Q_SLOTS:
         base.MakeFolder("config");
         base.Write("config/設定_オプション.ini", "\"StateWndMain\",40,50,540,450,3\r\n");
         RecordingPrompts prompts;
-        MainWindow window(base.Path(), {{}, base.Path()}, prompts);
+        MainWindow window(base.Path(), { {}, base.Path() }, prompts);
         window.ShowAsPlaced();
         QVERIFY(window.isMaximized());
         const WindowPlacement placement = window.QueryPlacement();
         QCOMPARE(placement.Show, int(WindowPlacement::Maximized));
-        QCOMPARE(QRect(QPoint(placement.Left, placement.Top), QPoint(placement.Right - 1, placement.Bottom - 1)),
-                 QRect(40, 50, 500, 400));
+        QCOMPARE(QRect(QPoint(placement.Left, placement.Top),
+                     QPoint(placement.Right - 1, placement.Bottom - 1)),
+            QRect(40, 50, 500, 400));
     }
 
     void aWindowLeftOnAMissingScreenComesBack()
@@ -63,7 +65,7 @@ private Q_SLOTS:
         base.MakeFolder("config");
         base.Write("config/設定_オプション.ini", "\"StateWndMain\",90000,90000,90600,90400,1\r\n");
         RecordingPrompts prompts;
-        MainWindow window(base.Path(), {{}, base.Path()}, prompts);
+        MainWindow window(base.Path(), { {}, base.Path() }, prompts);
         QCOMPARE(window.size(), QSize(600, 400));
         QVERIFY(window.screen()->availableGeometry().intersects(window.geometry()));
     }

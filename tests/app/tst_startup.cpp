@@ -25,14 +25,14 @@ struct Program {
 
     void Start(const QStringList& arguments = {}, const QString& launchFolder = QDir::rootPath())
     {
-        lifecycle.Form_Load({arguments, launchFolder});
+        lifecycle.Form_Load({ arguments, launchFolder });
     }
 
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Browser browser{context, window};
-    Lifecycle lifecycle{context, browser, window};
+    Browser browser { context, window };
+    Lifecycle lifecycle { context, browser, window };
 };
 
 const QString kMissingPath = QStringLiteral("指定のパスが見つかりません");
@@ -61,12 +61,12 @@ private Q_SLOTS:
         QCOMPARE(c.Pages.PageNames[0], QStringLiteral("新規ページ"));
         QCOMPARE(c.Slots.Slot(0, 0).FolderName, QStringLiteral("マイドキュメント"));
         QCOMPARE(c.Slots.Slot(0, 0).FolderPath,
-                 WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+            WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
         QCOMPARE(c.Slots.Slot(0, 1).FolderName, QStringLiteral("マイピクチャー"));
         QCOMPARE(c.Slots.Slot(0, 1).FolderPath,
-                 WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
-        QCOMPARE(c.Slots.Slot(0, 2), DestinationSlot{});
-        QCOMPARE(c.Options, OptionSettings{});
+            WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+        QCOMPARE(c.Slots.Slot(0, 2), DestinationSlot {});
+        QCOMPARE(c.Options, OptionSettings {});
         QCOMPARE(c.PngPluginPresent, false);
         QVERIFY(c.State.Images.SourceFolder.isEmpty());
         QCOMPARE(program.window.applied, std::nullopt);
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(program.window.paneFills, 1);
         QVERIFY(program.prompts.messages.isEmpty());
         // The default page is not saved until the user changes something.
-        QCOMPARE(base.Entries("config"), QStringList{});
+        QCOMPARE(base.Entries("config"), QStringList {});
     }
 
     void savedFilesAreLoadedInOrder()
@@ -85,8 +85,9 @@ private Q_SLOTS:
         base.Write("dll/ifPNG.spi", "");
         base.Write("config/設定_ページ.ini", EncodeSettingsText("旅行\r\n家族\r\n"));
         base.Write("config/設定_フォルダ.ini", EncodeSettingsText("海\r\n/photos/sea/\r\n"));
-        base.Write("config/設定_オプション.ini", "\"owMode\",2\r\n\"CurrentPageNum\",1\r\n"
-                                                 "\"StateWndMain\",1,2,301,402,3\r\n");
+        base.Write("config/設定_オプション.ini",
+            "\"owMode\",2\r\n\"CurrentPageNum\",1\r\n"
+            "\"StateWndMain\",1,2,301,402,3\r\n");
         base.Write("config/設定_個別転送.ini", "\"IndividualTrans\",0,0,1,\"sea\",8\r\n");
         Program program(base);
         program.Start();
@@ -95,9 +96,9 @@ private Q_SLOTS:
         QCOMPARE(c.Pages.PageCount, 2);
         QCOMPARE(c.Pages.CurrentPage, 1);
         QCOMPARE(c.Pages.PageNames[1], QStringLiteral("家族"));
-        QCOMPARE(c.Slots.Slot(0, 0), (DestinationSlot{"海", "/photos/sea/", 1, "sea", 8}));
+        QCOMPARE(c.Slots.Slot(0, 0), (DestinationSlot { "海", "/photos/sea/", 1, "sea", 8 }));
         QCOMPARE(c.Options.owMode, 2);
-        QCOMPARE(program.window.applied, std::optional(WindowPlacement{1, 2, 301, 402, 3}));
+        QCOMPARE(program.window.applied, std::optional(WindowPlacement { 1, 2, 301, 402, 3 }));
         QCOMPARE(c.PngPluginPresent, true);
     }
 
@@ -129,13 +130,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("sourceFolder"); // relative to the sandbox; "-" none opened
         QTest::addColumn<bool>("missing");
-        QTest::newRow("no argument") << "" << "-" << false;
-        QTest::newRow("folder without slash") << "@My Pics" << "My Pics/" << false;
-        QTest::newRow("folder with slash") << "@My Pics/" << "My Pics/" << false;
-        QTest::newRow("relative to launch folder") << "My Pics" << "My Pics/" << false;
-        QTest::newRow("picture") << "@My Pics/a.jpg" << "My Pics/" << false;
-        QTest::newRow("hidden picture") << "@My Pics/.b.jpg" << "-" << true;
-        QTest::newRow("nothing there") << "@nowhere/a.jpg" << "-" << true;
+        QTest::newRow("no argument") << ""
+                                     << "-" << false;
+        QTest::newRow("folder without slash") << "@My Pics"
+                                              << "My Pics/" << false;
+        QTest::newRow("folder with slash") << "@My Pics/"
+                                           << "My Pics/" << false;
+        QTest::newRow("relative to launch folder") << "My Pics"
+                                                   << "My Pics/" << false;
+        QTest::newRow("picture") << "@My Pics/a.jpg"
+                                 << "My Pics/" << false;
+        QTest::newRow("hidden picture") << "@My Pics/.b.jpg"
+                                        << "-" << true;
+        QTest::newRow("nothing there") << "@nowhere/a.jpg"
+                                       << "-" << true;
     }
     void theStartPathOpensAFolderOrAPicturesFolder()
     {
@@ -151,7 +159,8 @@ private Q_SLOTS:
             argument = photos.Path() + argument.mid(1);
 
         Program program(base);
-        program.Start(argument.isEmpty() ? QStringList{} : QStringList{argument, "extra"}, photos.Path());
+        program.Start(
+            argument.isEmpty() ? QStringList {} : QStringList { argument, "extra" }, photos.Path());
 
         const QString opened = program.context.State.Images.SourceFolder;
         QCOMPARE(opened, sourceFolder == u"-" ? QString() : photos.Path() + sourceFolder);
@@ -170,9 +179,9 @@ private Q_SLOTS:
         program.Start();
         program.context.Pages.CurrentPage = 0;
         program.context.Options.CurrentFullMode = true;
-        program.window.placement = {5, 6, 705, 506, WindowPlacement::Maximized};
+        program.window.placement = { 5, 6, 705, 506, WindowPlacement::Maximized };
         program.lifecycle.Form_Unload();
-        QCOMPARE(base.Entries("config"), QStringList{"設定_オプション.ini"});
+        QCOMPARE(base.Entries("config"), QStringList { "設定_オプション.ini" });
         const QByteArray file = base.Read("config/設定_オプション.ini");
         QVERIFY(file.contains("\"CurrentFullMode\",-1\r\n"));
         QVERIFY(file.endsWith("\"StateWndMain\",5,6,705,506,3\r\n"));

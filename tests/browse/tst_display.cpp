@@ -47,7 +47,7 @@ struct Viewing {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Browser browser{context, window};
+    Browser browser { context, window };
 };
 
 } // namespace
@@ -64,7 +64,8 @@ private Q_SLOTS:
         QTest::newRow("enlarged") << QSize(100, 50) << QSize(400, 400) << QSize(400, 200);
         QTest::newRow("height limits") << QSize(1000, 1000) << QSize(300, 200) << QSize(200, 200);
         QTest::newRow("half to even") << QSize(4, 2) << QSize(3, 3) << QSize(3, 2);
-        QTest::newRow("camera into window") << QSize(6000, 4000) << QSize(1600, 1000) << QSize(1500, 1000);
+        QTest::newRow("camera into window")
+            << QSize(6000, 4000) << QSize(1600, 1000) << QSize(1500, 1000);
         QTest::newRow("no view width") << QSize(10, 10) << QSize(0, 10) << QSize();
         QTest::newRow("no view height") << QSize(10, 10) << QSize(10, 0) << QSize();
         QTest::newRow("thread-thin picture") << QSize(10000, 1) << QSize(100, 100) << QSize();
@@ -74,18 +75,19 @@ private Q_SLOTS:
         QFETCH(QSize, picture);
         QFETCH(QSize, view);
         QFETCH(QSize, fitted);
-        const auto size = FittedSize(picture.width(), picture.height(), view.width(), view.height());
+        const auto size
+            = FittedSize(picture.width(), picture.height(), view.width(), view.height());
         QCOMPARE(size.value_or(QSize()), fitted);
     }
 
     void resamplingReproducesTheWorkedExamples()
     {
         // 2 x 2 into 4 x 3: r = 2/3, rows and columns 0, 0, 1.
-        QCOMPARE(Fit({{A, B}, {C, D}}, 4, 3),
-                 (QList<QList<QRgb>>{{A, A, B, 0}, {C, C, D, 0}, {C, C, D, 0}}));
+        QCOMPARE(Fit({ { A, B }, { C, D } }, 4, 3),
+            (QList<QList<QRgb>> { { A, A, B, 0 }, { C, C, D, 0 }, { C, C, D, 0 } }));
         // 4 x 2 into 3 x 3: r = 1, the left three columns at their own size.
-        QCOMPARE(Fit({{A, B, C, D}, {B, C, D, E}}, 3, 3),
-                 (QList<QList<QRgb>>{{A, B, C}, {B, C, D}, {0, 0, 0}}));
+        QCOMPARE(Fit({ { A, B, C, D }, { B, C, D, E } }, 3, 3),
+            (QList<QList<QRgb>> { { A, B, C }, { B, C, D }, { 0, 0, 0 } }));
         // 100 x 50 into 400 x 400: every source pixel becomes a 4 x 4 block.
         QList<QList<QRgb>> wide(50, QList<QRgb>(100, A));
         wide[49][99] = B;
@@ -101,11 +103,11 @@ private Q_SLOTS:
     void columnsPastTheEdgeTakeTheLastColumn()
     {
         // 3 x 1 into 4 x 10: dw 4, dh nearest(1.33) = 1, r = 1, column 3 wanted.
-        QCOMPARE(Fit({{A, B, C}}, 4, 10).first(), (QList<QRgb>{A, B, C, C}));
+        QCOMPARE(Fit({ { A, B, C } }, 4, 10).first(), (QList<QRgb> { A, B, C, C }));
         // 4 x 2 into 5 x 100: dh nearest(2.5) = 2 (half to even), r = 1, column 4 wanted.
-        const auto fitted = Fit({{A, B, C, D}, {B, C, D, E}}, 5, 100);
-        QCOMPARE(fitted.at(0), (QList<QRgb>{A, B, C, D, D}));
-        QCOMPARE(fitted.at(1), (QList<QRgb>{B, C, D, E, E}));
+        const auto fitted = Fit({ { A, B, C, D }, { B, C, D, E } }, 5, 100);
+        QCOMPARE(fitted.at(0), (QList<QRgb> { A, B, C, D, D }));
+        QCOMPARE(fitted.at(1), (QList<QRgb> { B, C, D, E, E }));
     }
 
     void actualSizeShowsThePannedPicture()

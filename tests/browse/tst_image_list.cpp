@@ -24,7 +24,7 @@ struct Listing {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Browser browser{context, window};
+    Browser browser { context, window };
     ImageList& list = context.State.Images;
 };
 
@@ -65,16 +65,16 @@ private Q_SLOTS:
     {
         Listing l;
         const QString folder = l.base.MakeFolder("Pics");
-        for (const char* name : {"B.JPG", "a.png", "c.jpeg", "d.Gif", "IMG_0002.jpg", "img_0001.jpg",
-                                 "IMGA.jpg", ".hidden.jpg", "b.jpg"})
+        for (const char* name : { "B.JPG", "a.png", "c.jpeg", "d.Gif", "IMG_0002.jpg",
+                 "img_0001.jpg", "IMGA.jpg", ".hidden.jpg", "b.jpg" })
             l.base.Write(QStringLiteral("Pics/") + name, "x");
         l.base.MakeFolder("Pics/folder.jpg");
         l.base.MakeFolder("Pics/sub");
 
         l.browser.OpenSourceFolder(folder.chopped(1));
         QCOMPARE(l.list.SourceFolder, folder);
-        const QStringList expected{".hidden.jpg", "a.png", "B.JPG", "b.jpg", "d.Gif",
-                                   "IMGA.jpg", "img_0001.jpg", "IMG_0002.jpg"};
+        const QStringList expected { ".hidden.jpg", "a.png", "B.JPG", "b.jpg", "d.Gif", "IMGA.jpg",
+            "img_0001.jpg", "IMG_0002.jpg" };
         QCOMPARE(l.list.ImageNames, expected);
         QCOMPARE(l.list.CurrentIndex, 1);
 

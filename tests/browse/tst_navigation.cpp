@@ -17,7 +17,8 @@ struct Stepping {
         : context(base.Path(), base.Path(), window, prompts)
     {
         for (int i = 1; i <= pictures; ++i)
-            base.Write(QStringLiteral("p%1.bmp").arg(i), Encode(Gradient(picture.width(), picture.height()), "bmp"));
+            base.Write(QStringLiteral("p%1.bmp").arg(i),
+                Encode(Gradient(picture.width(), picture.height()), "bmp"));
         browser.Display().Resize(view);
         browser.OpenSourceFolder(base.Path());
     }
@@ -39,8 +40,8 @@ struct Stepping {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Browser browser{context, window};
-    Navigation navigation{context, browser, window};
+    Browser browser { context, window };
+    Navigation navigation { context, browser, window };
 };
 
 enum { Left = 0, Up = 1, Right = 2, Down = 3, Shift = 4 };
@@ -53,7 +54,7 @@ class NavigationTest : public QObject {
 private Q_SLOTS:
     void steppingWrapsAround()
     {
-        Stepping s(5, {8, 8}, {20, 20});
+        Stepping s(5, { 8, 8 }, { 20, 20 });
         s.context.State.Images.CurrentIndex = 5;
         s.navigation.ShowNextImage();
         QCOMPARE(s.Current(), 1);
@@ -61,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(s.Current(), 5);
         QCOMPARE(s.window.statusUpdates, 2);
 
-        Stepping one(1, {8, 8}, {20, 20});
+        Stepping one(1, { 8, 8 }, { 20, 20 });
         one.navigation.ShowNextImage();
         one.navigation.ShowPreviousImage();
         one.navigation.Display_MouseDown(1, 0, 1, 1);
@@ -72,7 +73,7 @@ private Q_SLOTS:
 
     void steppingClearsTheCopyMarkAndCountsABrokenPictureAsShown()
     {
-        Stepping s(2, {8, 8}, {20, 20});
+        Stepping s(2, { 8, 8 }, { 20, 20 });
         s.base.Write("p2.bmp", "broken");
         s.context.State.JustCopied = true;
         s.navigation.ShowNextImage();
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QFETCH(int, shift);
         QFETCH(bool, fit);
         QFETCH(int, current);
-        Stepping s(3, {8, 8}, {20, 20});
+        Stepping s(3, { 8, 8 }, { 20, 20 });
         s.context.Options.CurrentFullMode = fit;
         s.navigation.Display_MouseDown(button, shift, 5, 5);
         for (int i = 0; i < moves; ++i)
@@ -117,7 +118,7 @@ private Q_SLOTS:
     // 1000 x 800 in 600 x 500: the arrows pan by 30 (90 with Shift) and stop at the edge.
     void arrowKeysPanWithinTheEdges()
     {
-        Stepping s(1, {1000, 800}, {600, 500});
+        Stepping s(1, { 1000, 800 }, { 600, 500 });
         s.Hold(Right, true);
         s.navigation.ScrollByKeys();
         QCOMPARE(s.PanX(), -30);
@@ -142,7 +143,7 @@ private Q_SLOTS:
 
     void draggingStopsAtTheEdgeAndComesBackAtOnce()
     {
-        Stepping s(1, {1000, 100}, {600, 100});
+        Stepping s(1, { 1000, 100 }, { 600, 100 });
         s.navigation.Display_MouseDown(1, 0, 550, 10);
         for (int x = 540; x >= 50; x -= 10)
             s.navigation.Display_MouseMove(1, 0, x, 10);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         s.navigation.Display_MouseUp(1, 0, 70, 10);
         QCOMPARE(s.PanY(), 0); // not larger than the view vertically
 
-        Stepping narrow(1, {300, 100}, {600, 500});
+        Stepping narrow(1, { 300, 100 }, { 600, 500 });
         narrow.Drag(500, 100, 10);
         narrow.Hold(Right, true);
         narrow.navigation.ScrollByKeys();
@@ -162,12 +163,12 @@ private Q_SLOTS:
     // The window's resize keeps the panned picture's far edge at the view's edge.
     void resizingKeepsThePictureInView()
     {
-        Stepping s(1, {1000, 100}, {482, 400});
+        Stepping s(1, { 1000, 100 }, { 482, 400 });
         s.PanX() = -518;
-        s.browser.Display().Resize({600, 400});
+        s.browser.Display().Resize({ 600, 400 });
         s.navigation.KeepPictureInView();
         QCOMPARE(s.PanX(), -400);
-        s.browser.Display().Resize({1200, 400});
+        s.browser.Display().Resize({ 1200, 400 });
         s.navigation.KeepPictureInView();
         QCOMPARE(s.PanX(), 0);
     }

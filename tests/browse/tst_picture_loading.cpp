@@ -57,7 +57,7 @@ struct Loading {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Browser browser{context, window};
+    Browser browser { context, window };
     MainWindowState& state = context.State;
 };
 
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(l.state.PanY, 0);
         QCOMPARE(l.state.JustCopied, false);
         QVERIFY(LargestChannelDifference(Decoded(l.browser.Picture1()),
-                                         QImage(path).convertToFormat(QImage::Format_RGB32))
-                <= 1);
+                    QImage(path).convertToFormat(QImage::Format_RGB32))
+            <= 1);
         QVERIFY(l.window.refreshes > 0);
     }
 
@@ -117,15 +117,13 @@ private Q_SLOTS:
         const struct {
             int type;
             std::initializer_list<int> depths;
-        } kinds[] = {{PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
-                     {PNG_COLOR_TYPE_RGB, {8, 16}},
-                     {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
-                     {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
-                     {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}}};
+        } kinds[] = { { PNG_COLOR_TYPE_GRAY, { 1, 2, 4, 8, 16 } },
+            { PNG_COLOR_TYPE_RGB, { 8, 16 } }, { PNG_COLOR_TYPE_PALETTE, { 1, 2, 4, 8 } },
+            { PNG_COLOR_TYPE_GRAY_ALPHA, { 8, 16 } }, { PNG_COLOR_TYPE_RGB_ALPHA, { 8, 16 } } };
         for (const auto& kind : kinds) {
             for (const int depth : kind.depths) {
                 const bool canKey = (kind.type & PNG_COLOR_MASK_ALPHA) == 0;
-                for (const bool trns : {false, true}) {
+                for (const bool trns : { false, true }) {
                     if (trns && !canKey)
                         continue;
                     QTest::addRow("type %d, %d bits%s", kind.type, depth, trns ? ", tRNS" : "")
@@ -140,22 +138,24 @@ private Q_SLOTS:
         QFETCH(int, bitDepth);
         QFETCH(bool, transparency);
         Loading l;
-        for (const bool interlaced : {false, true}) {
+        for (const bool interlaced : { false, true }) {
             const QString path = l.base.FilePath(interlaced ? "i.png" : "p.png");
-            QVERIFY(WriteTestPng(path, {colorType, bitDepth, interlaced, transparency, 19, 7}));
+            QVERIFY(WriteTestPng(path, { colorType, bitDepth, interlaced, transparency, 19, 7 }));
             QCOMPARE(l.browser.LoadPng(path), 0);
             QImage expected = FlattenedLikeTheProgram(QImage(path));
             if (colorType == PNG_COLOR_TYPE_RGB && bitDepth == 16 && transparency) {
                 // Qt 6.4 shifts the channels of 16-bit RGB with a transparent colour, so
                 // the reference is the same picture without it, its keyed pixel grey.
                 const QString twin = l.base.FilePath("twin.png");
-                QVERIFY(WriteTestPng(twin, {colorType, bitDepth, interlaced, false, 19, 7}));
+                QVERIFY(WriteTestPng(twin, { colorType, bitDepth, interlaced, false, 19, 7 }));
                 expected = FlattenedLikeTheProgram(QImage(twin));
                 const int grey = spi::kTransparencyBackground;
                 expected.setPixel(0, 0, qRgb(grey, grey, grey));
             }
-            const bool exact = bitDepth <= 8 && !transparency && (colorType & PNG_COLOR_MASK_ALPHA) == 0;
-            const int difference = LargestChannelDifference(Decoded(l.browser.Picture1()), expected);
+            const bool exact
+                = bitDepth <= 8 && !transparency && (colorType & PNG_COLOR_MASK_ALPHA) == 0;
+            const int difference
+                = LargestChannelDifference(Decoded(l.browser.Picture1()), expected);
             QVERIFY2(difference <= (exact ? 0 : 1), qPrintable(QString::number(difference)));
         }
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         Loading l;
         const QString path = l.base.FilePath("PHOTO.PNG"); // upper case, as on disk
-        QVERIFY(WriteTestPng(path, {PNG_COLOR_TYPE_RGB, 8, false, false, 640, 480}));
+        QVERIFY(WriteTestPng(path, { PNG_COLOR_TYPE_RGB, 8, false, false, 640, 480 }));
         l.browser.LoadImage(path);
         QVERIFY(l.state.PictureLoaded);
         QCOMPARE(l.browser.Picture1().Width(), 640);
@@ -181,7 +181,8 @@ private Q_SLOTS:
         const QByteArray bmp = Encode(Gradient(64, 48), "bmp");
         QTest::newRow("jpeg cut in half") << "a.jpg" << jpeg.left(jpeg.size() / 2);
         QTest::newRow("jpeg header only") << "b.jpg" << jpeg.left(20);
-        QTest::newRow("jpeg noise") << "c.jpg" << QByteArray("\xFF\xD8\xFF") + QByteArray(500, '\x5A');
+        QTest::newRow("jpeg noise")
+            << "c.jpg" << QByteArray("\xFF\xD8\xFF") + QByteArray(500, '\x5A');
         QTest::newRow("empty jpeg") << "d.jpg" << QByteArray();
         QTest::newRow("text named jpg") << "e.jpg" << QByteArray("not a picture");
         QTest::newRow("bmp cut short") << "a.bmp" << bmp.left(80);
@@ -191,7 +192,8 @@ private Q_SLOTS:
         QTest::newRow("bmp claiming 40 gigapixels") << "b.bmp" << huge;
         QTest::newRow("gif cut short") << "a.gif" << RedPixelGif().left(15);
         QTest::newRow("png signature only") << "a.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
-        QTest::newRow("png noise") << "b.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x11');
+        QTest::newRow("png noise")
+            << "b.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x11');
     }
     void brokenFilesFailQuietly()
     {
@@ -205,7 +207,7 @@ private Q_SLOTS:
     {
         Loading l;
         const QString path = l.base.FilePath("whole.png");
-        QVERIFY(WriteTestPng(path, {PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false, 300, 200}));
+        QVERIFY(WriteTestPng(path, { PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false, 300, 200 }));
         const QByteArray whole = l.base.Read("whole.png");
         l.ExpectFailedLoad(l.Picture("cut.png", whole.left(whole.size() * 2 / 3)));
 
@@ -226,11 +228,11 @@ private Q_SLOTS:
     void aBrokenPluginMakesEveryPngFail()
     {
         QFile zlib(QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1"));
-        for (const QByteArray& plugin : {QByteArray("not a library"),
-                                         zlib.open(QIODevice::ReadOnly) ? zlib.readAll() : QByteArray()}) {
+        for (const QByteArray& plugin : { QByteArray("not a library"),
+                 zlib.open(QIODevice::ReadOnly) ? zlib.readAll() : QByteArray() }) {
             Loading l(plugin);
             const QString path = l.base.FilePath("p.png");
-            QVERIFY(WriteTestPng(path, {PNG_COLOR_TYPE_RGB, 8, false, false, 4, 4}));
+            QVERIFY(WriteTestPng(path, { PNG_COLOR_TYPE_RGB, 8, false, false, 4, 4 }));
             l.ExpectFailedLoad(path);
         }
     }
@@ -263,8 +265,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("bits");
         QTest::addColumn<bool>("topDown");
-        for (const int bits : {1, 4, 8, 16, 24, 32})
-            for (const bool topDown : {false, true})
+        for (const int bits : { 1, 4, 8, 16, 24, 32 })
+            for (const bool topDown : { false, true })
                 QTest::addRow("%d bits%s", bits, topDown ? ", top-down" : "") << bits << topDown;
     }
     void bitmapsOfEveryDepthReachTheBuffer()
@@ -276,7 +278,8 @@ private Q_SLOTS:
         // Pixel (x, y) from the top is colour number (x + y) % 2: black or a known colour.
         const QRgb colour = bits == 16 ? qRgb(255, 0, 132) : qRgb(250, 10, 130);
         QByteArray info(sizeof(spi::BitmapInfoHeader), '\0');
-        spi::BitmapInfoHeader h{40, width, topDown ? -height : height, 1, std::uint16_t(bits), 0, 0, 0, 0, 0, 0};
+        spi::BitmapInfoHeader h { 40, width, topDown ? -height : height, 1, std::uint16_t(bits), 0,
+            0, 0, 0, 0, 0 };
         std::memcpy(info.data(), &h, sizeof h);
         if (bits <= 8) {
             QByteArray palette(4 << bits, '\0');
@@ -293,7 +296,8 @@ private Q_SLOTS:
                 if ((x + y) % 2 == 0)
                     continue;
                 if (bits <= 8) {
-                    row[x * bits / 8] = char(row[x * bits / 8] | (1 << (8 - bits - (x * bits) % 8)));
+                    row[x * bits / 8]
+                        = char(row[x * bits / 8] | (1 << (8 - bits - (x * bits) % 8)));
                 } else if (bits == 16) {
                     qToLittleEndian<quint16>(quint16((31 << 10) | 16), row + x * 2);
                 } else {
@@ -305,7 +309,7 @@ private Q_SLOTS:
         }
         BackBuffer buffer;
         QVERIFY(CopyDibToBuffer(info.constData(), std::size_t(info.size()), pixels.constData(),
-                                std::size_t(pixels.size()), buffer));
+            std::size_t(pixels.size()), buffer));
         const QImage image = buffer.Image();
         QCOMPARE(image.size(), QSize(width, height));
         for (int y = 0; y < height; ++y)
@@ -314,10 +318,10 @@ private Q_SLOTS:
 
         // Blocks too small for what the header claims are refused.
         QVERIFY(!CopyDibToBuffer(info.constData(), std::size_t(info.size()), pixels.constData(),
-                                 std::size_t(pixels.size() - 1), buffer));
+            std::size_t(pixels.size() - 1), buffer));
         if (bits <= 8)
-            QVERIFY(!CopyDibToBuffer(info.constData(), 40 + 4, pixels.constData(),
-                                     std::size_t(pixels.size()), buffer));
+            QVERIFY(!CopyDibToBuffer(
+                info.constData(), 40 + 4, pixels.constData(), std::size_t(pixels.size()), buffer));
     }
 };
 

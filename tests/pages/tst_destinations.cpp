@@ -33,8 +33,10 @@ struct Destinations {
         }
         base.Write("config/設定_ページ.ini", names);
         base.Write("config/設定_フォルダ.ini", slots);
-        base.Write("config/設定_オプション.ini", "\"CurrentPageNum\"," + QByteArray::number(current) + "\r\n");
-        window = std::make_unique<MainWindow>(base.Path(), LaunchArguments{{}, base.Path()}, prompts);
+        base.Write("config/設定_オプション.ini",
+            "\"CurrentPageNum\"," + QByteArray::number(current) + "\r\n");
+        window = std::make_unique<MainWindow>(
+            base.Path(), LaunchArguments { {}, base.Path() }, prompts);
         window->ShowAsPlaced();
         pageList = window->findChild<QListWidget*>("Pages");
         folderList = window->findChild<QListWidget*>("FolderList");
@@ -51,12 +53,15 @@ struct Destinations {
     void Click(const char* button) { window->findChild<QPushButton*>(button)->click(); }
     QByteArray PageFile() const { return base.Read("config/設定_ページ.ini"); }
     QByteArray SlotFile() const { return base.Read("config/設定_フォルダ.ini"); }
-    QPoint RowCentre(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
+    QPoint RowCentre(QListWidget* list, int row)
+    {
+        return list->visualItemRect(list->item(row)).center();
+    }
 
     void DropOnFolderList(const QString& folder, int row)
     {
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(folder)});
+        data.setUrls({ QUrl::fromLocalFile(folder) });
         const QPoint at = RowCentre(folderList, row);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(folderList->viewport(), &enter);
@@ -79,9 +84,9 @@ class DestinationsTest : public QObject {
 private Q_SLOTS:
     void startUpBringsNeighboursIntoView()
     {
-        QCOMPARE(FillPanesSelections(0, 30), (QList<int>{2, 0}));
-        QCOMPARE(FillPanesSelections(29, 30), (QList<int>{26, 29}));
-        QCOMPARE(FillPanesSelections(0, 1), (QList<int>{0}));
+        QCOMPARE(FillPanesSelections(0, 30), (QList<int> { 2, 0 }));
+        QCOMPARE(FillPanesSelections(29, 30), (QList<int> { 26, 29 }));
+        QCOMPARE(FillPanesSelections(0, 1), (QList<int> { 0 }));
         Destinations d(30, 29);
         QCOMPARE(d.pageList->currentRow(), 29);
         QCOMPARE(d.Rows(d.folderList).first(), QStringLiteral("0. n29.0"));
@@ -92,11 +97,13 @@ private Q_SLOTS:
         Destinations d(3, 2);
         const QByteArray slotsBefore = d.SlotFile();
         d.Click("comAddPage");
-        QCOMPARE(d.Rows(d.pageList), (QStringList{"p0", "p1", "p2", "新しいページ"}));
+        QCOMPARE(d.Rows(d.pageList), (QStringList { "p0", "p1", "p2", "新しいページ" }));
         QCOMPARE(d.C().Pages.CurrentPage, 3);
         QCOMPARE(d.pageList->currentRow(), 3);
-        QCOMPARE(d.Rows(d.folderList), (QStringList{"0. ", "1. ", "2. ", "3. ", "4. ", "5. ", "6. ", "7. ", "8. ", "9. "}));
-        QCOMPARE(d.PageFile(), EncodeSettingsText(QStringLiteral("p0\r\np1\r\np2\r\n新しいページ\r\n")));
+        QCOMPARE(d.Rows(d.folderList),
+            (QStringList { "0. ", "1. ", "2. ", "3. ", "4. ", "5. ", "6. ", "7. ", "8. ", "9. " }));
+        QCOMPARE(
+            d.PageFile(), EncodeSettingsText(QStringLiteral("p0\r\np1\r\np2\r\n新しいページ\r\n")));
         QVERIFY(d.SlotFile().size() > slotsBefore.size());
         QCOMPARE(d.window->focusWidget(), d.pageList);
     }
@@ -118,14 +125,14 @@ private Q_SLOTS:
     {
         Destinations d(3, 1);
         d.Click("comDelPage");
-        QCOMPARE(d.Rows(d.pageList), (QStringList{"p0", "p2"}));
+        QCOMPARE(d.Rows(d.pageList), (QStringList { "p0", "p2" }));
         QCOMPARE(d.C().Pages.CurrentPage, 1);
         QCOMPARE(d.pageList->currentRow(), 1);
         QCOMPARE(d.Rows(d.folderList).first(), QStringLiteral("0. n2.0"));
         QCOMPARE(d.PageFile(), QByteArray("p0\r\np2\r\n"));
 
         d.Click("comDelPage"); // the last page current: the new last is current
-        QCOMPARE(d.Rows(d.pageList), QStringList{"p0"});
+        QCOMPARE(d.Rows(d.pageList), QStringList { "p0" });
         QCOMPARE(d.pageList->currentRow(), 0);
         d.Click("comDelPage"); // the only page stays
         QCOMPARE(d.pageList->count(), 1);
@@ -145,7 +152,7 @@ private Q_SLOTS:
         d.Click("comSwapDown");
         QCOMPARE(d.C().Pages.CurrentPage, 3);
         QCOMPARE(d.pageList->currentRow(), 3);
-        QCOMPARE(d.Rows(d.pageList).mid(2, 2), (QStringList{"p3", "p2"}));
+        QCOMPARE(d.Rows(d.pageList).mid(2, 2), (QStringList { "p3", "p2" }));
         QCOMPARE(d.C().Slots.Slot(3, 0).FolderName, QStringLiteral("n2.0"));
         QVERIFY(d.PageFile().startsWith("p0\r\np1\r\np3\r\np2\r\n"));
         QVERIFY(d.SlotFile().contains("n3.9\r\n/f/\r\nn2.0\r\n"));
@@ -183,7 +190,7 @@ private Q_SLOTS:
         d.C().Options.owSeqStart = 2;
         d.C().State.TransferLock = true; // drops are allowed while locked
         d.DropOnFolderList(cats, 3);
-        QCOMPARE(d.C().Slots.Slot(1, 3), (DestinationSlot{"Cats", cats + "/", 0, "", 2}));
+        QCOMPARE(d.C().Slots.Slot(1, 3), (DestinationSlot { "Cats", cats + "/", 0, "", 2 }));
         QCOMPARE(d.Rows(d.folderList).at(3), QStringLiteral("3. Cats"));
         QCOMPARE(d.folderList->currentRow(), 3);
         QVERIFY(d.SlotFile().contains(("Cats\r\n" + cats + "/\r\n").toUtf8()));
@@ -202,12 +209,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("component");
         QTest::addColumn<QString>("pathAfter");
-        QTest::newRow("folder") << "/home/me/Pics/Cats" << "Cats" << "/home/me/Pics/Cats/";
-        QTest::newRow("trailing slash") << "/home/me/Pics/" << "Pics" << "/home/me/Pics/";
-        QTest::newRow("a mount") << "/media/cdrom" << "cdrom" << "/media/cdrom/";
-        QTest::newRow("root") << "/" << "/" << "/";
-        QTest::newRow("top level") << "/a" << "a" << "/a/";
-        QTest::newRow("empty") << "" << "" << "/";
+        QTest::newRow("folder") << "/home/me/Pics/Cats"
+                                << "Cats"
+                                << "/home/me/Pics/Cats/";
+        QTest::newRow("trailing slash") << "/home/me/Pics/"
+                                        << "Pics"
+                                        << "/home/me/Pics/";
+        QTest::newRow("a mount") << "/media/cdrom"
+                                 << "cdrom"
+                                 << "/media/cdrom/";
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "/";
+        QTest::newRow("top level") << "/a"
+                                   << "a"
+                                   << "/a/";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "/";
     }
     void lastPathComponents()
     {

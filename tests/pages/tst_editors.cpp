@@ -26,7 +26,7 @@ struct Editing {
         context.Pages.PageNames[0] = "first";
         context.Pages.PageNames[1] = "second";
         context.Pages.CurrentPage = 1;
-        context.Slots.Slot(1, 3) = {"Cats", "/pics/cats/", 1, "cat", 12};
+        context.Slots.Slot(1, 3) = { "Cats", "/pics/cats/", 1, "cat", 12 };
         context.EditSlot = 3;
     }
 
@@ -92,7 +92,8 @@ private Q_SLOTS:
         auto* nextNum = e.Find<QLineEdit>(window, "inputNextNum");
         QVERIFY(!numName->isEnabled());
         QVERIFY(!nextNum->isEnabled());
-        QCOMPARE(nextNum->palette().color(QPalette::Disabled, QPalette::Base), window.palette().color(QPalette::Button));
+        QCOMPARE(nextNum->palette().color(QPalette::Disabled, QPalette::Base),
+            window.palette().color(QPalette::Button));
         e.Find<QCheckBox>(window, "inputEnableNum")->click();
         QVERIFY(numName->isEnabled());
         QCOMPARE(nextNum->isEnabled(), remembered == 1);
@@ -122,7 +123,8 @@ private Q_SLOTS:
         next->clear();
         QTest::keyClicks(next, "40");
         e.Find<QPushButton>(window, "Regist")->click();
-        QCOMPARE(e.context.Slots.Slot(1, 3), (DestinationSlot{"Cats", " /pics/dogs ", 1, "cat", 40}));
+        QCOMPARE(
+            e.context.Slots.Slot(1, 3), (DestinationSlot { "Cats", " /pics/dogs ", 1, "cat", 40 }));
         QCOMPARE(e.context.EditorResult, 1);
         QVERIFY(e.base.Read("設定_フォルダ.ini").contains("Cats\r\n /pics/dogs \r\n"));
         QVERIFY(e.base.Read("設定_個別転送.ini").contains("\"IndividualTrans\",1,3,1,\"cat\",40"));
@@ -147,7 +149,7 @@ private Q_SLOTS:
         editor.Form_Load();
         FolderEditorWidget window(editor, nullptr);
         e.Find<QPushButton>(window, "InfoClear")->click();
-        QCOMPARE(e.context.Slots.Slot(1, 3), (DestinationSlot{"", "", 0, "", 2}));
+        QCOMPARE(e.context.Slots.Slot(1, 3), (DestinationSlot { "", "", 0, "", 2 }));
         QCOMPARE(e.context.EditorResult, 1);
         QVERIFY(e.base.Exists("設定_フォルダ.ini"));
     }
@@ -160,18 +162,22 @@ private Q_SLOTS:
         FolderEditorWidget window(editor, nullptr);
         e.prompts.chosenPath = "/home/me/Pics";
         e.Find<QPushButton>(window, "OpenFolder")->click();
-        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderPath")->text(), QStringLiteral("/home/me/Pics"));
+        QCOMPARE(
+            e.Find<QLineEdit>(window, "inputFolderPath")->text(), QStringLiteral("/home/me/Pics"));
         QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("Pics"));
         QCOMPARE(e.prompts.folderQuestion.text, QStringLiteral("フォルダを選択してください"));
 
         e.prompts.chosenPath = DesktopFolder().chopped(1);
         e.Find<QPushButton>(window, "OpenFolder")->click();
-        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("デスクトップ"));
+        QCOMPARE(
+            e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("デスクトップ"));
 
         e.prompts.chosenPath.clear(); // cancelled: nothing changes
         e.Find<QPushButton>(window, "OpenFolder")->click();
-        QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("デスクトップ"));
-        QCOMPARE(e.context.Slots.Slot(1, 3).FolderName, QStringLiteral("Cats")); // nothing stored yet
+        QCOMPARE(
+            e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("デスクトップ"));
+        QCOMPARE(
+            e.context.Slots.Slot(1, 3).FolderName, QStringLiteral("Cats")); // nothing stored yet
     }
 };
 

@@ -19,9 +19,9 @@ struct PagesFixture {
         for (int p = 0; p < pageCount; ++p) {
             pages.PageNames[p] = QStringLiteral("page %1").arg(p);
             for (int s = 0; s < SlotsPerPage; ++s)
-                slots.Slot(p, s) = {QStringLiteral("n%1.%2").arg(p).arg(s),
-                                    QStringLiteral("/p%1/s%2/").arg(p).arg(s), s % 2,
-                                    QStringLiteral("num%1").arg(p), p * 10 + s};
+                slots.Slot(p, s) = { QStringLiteral("n%1.%2").arg(p).arg(s),
+                    QStringLiteral("/p%1/s%2/").arg(p).arg(s), s % 2,
+                    QStringLiteral("num%1").arg(p), p * 10 + s };
         }
         pages.PageCount = pageCount;
     }
@@ -41,8 +41,8 @@ struct PagesFixture {
     OptionSettings options;
     FakeWindow window;
     RecordingPrompts prompts;
-    PageFiles files{box.Path(), prompts};
-    SettingsFiles settings{box.Path(), options, pages, slots, window, prompts};
+    PageFiles files { box.Path(), prompts };
+    SettingsFiles settings { box.Path(), options, pages, slots, window, prompts };
 };
 
 QByteArray Repeat(const QByteArray& line, int times)
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(InsertPage(f.pages, f.slots, 1, f.prompts));
         QCOMPARE(f.pages.PageCount, 4);
         QCOMPARE(f.pages.PageNames[1], QStringLiteral("新しいページ"));
-        QCOMPARE(f.slots.Page(1), PageSlots{});
+        QCOMPARE(f.slots.Page(1), PageSlots {});
         QCOMPARE(f.pages.PageNames[2], QStringLiteral("page 1"));
         QCOMPARE(f.slots.Page(2), second);
         QCOMPARE(f.pages.CurrentPage, 0);
@@ -126,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 60);
         QCOMPARE(lines[0], QByteArray("n2.0\r"));
         QCOMPARE(lines[41], QByteArray("/p0/s0/\r"));
-        QCOMPARE(f.Lines("設定_個別転送.ini")[0], QByteArray("\"IndividualTrans\",0,0,0,\"num2\",20\r"));
+        QCOMPARE(
+            f.Lines("設定_個別転送.ini")[0], QByteArray("\"IndividualTrans\",0,0,0,\"num2\",20\r"));
     }
 
     void loadPagesNamesEmptyEntriesOnlyInShortFiles_data()
@@ -135,10 +136,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("tenth");
-        QTest::newRow("no file") << QByteArray() << 0 << "2グループ" << "10グループ";
-        QTest::newRow("three lines") << QByteArray("a\r\n\r\nc\r\n") << 3 << "2グループ" << "10グループ";
-        QTest::newRow("250 lines") << QByteArray("a\r\n\r\n") + Repeat("x", 248) << 250 << "" << "x";
-        QTest::newRow("300 lines") << QByteArray("a\r\n\r\n") + Repeat("x", 298) << 250 << "" << "x";
+        QTest::newRow("no file") << QByteArray() << 0 << "2グループ"
+                                 << "10グループ";
+        QTest::newRow("three lines") << QByteArray("a\r\n\r\nc\r\n") << 3 << "2グループ"
+                                     << "10グループ";
+        QTest::newRow("250 lines") << QByteArray("a\r\n\r\n") + Repeat("x", 248) << 250 << ""
+                                   << "x";
+        QTest::newRow("300 lines") << QByteArray("a\r\n\r\n") + Repeat("x", 298) << 250 << ""
+                                   << "x";
     }
     void loadPagesNamesEmptyEntriesOnlyInShortFiles()
     {
@@ -165,14 +170,14 @@ private Q_SLOTS:
         f.pages.PageCount = 1;
         f.WriteSlots("A\r\n/a/\r\nB\r\n/b/\r\nC\r\n"); // the last path line is missing
         f.files.LoadSlots(f.pages, f.slots);
-        QCOMPARE(f.slots.Slot(0, 0), (DestinationSlot{"A", "/a/", 0, "", 1}));
-        QCOMPARE(f.slots.Slot(0, 2), (DestinationSlot{"C", "", 0, "", 1}));
-        QCOMPARE(f.slots.Slot(0, 3), DestinationSlot{});
+        QCOMPARE(f.slots.Slot(0, 0), (DestinationSlot { "A", "/a/", 0, "", 1 }));
+        QCOMPARE(f.slots.Slot(0, 2), (DestinationSlot { "C", "", 0, "", 1 }));
+        QCOMPARE(f.slots.Slot(0, 3), DestinationSlot {});
 
         f.WriteSlots(Repeat("name", 20) + Repeat("second page", 20));
         f.files.LoadSlots(f.pages, f.slots);
         QCOMPARE(f.slots.Slot(0, 9).FolderPath, QStringLiteral("name"));
-        QCOMPARE(f.slots.Slot(1, 0), DestinationSlot{});
+        QCOMPARE(f.slots.Slot(1, 0), DestinationSlot {});
     }
 
     // Names are stored verbatim: blanks at either end, empty names, commas, Japanese
@@ -183,8 +188,8 @@ private Q_SLOTS:
         f.pages.PageNames[0] = QStringLiteral("  blanks  ");
         f.pages.PageNames[1] = QString();
         f.pages.PageNames[2] = QStringLiteral("猫, \"犬\"");
-        f.slots.Slot(1, 4) = {" ", "/home/zoë/Photos/", 0, "", 1};
-        f.slots.Slot(2, 9) = {"", "", 0, "", 1};
+        f.slots.Slot(1, 4) = { " ", "/home/zoë/Photos/", 0, "", 1 };
+        f.slots.Slot(2, 9) = { "", "", 0, "", 1 };
         QVERIFY(f.files.SavePages(f.pages));
         QVERIFY(f.files.SaveSlots(f.pages, f.slots, f.settings));
         QCOMPARE(f.Lines("設定_ページ.ini").size(), 3);
@@ -198,7 +203,8 @@ private Q_SLOTS:
         g.files.LoadSlots(g.pages, g.slots);
         QCOMPARE(g.pages.PageCount, 3);
         QCOMPARE(g.pages.PageNames[0], f.pages.PageNames[0]);
-        QCOMPARE(g.pages.PageNames[1], QStringLiteral("2グループ")); // a short file names empty pages
+        QCOMPARE(
+            g.pages.PageNames[1], QStringLiteral("2グループ")); // a short file names empty pages
         QCOMPARE(g.pages.PageNames[2], f.pages.PageNames[2]);
         for (int p = 0; p < 3; ++p) {
             for (int s = 0; s < SlotsPerPage; ++s) {

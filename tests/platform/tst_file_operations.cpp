@@ -28,7 +28,7 @@ struct Probe {
     // Returns the probe's exit code, or -1 when strace could not run it.
     static int Run(const QStringList& injections, const QStringList& arguments)
     {
-        QStringList command{"-f", "-qq", "-o", "/dev/null"};
+        QStringList command { "-f", "-qq", "-o", "/dev/null" };
         for (const QString& injection : injections)
             command << "-e" << injection;
         command << QStringLiteral(VORN_FILE_OPS_PROBE);
@@ -67,9 +67,10 @@ private Q_SLOTS:
         QVERIFY(files.MoveFile(box.FilePath("a.jpg"), box.FilePath("c.jpg")));
         QVERIFY(!box.Exists("a.jpg"));
         QCOMPARE(box.Read("c.jpg"), QByteArray("picture"));
-        QCOMPARE(files.MoveFile(box.FilePath("a.jpg"), box.FilePath("d.jpg")).error, FileOpError::SourceMissing);
+        QCOMPARE(files.MoveFile(box.FilePath("a.jpg"), box.FilePath("d.jpg")).error,
+            FileOpError::SourceMissing);
         QCOMPARE(files.MoveFile(box.FilePath("c.jpg"), box.FilePath("none/c.jpg")).error,
-                 FileOpError::FolderMissing);
+            FileOpError::FolderMissing);
     }
 
     void aMoveAcrossFileSystemsKeepsTimeAndPermissions()
@@ -92,10 +93,10 @@ private Q_SLOTS:
         QVERIFY(!box.Exists("a.jpg"));
         QCOMPARE(box.Read("other/a.jpg"), QByteArray(100000, 'x'));
         QCOMPARE(Modified(other + "a.jpg").toSecsSinceEpoch(), then.toSecsSinceEpoch());
-        struct stat facts {};
+        struct stat facts { };
         ::stat(QFile::encodeName(other + "a.jpg").constData(), &facts);
         QCOMPARE(int(facts.st_mode & 0777), 0640);
-        QCOMPARE(box.Entries("other"), QStringList{"a.jpg"});
+        QCOMPARE(box.Entries("other"), QStringList { "a.jpg" });
     }
 
     // The disk fills part way through the copy: the source stays, and nothing is left
@@ -112,7 +113,7 @@ private Q_SLOTS:
         const FileOpResult result = files.MoveFile(box.FilePath("big.jpg"), other + "big.jpg");
         QCOMPARE(result.error, FileOpError::DiskFull);
         QCOMPARE(box.Read("big.jpg"), QByteArray(300000, 'b'));
-        QCOMPARE(box.Entries("other"), QStringList{});
+        QCOMPARE(box.Entries("other"), QStringList {});
     }
 
     void aCopyReplacesOnlyWhenAskedAndOnlyWhenComplete()
@@ -126,16 +127,17 @@ private Q_SLOTS:
         box.Write("other/old.jpg", "old");
         SystemFileOperations files;
         QCOMPARE(files.CopyFile(box.FilePath("small.jpg"), other + "old.jpg", false).error,
-                 FileOpError::TargetExists);
+            FileOpError::TargetExists);
         QCOMPARE(box.Read("other/old.jpg"), QByteArray("old"));
         QVERIFY(files.CopyFile(box.FilePath("small.jpg"), other + "old.jpg", true));
         QCOMPARE(box.Read("other/old.jpg"), QByteArray("new"));
         QCOMPARE(box.Read("small.jpg"), QByteArray("new"));
 
         box.Write("big.jpg", QByteArray(300000, 'b'));
-        QCOMPARE(files.CopyFile(box.FilePath("big.jpg"), other + "old.jpg", true).error, FileOpError::DiskFull);
+        QCOMPARE(files.CopyFile(box.FilePath("big.jpg"), other + "old.jpg", true).error,
+            FileOpError::DiskFull);
         QCOMPARE(box.Read("other/old.jpg"), QByteArray("new"));
-        QCOMPARE(box.Entries("other"), QStringList{"old.jpg"});
+        QCOMPARE(box.Entries("other"), QStringList { "old.jpg" });
     }
 
     void deletedFilesGoToTheTrash()
@@ -146,8 +148,9 @@ private Q_SLOTS:
         QVERIFY(files.TrashFile(box.FilePath("a.jpg")));
         QVERIFY(!box.Exists("a.jpg"));
         const QDir trash(dataHome_.FilePath("data/Trash"));
-        QCOMPARE(QDir(trash.filePath("files")).entryList(QDir::Files), QStringList{"a.jpg"});
-        QCOMPARE(QDir(trash.filePath("info")).entryList(QDir::Files), QStringList{"a.jpg.trashinfo"});
+        QCOMPARE(QDir(trash.filePath("files")).entryList(QDir::Files), QStringList { "a.jpg" });
+        QCOMPARE(
+            QDir(trash.filePath("info")).entryList(QDir::Files), QStringList { "a.jpg.trashinfo" });
         QCOMPARE(files.TrashFile(box.FilePath("a.jpg")).error, FileOpError::SourceMissing);
 
         box.Write("b.jpg", "picture");
@@ -161,15 +164,16 @@ private Q_SLOTS:
         Sandbox box;
         const QString volume = box.MakeFolder("volume");
         const QString image = box.FilePath("volume.img");
-        QProcess::execute("truncate", {"-s", "8M", image});
-        if (QProcess::execute("mkfs.ext4", {"-q", image}) != 0
-            || QProcess::execute("mount", {"-o", "loop", image, volume}) != 0)
+        QProcess::execute("truncate", { "-s", "8M", image });
+        if (QProcess::execute("mkfs.ext4", { "-q", image }) != 0
+            || QProcess::execute("mount", { "-o", "loop", image, volume }) != 0)
             QSKIP("cannot mount a disk image here");
         box.Write("volume/a.jpg", "picture");
         SystemFileOperations files;
         const bool trashed = files.TrashFile(volume + "a.jpg").ok();
-        const bool inVolumeTrash = QFile::exists(volume + QStringLiteral(".Trash-%1/files/a.jpg").arg(::getuid()));
-        QProcess::execute("umount", {volume});
+        const bool inVolumeTrash
+            = QFile::exists(volume + QStringLiteral(".Trash-%1/files/a.jpg").arg(::getuid()));
+        QProcess::execute("umount", { volume });
         QVERIFY(trashed);
         QVERIFY(inVolumeTrash);
     }
@@ -199,25 +203,32 @@ private Q_SLOTS:
         box.Write("a.jpg", "picture");
         box.Write("taken.jpg", "other");
         const QString noFlag = "inject=renameat2:error=EINVAL";
-        const int refused = Probe::Run({noFlag}, {"move", box.FilePath("a.jpg"), box.FilePath("b.jpg")});
+        const int refused
+            = Probe::Run({ noFlag }, { "move", box.FilePath("a.jpg"), box.FilePath("b.jpg") });
         if (refused == -1)
             QSKIP("strace cannot trace here");
         QCOMPARE(refused, 0);
         QVERIFY(!box.Exists("a.jpg"));
         QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
 
-        QCOMPARE(Probe::Run({noFlag}, {"move", box.FilePath("b.jpg"), box.FilePath("taken.jpg")}), 1);
+        QCOMPARE(
+            Probe::Run({ noFlag }, { "move", box.FilePath("b.jpg"), box.FilePath("taken.jpg") }),
+            1);
         QCOMPARE(box.Read("taken.jpg"), QByteArray("other"));
         QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
 
         // No hard links either: nothing can be published without the risk of replacing,
         // so the move fails and the picture stays where it was.
-        QCOMPARE(Probe::Run({noFlag, "inject=link:error=EPERM"}, {"move", box.FilePath("b.jpg"), box.FilePath("c.jpg")}), 1);
+        QCOMPARE(Probe::Run({ noFlag, "inject=link:error=EPERM" },
+                     { "move", box.FilePath("b.jpg"), box.FilePath("c.jpg") }),
+            1);
         QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
 
-        QCOMPARE(Probe::Run({"inject=fsync:error=EIO"}, {"copy", box.FilePath("b.jpg"), box.FilePath("e.jpg")}), 1);
+        QCOMPARE(Probe::Run({ "inject=fsync:error=EIO" },
+                     { "copy", box.FilePath("b.jpg"), box.FilePath("e.jpg") }),
+            1);
         QVERIFY(!box.Exists("e.jpg"));
-        QCOMPARE(box.Entries(), (QStringList{"b.jpg", "taken.jpg"}));
+        QCOMPARE(box.Entries(), (QStringList { "b.jpg", "taken.jpg" }));
     }
 
 private:

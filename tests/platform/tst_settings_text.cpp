@@ -23,10 +23,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("expected"); // empty: UTF-8 with a BOM
 
-        QTest::newRow("ascii") << QStringLiteral("\"DelTrash\",0\r\n") << QByteArray("\"DelTrash\",0\r\n");
+        QTest::newRow("ascii") << QStringLiteral("\"DelTrash\",0\r\n")
+                               << QByteArray("\"DelTrash\",0\r\n");
         QTest::newRow("japanese") << QStringLiteral("新規ページ")
                                   << QByteArray::fromHex("90568b4b8379815b8357");
-        QTest::newRow("half-width katakana") << QStringLiteral("ｶﾒﾗ") << QByteArray::fromHex("b6d2d7");
+        QTest::newRow("half-width katakana")
+            << QStringLiteral("ｶﾒﾗ") << QByteArray::fromHex("b6d2d7");
         QTest::newRow("fullwidth tilde") << QStringLiteral("～") << QByteArray::fromHex("8160");
         QTest::newRow("control codes stay themselves")
             << QString::fromLatin1("a\x1a\x1c\x7f") << QByteArray("a\x1a\x1c\x7f");
@@ -51,7 +53,7 @@ private Q_SLOTS:
     void decodingAcceptsWhatOtherWritersLeave()
     {
         QCOMPARE(DecodeSettingsText(QByteArray::fromHex("83748348838b835f0d0a")),
-                 QStringLiteral("フォルダ\r\n"));
+            QStringLiteral("フォルダ\r\n"));
         QCOMPARE(DecodeSettingsText(kBom + QByteArray("zoë")), QStringLiteral("zoë"));
         QCOMPARE(DecodeSettingsText(QByteArray("a\r\n\x1a")), QStringLiteral("a\r\n"));
     }
@@ -60,13 +62,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("empty") << QString() << QStringList{};
-        QTest::newRow("crlf") << QStringLiteral("a\r\nb\r\n") << QStringList{"a", "b"};
-        QTest::newRow("no final line end") << QStringLiteral("a\r\nb") << QStringList{"a", "b"};
-        QTest::newRow("lone cr") << QStringLiteral("a\rb\r") << QStringList{"a", "b"};
-        QTest::newRow("lf") << QStringLiteral("a\n\nb\n") << QStringList{"a", "", "b"};
-        QTest::newRow("one empty line") << QStringLiteral("\r\n") << QStringList{""};
-        QTest::newRow("blanks kept") << QStringLiteral(" a \r\n\r\n") << QStringList{" a ", ""};
+        QTest::newRow("empty") << QString() << QStringList {};
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb\r\n") << QStringList { "a", "b" };
+        QTest::newRow("no final line end") << QStringLiteral("a\r\nb") << QStringList { "a", "b" };
+        QTest::newRow("lone cr") << QStringLiteral("a\rb\r") << QStringList { "a", "b" };
+        QTest::newRow("lf") << QStringLiteral("a\n\nb\n") << QStringList { "a", "", "b" };
+        QTest::newRow("one empty line") << QStringLiteral("\r\n") << QStringList { "" };
+        QTest::newRow("blanks kept") << QStringLiteral(" a \r\n\r\n") << QStringList { " a ", "" };
     }
     void linesEndAtCrLfCrOrLf()
     {
@@ -78,11 +80,12 @@ private Q_SLOTS:
     void writtenLinesEndInCrLfAndNeverSplit()
     {
         Sandbox box;
-        QVERIFY(WriteTextLines(box.FilePath("f.ini"), {"one", "", "two\nlines", "新規"}));
-        QCOMPARE(box.Read("f.ini"), QByteArray("one\r\n\r\ntwo lines\r\n") + QByteArray::fromHex("90568b4b0d0a"));
+        QVERIFY(WriteTextLines(box.FilePath("f.ini"), { "one", "", "two\nlines", "新規" }));
+        QCOMPARE(box.Read("f.ini"),
+            QByteArray("one\r\n\r\ntwo lines\r\n") + QByteArray::fromHex("90568b4b0d0a"));
         QCOMPARE(ReadTextLines(box.FilePath("f.ini")),
-                 std::optional<QStringList>({"one", "", "two lines", "新規"}));
-        QCOMPARE(box.Entries(), QStringList{"f.ini"});
+            std::optional<QStringList>({ "one", "", "two lines", "新規" }));
+        QCOMPARE(box.Entries(), QStringList { "f.ini" });
         QVERIFY(!ReadTextLines(box.FilePath("missing.ini")));
     }
 
@@ -95,17 +98,17 @@ private Q_SLOTS:
         if (!disk.Mounted())
             QSKIP("cannot mount a small file system here");
         const QString file = folder + "pages.ini";
-        QVERIFY(WriteTextLines(file, {"old"}));
+        QVERIFY(WriteTextLines(file, { "old" }));
 
         const QStringList huge(20000, QStringLiteral("a page name that fills the disk"));
         const FileWriteResult full = WriteTextLines(file, huge);
         QVERIFY(!full.ok);
         QVERIFY(!full.error.isEmpty());
         QCOMPARE(box.Read("disk/pages.ini"), QByteArray("old\r\n"));
-        QCOMPARE(box.Entries("disk"), QStringList{"pages.ini"});
+        QCOMPARE(box.Entries("disk"), QStringList { "pages.ini" });
 
         QVERIFY(disk.MakeReadOnly());
-        QVERIFY(!WriteTextLines(file, {"new"}).ok);
+        QVERIFY(!WriteTextLines(file, { "new" }).ok);
         QCOMPARE(box.Read("disk/pages.ini"), QByteArray("old\r\n"));
     }
 };

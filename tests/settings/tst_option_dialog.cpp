@@ -36,7 +36,8 @@ struct Options {
     static void Page(OptionDialogWidget& w, int row)
     {
         auto* tree = w.findChild<QTreeWidget*>("TreeView1");
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(row)).center());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+            tree->visualItemRect(tree->topLevelItem(row)).center());
     }
 
     Sandbox base;
@@ -65,10 +66,11 @@ private Q_SLOTS:
         QCOMPARE(dialog.Control(OptionPageControl::Combo, 1)->selected, 2); // three digits
         dialog.TreeView1_NodeClick("delete");
         QCOMPARE(dialog.Heading, QStringLiteral("削除処理設定"));
-        QCOMPARE(dialog.Control(OptionPageControl::Label, 1)->geometry.width(), 200); // kept from "update"
+        QCOMPARE(dialog.Control(OptionPageControl::Label, 1)->geometry.width(),
+            200); // kept from "update"
         dialog.TreeView1_NodeClick("interface");
         QCOMPARE(dialog.Control(OptionPageControl::Combo, 0)->entries.last(),
-                 QStringLiteral("↑↓：ページ移動、←→：画像選択"));
+            QStringLiteral("↑↓：ページ移動、←→：画像選択"));
     }
 
     void editsSurvivePageSwitchesAndOkAppliesThem()
@@ -88,7 +90,8 @@ private Q_SLOTS:
         });
         QCOMPARE(o.context.Options.owConnectText, QStringLiteral(" - "));
         QCOMPARE(o.context.Options.DelTrash, 1);
-        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"owConnectText\",\"-\"\r\n\"owSequenceNum\""));
+        QVERIFY(o.base.Read("設定_オプション.ini")
+                    .contains("\"owConnectText\",\"-\"\r\n\"owSequenceNum\""));
     }
 
     // "決定" moves slots that still hold a start value to the new start, and with
@@ -99,7 +102,7 @@ private Q_SLOTS:
         o.context.Options.owMemIndSeqNum = 1;
         o.slots.Slot(0, 0).NextNum = 1;
         o.slots.Slot(0, 1).NextNum = 7;
-        o.slots.Slot(0, 2) = {"", "", 1, "", 1};
+        o.slots.Slot(0, 2) = { "", "", 1, "", 1 };
         o.slots.Slot(0, 3).NextNum = 2;
         o.slots.Slot(250, 9).NextNum = 1;
         o.Open([](OptionDialogWidget& w) {
@@ -132,7 +135,7 @@ private Q_SLOTS:
             w.findChild<QComboBox*>("Combo1_0")->setCurrentIndex(2);
             w.reject(); // the close box
         });
-        QCOMPARE(o.context.Options, OptionSettings{});
+        QCOMPARE(o.context.Options, OptionSettings {});
         QCOMPARE(o.slots.Slot(0, 0).NextNum, 5);
         QVERIFY(o.base.Entries().isEmpty());
     }

@@ -17,7 +17,10 @@ struct SettingsFixture {
 
     QString OptionPath() const { return files.GetSettingsFilePath(OptionFile); }
     QString NumberingPath() const { return files.GetSettingsFilePath(IndividualTransferFile); }
-    void WriteOptions(const QByteArray& text) const { box.Write(QFileInfo(OptionPath()).fileName(), text); }
+    void WriteOptions(const QByteArray& text) const
+    {
+        box.Write(QFileInfo(OptionPath()).fileName(), text);
+    }
     void WriteNumbering(const QByteArray& text) const
     {
         box.Write(QFileInfo(NumberingPath()).fileName(), text);
@@ -31,7 +34,7 @@ struct SettingsFixture {
     SlotTable slots;
     FakeWindow window;
     RecordingPrompts prompts;
-    SettingsFiles files{box.Path(), options, pages, slots, window, prompts};
+    SettingsFiles files { box.Path(), options, pages, slots, window, prompts };
 };
 
 const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
@@ -57,16 +60,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("empty") << "" << 0 << QStringList{};
-        QTest::newRow("written form") << R"("owMode",2)" << 2 << QStringList{"owMode", "2"};
-        QTest::newRow("unquoted") << "DelTrash,1" << 2 << QStringList{"DelTrash", "1"};
-        QTest::newRow("comma in quotes") << R"("owConnectText"," ,_")" << 2
-                                         << QStringList{"owConnectText", " ,_"};
-        QTest::newRow("quotes mid-field") << R"(ab"c,d"e,f)" << 2 << QStringList{"abc,de", "f"};
-        QTest::newRow("empty key") << ",1,2" << 2 << QStringList{"", "1", "2"};
-        QTest::newRow("seven fields") << "k,1,2,3,4,5,6" << 7 << QStringList{"k", "1", "2", "3", "4", "5", "6"};
+        QTest::newRow("empty") << "" << 0 << QStringList {};
+        QTest::newRow("written form") << R"("owMode",2)" << 2 << QStringList { "owMode", "2" };
+        QTest::newRow("unquoted") << "DelTrash,1" << 2 << QStringList { "DelTrash", "1" };
+        QTest::newRow("comma in quotes")
+            << R"("owConnectText"," ,_")" << 2 << QStringList { "owConnectText", " ,_" };
+        QTest::newRow("quotes mid-field") << R"(ab"c,d"e,f)" << 2 << QStringList { "abc,de", "f" };
+        QTest::newRow("empty key") << ",1,2" << 2 << QStringList { "", "1", "2" };
+        QTest::newRow("seven fields")
+            << "k,1,2,3,4,5,6" << 7 << QStringList { "k", "1", "2", "3", "4", "5", "6" };
         QTest::newRow("eighth field stops")
-            << "k,1,2,3,4,5,6,7" << 0 << QStringList{"k", "1", "2", "3", "4", "5", "6"};
+            << "k,1,2,3,4,5,6,7" << 0 << QStringList { "k", "1", "2", "3", "4", "5", "6" };
     }
     void splitLine()
     {
@@ -141,10 +145,10 @@ private Q_SLOTS:
     void everyOptionSurvivesARoundTrip()
     {
         SettingsFixture f;
-        f.options = {1, 1, 0, 2, "a,b", 5, 0, 1, true};
+        f.options = { 1, 1, 0, 2, "a,b", 5, 0, 1, true };
         f.pages.CurrentPage = 2;
-        f.window.placement = {-5, 0, 1200, 900, WindowPlacement::Maximized};
-        f.slots.Slot(2, 9) = {"", "", 1, "zoë,\"x\" ", 77};
+        f.window.placement = { -5, 0, 1200, 900, WindowPlacement::Maximized };
+        f.slots.Slot(2, 9) = { "", "", 1, "zoë,\"x\" ", 77 };
         QVERIFY(f.files.SaveSettingsFile(OptionFile));
         QVERIFY(f.files.SaveSettingsFile(IndividualTransferFile));
         QVERIFY(f.ReadNumbering().startsWith("\xEF\xBB\xBF")); // ë has no code in code page 932
@@ -178,10 +182,10 @@ private Q_SLOTS:
         SettingsFixture f;
         f.WriteOptions("DELTRASH,1\r\n"
                        "\"delcaution\",\"1\"\r\n"
-                       " owMode,2\r\n"                  // blank before the key: no match
+                       " owMode,2\r\n" // blank before the key: no match
                        "\"CursorKeyMode\",0,1,2,3,4,5,6\r\n" // eight fields still set it
-                       "\"owSequenceNum\",99999\r\n"     // no 16-bit value: kept
-                       "\"owSeqStart\",abc\r\n"          // not a number: reads as 0
+                       "\"owSequenceNum\",99999\r\n" // no 16-bit value: kept
+                       "\"owSeqStart\",abc\r\n" // not a number: reads as 0
                        "\"owConnectText\",\" ~ \"\r\n"
                        "\"CurrentPageNum\",1.5\r\n"
                        "\"CurrentFullMode\",5\r\n"
@@ -215,7 +219,8 @@ private Q_SLOTS:
         QTest::newRow("all five") << QByteArray("StateWndMain,1,2,300,400,3") << true << 3;
         QTest::newRow("minimised kept") << QByteArray("StateWndMain,1,2,300,400,2") << true << 2;
         QTest::newRow("no show state") << QByteArray("StateWndMain,1,2,300,400") << true << 1;
-        QTest::newRow("hidden shows normal") << QByteArray("StateWndMain,1,2,300,400,0") << true << 1;
+        QTest::newRow("hidden shows normal")
+            << QByteArray("StateWndMain,1,2,300,400,0") << true << 1;
         QTest::newRow("three edges") << QByteArray("StateWndMain,1,2,300") << false << 0;
         QTest::newRow("garbled edge") << QByteArray("StateWndMain,1,2,3x0,400,1") << false << 0;
     }
@@ -229,7 +234,7 @@ private Q_SLOTS:
         f.files.LoadSettingsFile(OptionFile);
         QCOMPARE(f.window.applied.has_value(), applied);
         if (applied) {
-            QCOMPARE(*f.window.applied, (WindowPlacement{1, 2, 300, 400, show}));
+            QCOMPARE(*f.window.applied, (WindowPlacement { 1, 2, 300, 400, show }));
         }
     }
 
@@ -246,24 +251,24 @@ private Q_SLOTS:
                          "\"IndividualTrans\",1,4,1,\"eight\",3,4,5\r\n"
                          "individualtrans,1,5,1,plain,9\r\n");
         f.files.LoadSettingsFile(IndividualTransferFile);
-        QCOMPARE(f.slots.Slot(0, 1), (DestinationSlot{"", "", 1, "cat", 5}));
-        QCOMPARE(f.slots.Slot(250, 9), (DestinationSlot{"", "", 1, "last entry", 2}));
-        QCOMPARE(f.slots.Slot(1, 2), (DestinationSlot{"", "", 1, "five fields", 1}));
-        QCOMPARE(f.slots.Slot(1, 3), (DestinationSlot{"", "", 1, "bad number", 1}));
-        QCOMPARE(f.slots.Slot(1, 4), DestinationSlot{});
-        QCOMPARE(f.slots.Slot(1, 5), (DestinationSlot{"", "", 1, "plain", 9}));
-        QCOMPARE(f.slots.Slot(0, 0), DestinationSlot{});
-        QCOMPARE(f.slots.Slot(0, 9), DestinationSlot{});
+        QCOMPARE(f.slots.Slot(0, 1), (DestinationSlot { "", "", 1, "cat", 5 }));
+        QCOMPARE(f.slots.Slot(250, 9), (DestinationSlot { "", "", 1, "last entry", 2 }));
+        QCOMPARE(f.slots.Slot(1, 2), (DestinationSlot { "", "", 1, "five fields", 1 }));
+        QCOMPARE(f.slots.Slot(1, 3), (DestinationSlot { "", "", 1, "bad number", 1 }));
+        QCOMPARE(f.slots.Slot(1, 4), DestinationSlot {});
+        QCOMPARE(f.slots.Slot(1, 5), (DestinationSlot { "", "", 1, "plain", 9 }));
+        QCOMPARE(f.slots.Slot(0, 0), DestinationSlot {});
+        QCOMPARE(f.slots.Slot(0, 9), DestinationSlot {});
     }
 
     void defaultsResetNumberingOnly()
     {
         SettingsFixture f;
         f.options.owMode = 2;
-        f.slots.Slot(250, 9) = {"name", "/path/", 1, "n", 40};
+        f.slots.Slot(250, 9) = { "name", "/path/", 1, "n", 40 };
         SetDefaultOptions(f.options, f.slots);
-        QCOMPARE(f.options, OptionSettings{});
-        QCOMPARE(f.slots.Slot(250, 9), (DestinationSlot{"name", "/path/", 0, "", 1}));
+        QCOMPARE(f.options, OptionSettings {});
+        QCOMPARE(f.slots.Slot(250, 9), (DestinationSlot { "name", "/path/", 0, "", 1 }));
     }
 
     void aSaveThatFailsIsReportedOnce()

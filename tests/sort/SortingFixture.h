@@ -61,7 +61,7 @@ public:
 // A source folder of small real pictures, a destination folder, and everything a
 // transfer needs, in a sandbox.
 struct Sorting {
-    explicit Sorting(const QStringList& pictures = {"a.jpg", "b.jpg", "c.jpg"})
+    explicit Sorting(const QStringList& pictures = { "a.jpg", "b.jpg", "c.jpg" })
         : context(base.Path(), base.Path(), window, prompts)
     {
         context.Pages.PageCount = 2;
@@ -88,7 +88,10 @@ struct Sorting {
         return s;
     }
 
-    QString Current() const { return list.CurrentIndex ? list.ImageName(list.CurrentIndex) : QString(); }
+    QString Current() const
+    {
+        return list.CurrentIndex ? list.ImageName(list.CurrentIndex) : QString();
+    }
     QStringList Messages() const
     {
         QStringList texts;
@@ -101,12 +104,12 @@ struct Sorting {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
-    Browser browser{context, window};
+    Browser browser { context, window };
     HookedFiles files;
     FakeDrives drives;
-    ImageFileOperations commands{files, drives, prompts, context.Options};
-    DuplicateNameDialog dialog{prompts};
-    ImageTransfer transfer{context, browser, commands, dialog, window};
+    ImageFileOperations commands { files, drives, prompts, context.Options };
+    DuplicateNameDialog dialog { prompts };
+    ImageTransfer transfer { context, browser, commands, dialog, window };
     ImageList& list = context.State.Images;
     OptionSettings& options = context.Options;
     QString source;

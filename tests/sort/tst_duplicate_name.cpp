@@ -30,7 +30,7 @@ struct Asking {
     QString src;
     QString dest;
     RecordingPrompts prompts;
-    DuplicateNameDialog dialog{prompts};
+    DuplicateNameDialog dialog { prompts };
 };
 
 const QString kNoDuplicate = QStringLiteral("重複ファイルはありません");
@@ -50,7 +50,8 @@ private Q_SLOTS:
             QVERIFY(d.InputEnabled);
             QVERIFY(!d.UseSeqNumber);
             QVERIFY(d.SourceInfo.startsWith(QStringLiteral("サイズ：1,200バイト\n更新日：")));
-            QVERIFY(d.DestinationInfo.startsWith(QStringLiteral("サイズ：1,000,000バイト\n更新日：")));
+            QVERIFY(
+                d.DestinationInfo.startsWith(QStringLiteral("サイズ：1,000,000バイト\n更新日：")));
             d.Command1_Click(DuplicateNameDialog::ConfirmButton);
         });
         QCOMPARE(chosen, a.dest + "img.jpg");
@@ -99,13 +100,15 @@ private Q_SLOTS:
     void cancelAndTheCloseBoxReturnNothing()
     {
         Asking a;
-        QCOMPARE(a.Ask([](DuplicateNameDialog& d) { d.Command1_Click(DuplicateNameDialog::CancelButton); }),
-                 QString());
+        QCOMPARE(a.Ask([](DuplicateNameDialog& d) {
+            d.Command1_Click(DuplicateNameDialog::CancelButton);
+        }),
+            QString());
         QCOMPARE(a.Ask([](DuplicateNameDialog& d) {
             d.inputFilename_Change("typed");
             d.Form_Unload();
         }),
-                 QString());
+            QString());
         // Each opening starts afresh, whatever the last one left.
         a.Ask([](DuplicateNameDialog& d) {
             d.UseSeqNumber_Click(true);

@@ -20,11 +20,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("destinationOptical");
         QTest::addColumn<QString>("message"); // empty: the work is done
         QTest::newRow("copy from a disc") << "copy" << true << false << "";
-        QTest::newRow("copy onto a disc") << "copy" << false << true << "指定のメディアへのコピーはできません。";
-        QTest::newRow("move from a disc") << "move" << true << false << "指定のメディアからの移動はできません。";
-        QTest::newRow("move onto a disc") << "move" << false << true << "指定のメディアへの移動はできません。";
-        QTest::newRow("both: the source speaks") << "move" << true << true << "指定のメディアからの移動はできません。";
-        QTest::newRow("delete on a disc") << "delete" << true << false << "指定のメディアのファイルは削除はできません。";
+        QTest::newRow("copy onto a disc")
+            << "copy" << false << true << "指定のメディアへのコピーはできません。";
+        QTest::newRow("move from a disc")
+            << "move" << true << false << "指定のメディアからの移動はできません。";
+        QTest::newRow("move onto a disc")
+            << "move" << false << true << "指定のメディアへの移動はできません。";
+        QTest::newRow("both: the source speaks")
+            << "move" << true << true << "指定のメディアからの移動はできません。";
+        QTest::newRow("delete on a disc")
+            << "delete" << true << false << "指定のメディアのファイルは削除はできません。";
     }
     void opticalDrivesAreRefused()
     {
@@ -46,11 +51,11 @@ private Q_SLOTS:
         else
             done = s.commands.DeleteImageFile(picture);
         QCOMPARE(done, message.isEmpty());
-        QCOMPARE(s.Messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(s.Messages(), message.isEmpty() ? QStringList {} : QStringList { message });
         if (!done) {
             QVERIFY(s.files.calls.isEmpty());
             QVERIFY(s.base.Exists("src/a.jpg"));
-            QCOMPARE(s.base.Entries("dest"), QStringList{});
+            QCOMPARE(s.base.Entries("dest"), QStringList {});
         }
     }
 
@@ -68,7 +73,7 @@ private Q_SLOTS:
     {
         Sorting s;
         QVERIFY(s.commands.DeleteImageFile(s.source + "a.jpg"));
-        QCOMPARE(s.files.calls, QStringList{"trash " + s.source + "a.jpg"});
+        QCOMPARE(s.files.calls, QStringList { "trash " + s.source + "a.jpg" });
         QVERIFY(QFile::exists(trashHome_.FilePath("data/Trash/files/a.jpg")));
 
         s.options.DelTrash = 1; // read at each call
@@ -83,8 +88,9 @@ private Q_SLOTS:
     {
         Sorting s;
         QVERIFY(!s.commands.DeleteImageFile(s.source + "gone.jpg"));
-        QCOMPARE(s.Messages(), QStringList{"ファイルを削除できませんでした。\n" + s.source
-                                           + "gone.jpg\nファイルが見つかりません。"});
+        QCOMPARE(s.Messages(),
+            QStringList { "ファイルを削除できませんでした。\n" + s.source
+                + "gone.jpg\nファイルが見つかりません。" });
 
         ScratchMount volume(s.destination, "size=1m");
         if (!volume.Mounted())

@@ -23,10 +23,14 @@ private Q_SLOTS:
         const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
         const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
         QTest::newRow("letter") << int(Qt::Key_M) << none << 0 << 77 << 0;
-        QTest::newRow("letter with Ctrl+Alt") << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << 0 << 76 << 6;
+        QTest::newRow("letter with Ctrl+Alt")
+            << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << 0
+            << 76 << 6;
         QTest::newRow("main digit") << int(Qt::Key_3) << none << 0 << 51 << 0;
         QTest::newRow("keypad digit") << int(Qt::Key_3) << keypad << 0 << 99 << 0;
-        QTest::newRow("keypad digit with Ctrl") << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ControlModifier) << 0 << 103 << 2;
+        QTest::newRow("keypad digit with Ctrl")
+            << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ControlModifier)
+            << 0 << 103 << 2;
         QTest::newRow("keypad plus") << int(Qt::Key_Plus) << keypad << 0 << 107 << 0;
         QTest::newRow("keypad minus") << int(Qt::Key_Minus) << keypad << 0 << 109 << 0;
         QTest::newRow("keypad enter") << int(Qt::Key_Enter) << keypad << 0 << 13 << 0;
@@ -38,9 +42,12 @@ private Q_SLOTS:
         QTest::newRow("shifted minus, US") << int(Qt::Key_Underscore) << shift << 20 << 189 << 1;
         QTest::newRow("shifted minus, Japanese") << int(Qt::Key_Equal) << shift << 20 << 189 << 1;
         QTest::newRow("Shift+3 by scan code") << int(Qt::Key_NumberSign) << shift << 12 << 51 << 1;
-        QTest::newRow("Shift+2, Japanese by scan code") << int(Qt::Key_QuoteDbl) << shift << 11 << 50 << 1;
-        QTest::newRow("Shift+3 without scan code") << int(Qt::Key_NumberSign) << shift << 0 << 51 << 1;
-        QTest::newRow("Shift+0 without scan code") << int(Qt::Key_ParenRight) << shift << 0 << 48 << 1;
+        QTest::newRow("Shift+2, Japanese by scan code")
+            << int(Qt::Key_QuoteDbl) << shift << 11 << 50 << 1;
+        QTest::newRow("Shift+3 without scan code")
+            << int(Qt::Key_NumberSign) << shift << 0 << 51 << 1;
+        QTest::newRow("Shift+0 without scan code")
+            << int(Qt::Key_ParenRight) << shift << 0 << 48 << 1;
         QTest::newRow("0 by scan code") << int(Qt::Key_0) << none << 19 << 48 << 0;
         QTest::newRow("space") << int(Qt::Key_Space) << shift << 65 << 32 << 1;
         QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << 22 << 8 << 0;
@@ -60,7 +67,7 @@ private Q_SLOTS:
         QFETCH(int, scanCode);
         QFETCH(int, code);
         QFETCH(int, mask);
-        QCOMPARE(TranslateKey(key, modifiers, quint32(scanCode)), (VirtualKey{code, mask}));
+        QCOMPARE(TranslateKey(key, modifiers, quint32(scanCode)), (VirtualKey { code, mask }));
     }
 };
 

@@ -64,7 +64,9 @@ private Q_SLOTS:
         state.TransferLock = true;
         state.JustCopied = true;
         state.CopiedSlot = 4;
-        QCOMPARE(line(), QStringLiteral("[コピー] 3/120 img_0003.jpg 1.52MB < 転送・削除ロック > < 風景 へコピー済>"));
+        QCOMPARE(line(),
+            QStringLiteral(
+                "[コピー] 3/120 img_0003.jpg 1.52MB < 転送・削除ロック > < 風景 へコピー済>"));
 
         state.JustCopied = false;
         state.TransferLock = false;
@@ -82,10 +84,11 @@ private Q_SLOTS:
 
     void theTitleNamesTheFolderOnce()
     {
-        QCOMPARE(StatusTitle("Vorn", "/photos/trip/"), std::optional<QString>("Vorn [ /photos/trip/ ]"));
+        QCOMPARE(
+            StatusTitle("Vorn", "/photos/trip/"), std::optional<QString>("Vorn [ /photos/trip/ ]"));
         QCOMPARE(StatusTitle("Vorn [ /photos/trip/ ]", "/photos/trip/"), std::nullopt);
         QCOMPARE(StatusTitle("Vorn [ /photos/trip/ ]", "/photos/home/"),
-                 std::optional<QString>("Vorn [ /photos/home/ ]"));
+            std::optional<QString>("Vorn [ /photos/home/ ]"));
         QCOMPARE(StatusTitle("Vorn", ""), std::nullopt);
     }
 };

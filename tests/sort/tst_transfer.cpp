@@ -11,21 +11,18 @@ class TransferTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(trashHome_.Path() + "data"));
-    }
+    void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(trashHome_.Path() + "data")); }
 
     void nothingShownNothingDone()
     {
         Sorting s;
         s.context.State.PictureLoaded = false;
         s.transfer.TransferCurrentImage(0);
-        Sorting empty(QStringList{});
+        Sorting empty(QStringList {});
         empty.transfer.TransferCurrentImage(0);
         QVERIFY(s.files.calls.isEmpty() && empty.files.calls.isEmpty());
         QVERIFY(s.prompts.messages.isEmpty() && empty.prompts.messages.isEmpty());
-        QCOMPARE(s.base.Entries("dest"), QStringList{});
+        QCOMPARE(s.base.Entries("dest"), QStringList {});
     }
 
     // The checks come in this order, each ending the transfer with nothing changed.
@@ -35,10 +32,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder"); // "@": the destination folder
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("source gone comes first") << true << "" << 0 << "指定の画像ファイルが見当たりません";
+        QTest::newRow("source gone comes first")
+            << true << "" << 0 << "指定の画像ファイルが見当たりません";
         QTest::newRow("no folder path") << false << "" << 0 << "フォルダパスが設定されていません";
-        QTest::newRow("folder deleted") << false << "/nowhere/at/all" << 0 << "転送先フォルダが見つかりません";
-        QTest::newRow("unknown same-name mode") << false << "@" << 7 << "対応していない上書き対応モードです";
+        QTest::newRow("folder deleted")
+            << false << "/nowhere/at/all" << 0 << "転送先フォルダが見つかりません";
+        QTest::newRow("unknown same-name mode")
+            << false << "@" << 7 << "対応していない上書き対応モードです";
     }
     void checksComeInOrder()
     {
@@ -53,7 +53,7 @@ private Q_SLOTS:
         if (sourceGone)
             QFile::remove(s.source + "a.jpg");
         s.transfer.TransferCurrentImage(3);
-        QCOMPARE(s.Messages(), QStringList{message});
+        QCOMPARE(s.Messages(), QStringList { message });
         QVERIFY(s.files.calls.isEmpty());
         QCOMPARE(s.list.ImageCount(), 3);
     }
@@ -64,7 +64,7 @@ private Q_SLOTS:
         s.transfer.TransferCurrentImage(0);
         QVERIFY(s.base.Exists("dest/a.jpg"));
         QVERIFY(!s.base.Exists("src/a.jpg"));
-        QCOMPARE(s.list.ImageNames, (QStringList{"b.jpg", "c.jpg"}));
+        QCOMPARE(s.list.ImageNames, (QStringList { "b.jpg", "c.jpg" }));
         QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
         QVERIFY(s.context.State.PictureLoaded);
         QCOMPARE(s.window.statusUpdates, 1);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(s.list.ImageCount(), 0);
         QCOMPARE(s.list.CurrentIndex, 0);
         QCOMPARE(s.context.State.PictureLoaded, false);
-        QCOMPARE(s.base.Entries("dest"), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(s.base.Entries("dest"), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
         QVERIFY(s.prompts.messages.isEmpty());
     }
 
@@ -121,12 +121,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("nextAfter");
-        QTest::newRow("any extension counts") << "cat" << 0 << 40 << QStringList{"cat_001.png"} << "cat_002.jpg" << 40;
-        QTest::newRow("a dotted name counts") << "cat" << 0 << 1 << QStringList{"cat_001.tar.gz"} << "cat_002.jpg" << 1;
-        QTest::newRow("no number name") << "" << 0 << 1 << QStringList{"001.png"} << "002.jpg" << 1;
-        QTest::newRow("remembered number") << "cat" << 1 << 7 << QStringList{"cat_001.jpg"} << "cat_007.jpg" << 8;
-        QTest::newRow("remembered, taken") << "cat" << 1 << 7 << QStringList{"cat_007"} << "cat_008.jpg" << 9;
-        QTest::newRow("hidden files do not count") << "cat" << 0 << 1 << QStringList{".cat_001.jpg"} << "cat_001.jpg" << 1;
+        QTest::newRow("any extension counts")
+            << "cat" << 0 << 40 << QStringList { "cat_001.png" } << "cat_002.jpg" << 40;
+        QTest::newRow("a dotted name counts")
+            << "cat" << 0 << 1 << QStringList { "cat_001.tar.gz" } << "cat_002.jpg" << 1;
+        QTest::newRow("no number name")
+            << "" << 0 << 1 << QStringList { "001.png" } << "002.jpg" << 1;
+        QTest::newRow("remembered number")
+            << "cat" << 1 << 7 << QStringList { "cat_001.jpg" } << "cat_007.jpg" << 8;
+        QTest::newRow("remembered, taken")
+            << "cat" << 1 << 7 << QStringList { "cat_007" } << "cat_008.jpg" << 9;
+        QTest::newRow("hidden files do not count")
+            << "cat" << 0 << 1 << QStringList { ".cat_001.jpg" } << "cat_001.jpg" << 1;
     }
     void slotNumbering()
     {
@@ -140,7 +146,7 @@ private Q_SLOTS:
         for (const QString& name : present)
             s.base.Write("dest/" + name, "x");
         DestinationSlot& slot = s.SetSlot(2, s.destination);
-        slot = {slot.FolderName, slot.FolderPath, 1, numName, nextNum};
+        slot = { slot.FolderName, slot.FolderPath, 1, numName, nextNum };
         s.options.owMemIndSeqNum = remember;
         s.transfer.TransferCurrentImage(2);
         QVERIFY(s.base.Exists("dest/" + expected));
@@ -153,7 +159,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry"); // a trailing '/' makes a folder
         QTest::addColumn<bool>("anyExtension");
-        QTest::addColumn<int>("taken");     // -1: none
+        QTest::addColumn<int>("taken"); // -1: none
         QTest::newRow("padded") << "cat_012.jpg" << true << 12;
         QTest::newRow("no extension") << "cat_012" << true << 12;
         QTest::newRow("double extension") << "cat_012.tar.gz" << true << 12;
@@ -178,12 +184,13 @@ private Q_SLOTS:
         else
             box.Write(entry, "x");
         const TakenNumbers numbers(box.Path(), "cat_", 3,
-                                   anyExtension ? TakenNumbers::Ending::AnyExtension
-                                                : TakenNumbers::Ending::ExactExtension,
-                                   ".jpg");
-        for (int n : {12, 13, 14, 16, 17, 1000})
+            anyExtension ? TakenNumbers::Ending::AnyExtension
+                         : TakenNumbers::Ending::ExactExtension,
+            ".jpg");
+        for (int n : { 12, 13, 14, 16, 17, 1000 })
             QCOMPARE(numbers.IsTaken(n), n == taken);
-        QCOMPARE(numbers.FirstFree(taken < 0 ? 5 : taken), std::optional<int>(taken < 0 ? 5 : taken + 1));
+        QCOMPARE(numbers.FirstFree(taken < 0 ? 5 : taken),
+            std::optional<int>(taken < 0 ? 5 : taken + 1));
     }
 
     void whenEveryNumberIsTakenNothingIsWritten()
@@ -191,11 +198,11 @@ private Q_SLOTS:
         Sorting s;
         s.base.Write("dest/cat_999999.gif", "x");
         DestinationSlot& slot = s.SetSlot(2, s.destination);
-        slot = {slot.FolderName, slot.FolderPath, 1, "cat", 999999};
+        slot = { slot.FolderName, slot.FolderPath, 1, "cat", 999999 };
         s.options.owMemIndSeqNum = 1;
         s.transfer.TransferCurrentImage(2);
-        QCOMPARE(s.Messages(), QStringList{"これ以上は振り分けられません"});
-        QCOMPARE(s.base.Entries("dest"), QStringList{"cat_999999.gif"});
+        QCOMPARE(s.Messages(), QStringList { "これ以上は振り分けられません" });
+        QCOMPARE(s.base.Entries("dest"), QStringList { "cat_999999.gif" });
         QCOMPARE(slot.NextNum, 999999);
     }
 
@@ -205,9 +212,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed"); // "-": cancel; "": confirm unchanged
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("oldTrashed");
-        QTest::newRow("keep the name: overwrite") << "" << "a.jpg" << true;
-        QTest::newRow("another name") << "renamed" << "renamed.jpg" << false;
-        QTest::newRow("cancel") << "-" << "" << false;
+        QTest::newRow("keep the name: overwrite") << ""
+                                                  << "a.jpg" << true;
+        QTest::newRow("another name") << "renamed"
+                                      << "renamed.jpg" << false;
+        QTest::newRow("cancel") << "-"
+                                << "" << false;
     }
     void theDialogDecidesTheName()
     {
@@ -255,17 +265,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("connect");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("defaults") << "_" << QStringList{"img_0005.jpg", "img_0005_001.jpg"} << "img_0005_002.jpg";
-        QTest::newRow("no connect text") << "" << QStringList{"img_0005.jpg"} << "img_0005001.jpg";
+        QTest::newRow("defaults") << "_" << QStringList { "img_0005.jpg", "img_0005_001.jpg" }
+                                  << "img_0005_002.jpg";
+        QTest::newRow("no connect text")
+            << "" << QStringList { "img_0005.jpg" } << "img_0005001.jpg";
         QTest::newRow("other extensions do not count")
-            << "_" << QStringList{"img_0005.jpg", "img_0005_001.png"} << "img_0005_001.jpg";
+            << "_" << QStringList { "img_0005.jpg", "img_0005_001.png" } << "img_0005_001.jpg";
     }
     void appendedNumbers()
     {
         QFETCH(QString, connect);
         QFETCH(QStringList, present);
         QFETCH(QString, expected);
-        Sorting s({"img_0005.jpg"});
+        Sorting s({ "img_0005.jpg" });
         for (const QString& name : present)
             s.base.Write("dest/" + name, "x");
         s.options.owMode = 2;
@@ -342,7 +354,7 @@ private Q_SLOTS:
 
     void aMoveOntoAFullDiskKeepsThePicture()
     {
-        Sorting s({"big.jpg"});
+        Sorting s({ "big.jpg" });
         s.AddPicture("src/big.jpg", 300); // about 270 kB
         s.browser.OpenSourceFolder(s.source);
         const QByteArray picture = s.base.Read("src/big.jpg");
@@ -351,7 +363,7 @@ private Q_SLOTS:
             QSKIP("cannot mount a small file system here");
         s.transfer.TransferCurrentImage(0);
         QCOMPARE(s.base.Read("src/big.jpg"), picture);
-        QCOMPARE(s.base.Entries("dest"), QStringList{});
+        QCOMPARE(s.base.Entries("dest"), QStringList {});
         QCOMPARE(s.list.ImageCount(), 1);
         QCOMPARE(s.prompts.messages.size(), 1);
         QVERIFY(s.prompts.messages[0].text.contains("ディスクの空き容量が足りません。"));
@@ -365,7 +377,8 @@ private:
         const QString trash = trashHome_.FilePath("data/Trash/");
         for (const QString& entry : QDir(trash + "files").entryList(QDir::Files)) {
             QFile info(trash + "info/" + entry + ".trashinfo");
-            if (!info.open(QIODevice::ReadOnly) || !info.readAll().contains("/" + name.toUtf8() + "\n"))
+            if (!info.open(QIODevice::ReadOnly)
+                || !info.readAll().contains("/" + name.toUtf8() + "\n"))
                 continue;
             QFile file(trash + "files/" + entry);
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

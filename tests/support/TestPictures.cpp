@@ -6,10 +6,9 @@
 #include <QFile>
 #include <QImageWriter>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <png.h>
 #include <vector>
 
 namespace vorn::test {
@@ -53,22 +52,22 @@ bool WriteTestPng(const QString& path, const PngRecipe& r)
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(r.width), png_uint_32(r.height), r.bitDepth, r.colorType,
-                 r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+        r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
 
     const int maximum = (1 << r.bitDepth) - 1;
     if (r.colorType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> palette(std::size_t(maximum) + 1);
         std::vector<png_byte> alpha(palette.size());
         for (std::size_t i = 0; i < palette.size(); ++i) {
-            palette[i] = {png_byte(i * 97 + 13), png_byte(i * 41 + 200), png_byte(255 - i * 23)};
+            palette[i] = { png_byte(i * 97 + 13), png_byte(i * 41 + 200), png_byte(255 - i * 23) };
             alpha[i] = png_byte(i * 255 / std::max<std::size_t>(1, palette.size() - 1));
         }
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
         if (r.transparency)
             png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
     } else if (r.transparency) {
-        png_color_16 key{};
+        png_color_16 key {};
         key.gray = png_uint_16(Sample(0, 0, 0, r.bitDepth));
         key.red = png_uint_16(Sample(0, 0, 0, r.bitDepth));
         key.green = png_uint_16(Sample(0, 0, 1, r.bitDepth));
@@ -105,11 +104,11 @@ bool WriteTestPng(const QString& path, const PngRecipe& r)
 QByteArray RedPixelGif()
 {
     return QByteArray::fromHex("474946383961" // GIF89a
-                               "01000100"     // 1 x 1
-                               "800000"       // a global table of two colours
+                               "01000100" // 1 x 1
+                               "800000" // a global table of two colours
                                "ff0000000000" // red, black
                                "2c000000000100010000" // the image at (0, 0), 1 x 1
-                               "0202440100"   // LZW: clear, index 0, end
+                               "0202440100" // LZW: clear, index 0, end
                                "3b");
 }
 
@@ -129,8 +128,9 @@ QImage Gradient(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1),
-                                      ((x / 8 + y / 8) % 2) * 200));
+            image.setPixel(x, y,
+                qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1),
+                    ((x / 8 + y / 8) % 2) * 200));
     }
     return image;
 }
@@ -145,8 +145,10 @@ QImage FlattenedLikeTheProgram(const QImage& image)
         auto* out = reinterpret_cast<QRgb*>(flat.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const unsigned a = unsigned(qAlpha(in[x]));
-            const auto mix = [&](unsigned c) { return int((c * a + grey * (255 - a) + 127) / 255); };
-            out[x] = qRgb(mix(unsigned(qRed(in[x]))), mix(unsigned(qGreen(in[x]))), mix(unsigned(qBlue(in[x]))));
+            const auto mix
+                = [&](unsigned c) { return int((c * a + grey * (255 - a) + 127) / 255); };
+            out[x] = qRgb(mix(unsigned(qRed(in[x]))), mix(unsigned(qGreen(in[x]))),
+                mix(unsigned(qBlue(in[x]))));
         }
     }
     return flat;
@@ -161,8 +163,8 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)),
+                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
         }
     }
     return largest;

@@ -2,10 +2,10 @@
 
 #include "app/MainWindowView.h"
 #include "app/UserPrompts.h"
-#include "settings/WindowPlacement.h"
 #include "pages/FolderEditor.h"
 #include "pages/PageEditor.h"
 #include "settings/OptionDialog.h"
+#include "settings/WindowPlacement.h"
 #include "sort/DuplicateNameDialog.h"
 
 #include <QByteArray>
@@ -50,7 +50,8 @@ public:
 
     QStringList Entries(const QString& folder = {}) const
     {
-        return QDir(FilePath(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(FilePath(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
 private:
@@ -64,7 +65,10 @@ public:
         QString text;
         QString title;
     };
-    void ShowMessage(const QString& text, const QString& title) override { messages.append({text, title}); }
+    void ShowMessage(const QString& text, const QString& title) override
+    {
+        messages.append({ text, title });
+    }
 
     // Acts in the duplicate-name dialog as a user would; unset, the user cancels.
     void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
@@ -78,7 +82,7 @@ public:
 
     bool AskOkCancel(const QString& text, const QString& title) override
     {
-        questions.append({text, title});
+        questions.append({ text, title });
         return answerOk;
     }
     QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) override
@@ -88,7 +92,7 @@ public:
     }
     QString ChooseFolder(const QString& title, const QString& start) override
     {
-        folderQuestion = {title, start};
+        folderQuestion = { title, start };
         return chosenPath;
     }
 
@@ -114,9 +118,9 @@ public:
     QList<Message> messages;
     QList<Message> questions;
     bool answerOk = false;
-    QString chosenPath;         // what the file or folder dialog returns
-    QString fileFilter;         // the last file dialog's filter, in the "name|patterns|" form
-    Message folderQuestion;     // the last folder dialog's title and start folder
+    QString chosenPath; // what the file or folder dialog returns
+    QString fileFilter; // the last file dialog's filter, in the "name|patterns|" form
+    Message folderQuestion; // the last folder dialog's title and start folder
     std::function<void(DuplicateNameDialog&)> answerDuplicate;
     int duplicateQuestions = 0;
 };
@@ -141,7 +145,7 @@ public:
         return false;
     }
 
-    WindowPlacement placement{10, 20, 810, 620, WindowPlacement::Normal};
+    WindowPlacement placement { 10, 20, 810, 620, WindowPlacement::Normal };
     std::optional<WindowPlacement> applied;
     bool normal = true;
     int refreshes = 0;
@@ -177,7 +181,7 @@ public:
     bool MakeReadOnly()
     {
         return ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                       options_.constData())
+                   options_.constData())
             == 0;
     }
 
