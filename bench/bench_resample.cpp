@@ -2,14 +2,12 @@
 // of the same number of destination bytes measured in the same run. The ratio says how
 // close the resampler comes to the cost of just writing its output.
 
+#include "RatioReporter.h"
 #include "browse/Resample.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -65,35 +63,6 @@ void CopyDestinationBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fitted.width() * fitted.height() * 4);
 }
 
-// Prints the usual table, then the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(OO_None)
-    {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime(); // in milliseconds
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double fit = times_["FitCameraPicture"];
-        const double copy = times_["CopyDestinationBytes"];
-        if (fit > 0 && copy > 0)
-            std::printf("\nfit 6000x4000 into 1600x1000: %.3f ms; plain copy of the output: %.3f "
-                        "ms; ratio %.2f\n",
-                fit, copy, fit / copy);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 BENCHMARK(FitCameraPicture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -102,7 +71,8 @@ BENCHMARK(CopyDestinationBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(
+        "FitCameraPicture", "CopyDestinationBytes", "fit 6000x4000 into 1600x1000");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

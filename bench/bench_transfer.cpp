@@ -2,6 +2,7 @@
 // against listing that folder once, measured in the same run. Finding the free number
 // reads the folder once, so a transfer should cost little more than one listing.
 
+#include "RatioReporter.h"
 #include "app/ProgramContext.h"
 #include "browse/Browser.h"
 #include "platform/FileOperations.h"
@@ -14,9 +15,6 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -97,33 +95,6 @@ void ListFolderOnce(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(OO_None)
-    {
-    }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime(); // in milliseconds
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double transfer = times_["NumberedTransfer"];
-        const double listing = times_["ListFolderOnce"];
-        if (transfer > 0 && listing > 0)
-            std::printf("\nnumbered transfer among %d pictures: %.3f ms; listing the folder once: "
-                        "%.3f ms; ratio %.2f\n",
-                kNumberedPictures, transfer, listing, transfer / listing);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 BENCHMARK(NumberedTransfer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -132,7 +103,8 @@ BENCHMARK(ListFolderOnce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(
+        "NumberedTransfer", "ListFolderOnce", "numbered transfer among 20000 pictures");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "PosixFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,26 +20,6 @@ FileWriteResult Failure(int error)
     return { false, QString::fromLocal8Bit(std::strerror(error)) };
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The mode a new file gets: the old file's when it is replaced, otherwise what the
 // user's umask allows. The program is single-threaded, so reading the umask by
 // setting it is safe here.
@@ -49,20 +31,6 @@ mode_t ModeFor(const QByteArray& target)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-bool SyncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Some file systems cannot flush a folder and say so with EINVAL; the rename is
-    // still in place there.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return ok;
 }
 
 } // namespace
@@ -86,7 +54,7 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
     };
     if (::fchmod(fd, ModeFor(target)) != 0)
         return abandon(errno);
-    if (!WriteAll(fd, bytes))
+    if (!WriteAll(fd, bytes.constData(), std::size_t(bytes.size())))
         return abandon(errno);
     if (::fdatasync(fd) != 0)
         return abandon(errno);

@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "FileSystem.h"
+#include "PosixFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,16 +48,6 @@ QByteArray FolderOf(const QByteArray& path)
     if (slash < 0)
         return ".";
     return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-// Flushes a folder, so that a rename or a new name in it survives a crash.
-void SyncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Closes a descriptor whatever happens to the rest of the function.
@@ -117,24 +108,6 @@ Publish RenameWithoutReplacing(const QByteArray& from, const QByteArray& to, int
         return Publish::Failed;
     }
     return Publish::Done;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
 }
 
 // Copies the open file into a new temporary file in `folder`, created exclusively,
