@@ -324,6 +324,13 @@ private Q_SLOTS:
         QCOMPARE(s.prompts.messages.last().title, QStringLiteral("Vorn(Tidyframe)"));
         QVERIFY(s.prompts.messages.last().text.startsWith("Vorn ver1.11\n"));
 
+        // The key map never swallows the menus' access keys.
+        if (QTest::qWaitForWindowActive(s.window.get())) {
+            QTest::keyClick(s.pages, Qt::Key_F, kAlt);
+            QTRY_VERIFY(menus[0]->menu()->isVisible());
+            menus[0]->menu()->close();
+        }
+
         menus[0]->menu()->actions()[3]->trigger(); // 閉じる: like the close box, saves the options
         QVERIFY(!s.window->isVisible());
         QVERIFY(s.base.Read("config/設定_オプション.ini").contains("\"StateWndMain\","));
