@@ -44,12 +44,6 @@ void PictureViewWidget::paintEvent(QPaintEvent* event)
     painter.drawImage(QPointF(0, 0), image);
 }
 
-void PictureViewWidget::resizeEvent(QResizeEvent* /*event*/)
-{
-    if (OnResized)
-        OnResized(size() * devicePixelRatioF(), devicePixelRatioF());
-}
-
 void PictureViewWidget::mousePressEvent(QMouseEvent* event)
 {
     if (OnMousePress)

@@ -8,16 +8,15 @@ namespace vorn {
 
 class PictureView;
 
-// Shows the view's image as it is, and hands size changes, mouse actions and dropped
-// files to its owner. Positions are in the image's (device) pixels; buttons and
-// modifiers as masks (1 left, 2 right, 4 middle; 1 Shift, 2 Ctrl, 4 Alt).
+// Shows the view's image as it is, and hands mouse actions to its owner (the main
+// window sizes the image when it lays the window out). Positions are in the image's (device)
+// pixels; buttons and modifiers as masks (1 left, 2 right, 4 middle; 1 Shift, 2 Ctrl, 4 Alt).
 class PictureViewWidget final : public QWidget {
     Q_OBJECT
 
 public:
     PictureViewWidget(const PictureView& view, QWidget* parent = nullptr);
 
-    std::function<void(QSize, qreal)> OnResized;
     std::function<void(int buttons, int shift, QPointF position)> OnMousePress;
     std::function<void(int buttons, int shift, QPointF position)> OnMouseMove;
     std::function<void(int button, int shift, QPointF position)> OnMouseRelease;
@@ -27,7 +26,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
