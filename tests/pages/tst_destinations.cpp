@@ -183,6 +183,22 @@ private Q_SLOTS:
         QCOMPARE(d.SlotFile(), slots);
     }
 
+    // Passing the pointer over the page list takes the keyboard focus from the view.
+    void hoveringThePageListTakesTheFocus()
+    {
+        Destinations d(3, 0);
+        if (!QTest::qWaitForWindowActive(d.window.get()))
+            QSKIP("the window cannot be made active here");
+        QWidget* view = d.window->findChild<QWidget*>("Display");
+        view->setFocus();
+        QCOMPARE(d.window->focusWidget(), view);
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 5), d.pageList->viewport()->mapToGlobal(QPointF(20, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(d.pageList->viewport(), &move);
+        QCOMPARE(d.window->focusWidget(), static_cast<QWidget*>(d.pageList));
+        QCOMPARE(d.C().State.FocusPane, 2);
+    }
+
     void droppingAFolderOnASlotRow()
     {
         Destinations d(2, 1);
