@@ -8,6 +8,7 @@ packages=(
   libturbojpeg0-dev              # JPEG decoding
   libpng-dev                     # the PNG plug-in
   libglib2.0-dev                 # GIO, for the desktop's trash
+  fonts-ipafont-gothic           # a Japanese font for the program's texts
   libbenchmark-dev               # the benchmarks under bench/
   strace                         # tests that make system calls fail
 )
