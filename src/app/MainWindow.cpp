@@ -419,10 +419,7 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
         const QListWidgetItem* under = folderList_->itemAt(drag->position().toPoint());
         MarkDropRow(under == nullptr ? -1 : folderList_->row(under));
         // Only a folder can be registered; only the first dropped item counts.
-        const QMimeData* data = drag->mimeData();
-        const bool folder = data != nullptr && data->hasUrls() && !data->urls().isEmpty()
-            && data->urls().first().isLocalFile() && IsFolder(data->urls().first().toLocalFile());
-        if (folder)
+        if (drag->mimeData() != nullptr && DroppedFolder(*drag->mimeData()))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -433,15 +430,13 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
         auto* drop = static_cast<QDropEvent*>(event);
         MarkDropRow(-1);
         const QListWidgetItem* under = folderList_->itemAt(drop->position().toPoint());
-        const QMimeData* data = drop->mimeData();
+        const std::optional<QString> folder
+            = drop->mimeData() != nullptr ? DroppedFolder(*drop->mimeData()) : std::nullopt;
         // A drop where no row is under the pointer registers nothing.
-        if (under == nullptr || data == nullptr || !data->hasUrls() || data->urls().isEmpty())
-            return true;
-        const QString folder = data->urls().first().toLocalFile();
-        if (!IsFolder(folder))
+        if (under == nullptr || !folder)
             return true;
         const int slot = folderList_->row(under);
-        RegisterDroppedFolder(*context_, slot, folder);
+        RegisterDroppedFolder(*context_, slot, *folder);
         RefreshFolderList();
         folderList_->SelectRow(slot);
         drop->acceptProposedAction();

@@ -45,9 +45,6 @@ public:
     void ShowAsPlaced();
 
     ProgramContext& Context() { return *context_; }
-    Browser& Pictures() { return *browser_; }
-    ImageTransfer& Transfer() { return *transfer_; }
-    KeyCommands& Keys() { return *keys_; }
     OpenCommands& Opening() { return *openCommands_; }
     QString StatusText() const;
 

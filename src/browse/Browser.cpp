@@ -78,6 +78,15 @@ void Browser::RemoveCurrentImage()
     LoadImage(list.ImagePath(list.CurrentIndex));
 }
 
+void Browser::TakeOutCurrentImage()
+{
+    // Taking the entry out loads the picture that follows (one decode, not two); only
+    // an emptied list still needs the view cleared.
+    RemoveCurrentImage();
+    if (context_.State.Images.ImageCount() == 0)
+        LoadImage(QString());
+}
+
 void Browser::LoadImage(const QString& path)
 {
     MainWindowState& state = context_.State;

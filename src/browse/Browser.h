@@ -28,6 +28,10 @@ public:
     // Takes the current picture out of the list and loads the one that takes its place.
     void RemoveCurrentImage();
 
+    // After the current picture was moved away or deleted: takes it out of the list,
+    // and shows the one that takes its place, or an empty view when none is left.
+    void TakeOutCurrentImage();
+
     // Decodes the picture at `path` into the back buffer and draws it. Empty text, or
     // a path where nothing is, clears the back buffer and the view. A picture that
     // cannot be decoded leaves PictureLoaded false and the view as it was.

@@ -3,6 +3,7 @@
 #include "Browser.h"
 #include "app/MainWindowView.h"
 #include "app/ProgramContext.h"
+#include "sort/CopyMark.h"
 
 #include <cmath>
 
@@ -75,10 +76,7 @@ void Navigation::Step(int direction)
     const int count = list.ImageCount();
     if (count <= 1)
         return;
-    if (state.JustCopied) {
-        state.JustCopied = false;
-        window_.UpdateStatus();
-    }
+    ClearCopyMark(context_, window_);
     if (direction > 0)
         list.CurrentIndex = list.CurrentIndex < count ? list.CurrentIndex + 1 : 1;
     else

@@ -1,6 +1,7 @@
 #include "PictureViewWidget.h"
 
 #include "PictureView.h"
+#include "app/InputMasks.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,18 +17,6 @@ PictureViewWidget::PictureViewWidget(const PictureView& view, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
-}
-
-int PictureViewWidget::ButtonMask(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
-        | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int PictureViewWidget::ShiftMask(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-        | (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
 QPointF PictureViewWidget::DevicePosition(const QMouseEvent* event) const
@@ -48,21 +37,21 @@ void PictureViewWidget::mousePressEvent(QMouseEvent* event)
 {
     if (OnMousePress)
         OnMousePress(
-            ButtonMask(event->button()), ShiftMask(event->modifiers()), DevicePosition(event));
+            ButtonMask(event->button()), ModifierMask(event->modifiers()), DevicePosition(event));
 }
 
 void PictureViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove)
         OnMouseMove(
-            ButtonMask(event->buttons()), ShiftMask(event->modifiers()), DevicePosition(event));
+            ButtonMask(event->buttons()), ModifierMask(event->modifiers()), DevicePosition(event));
 }
 
 void PictureViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (OnMouseRelease)
         OnMouseRelease(
-            ButtonMask(event->button()), ShiftMask(event->modifiers()), DevicePosition(event));
+            ButtonMask(event->button()), ModifierMask(event->modifiers()), DevicePosition(event));
 }
 
 } // namespace vorn

@@ -21,9 +21,6 @@ public:
     std::function<void(int buttons, int shift, QPointF position)> OnMouseMove;
     std::function<void(int button, int shift, QPointF position)> OnMouseRelease;
 
-    static int ButtonMask(Qt::MouseButtons buttons);
-    static int ShiftMask(Qt::KeyboardModifiers modifiers);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

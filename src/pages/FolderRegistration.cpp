@@ -1,6 +1,10 @@
 #include "FolderRegistration.h"
 
 #include "app/ProgramContext.h"
+#include "platform/Paths.h"
+
+#include <QMimeData>
+#include <QUrl>
 
 namespace vorn {
 
@@ -16,6 +20,14 @@ QString LastPathComponent(QString& path)
     const qsizetype last = path.size() - 1;
     const qsizetype separator = path.lastIndexOf(u'/', last - 1);
     return path.mid(separator + 1, last - separator - 1);
+}
+
+std::optional<QString> DroppedFolder(const QMimeData& data)
+{
+    if (!data.hasUrls() || data.urls().isEmpty() || !data.urls().first().isLocalFile())
+        return std::nullopt;
+    const QString folder = data.urls().first().toLocalFile();
+    return IsFolder(folder) ? std::optional<QString>(folder) : std::nullopt;
 }
 
 void RegisterDroppedFolder(ProgramContext& context, int slot, QString folder)

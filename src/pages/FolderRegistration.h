@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
+class QMimeData;
+
 namespace vorn {
 
 struct ProgramContext;
@@ -10,6 +14,10 @@ struct ProgramContext;
 // "Cats" and "/media/cdrom/" gives "cdrom". A '/' is appended to the caller's path
 // when it has none. The root "/" gives "/" itself; an empty path gives empty text.
 QString LastPathComponent(QString& path);
+
+// The folder a drop on a slot row would register: the first dropped item, when it is
+// a local folder.
+std::optional<QString> DroppedFolder(const QMimeData& data);
 
 // Registers a dropped folder in a slot of the current page: its last component as the
 // name, its path ending in '/', numbering off with the next number at the option's

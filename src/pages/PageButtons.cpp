@@ -3,6 +3,7 @@
 #include "PageOperations.h"
 #include "app/MainWindowView.h"
 #include "app/ProgramContext.h"
+#include "sort/CopyMark.h"
 
 namespace vorn {
 
@@ -18,14 +19,6 @@ void PageButtons::Save()
         context_.PageStore.SaveSlots(context_.Pages, context_.Slots, context_.Settings);
 }
 
-void PageButtons::ClearCopyMark()
-{
-    if (!context_.State.JustCopied)
-        return;
-    context_.State.JustCopied = false;
-    window_.UpdateStatus();
-}
-
 void PageButtons::comAddPage_Click()
 {
     PageTable& pages = context_.Pages;
@@ -34,7 +27,7 @@ void PageButtons::comAddPage_Click()
     window_.RefreshPageRows();
     ++pages.CurrentPage;
     window_.SelectPageRow(pages.CurrentPage);
-    ClearCopyMark();
+    ClearCopyMark(context_, window_);
     window_.RefreshFolderList();
     Save();
     window_.FocusPageList();
@@ -48,7 +41,7 @@ void PageButtons::comDelPage_Click()
     DeletePage(pages, context_.Slots, pages.CurrentPage);
     window_.RefreshPageRows();
     window_.SelectPageRow(pages.CurrentPage);
-    ClearCopyMark();
+    ClearCopyMark(context_, window_);
     window_.RefreshFolderList();
     Save();
     window_.FocusPageList();

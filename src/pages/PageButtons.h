@@ -20,7 +20,6 @@ public:
 
 private:
     void Save();
-    void ClearCopyMark();
 
     ProgramContext& context_;
     MainWindowView& window_;

@@ -68,10 +68,7 @@ bool PageFiles::SavePages(const PageTable& pages) const
     QStringList lines;
     for (int i = 0; i < pages.PageCount; ++i)
         lines << pages.PageNames.at(i);
-    const FileWriteResult written = WriteTextLines(PageFilePath(), lines);
-    if (!written)
-        prompts_.ShowMessage(SaveFailureMessage(PageFilePath(), written.error));
-    return written.ok;
+    return SaveSettingsLines(PageFilePath(), lines, prompts_);
 }
 
 bool PageFiles::SaveSlots(
@@ -82,12 +79,9 @@ bool PageFiles::SaveSlots(
         for (const DestinationSlot& slot : slots.Page(page))
             lines << slot.FolderName << slot.FolderPath;
     }
-    const FileWriteResult written = WriteTextLines(SlotFilePath(), lines);
-    if (!written) {
-        prompts_.ShowMessage(SaveFailureMessage(SlotFilePath(), written.error));
-        return false;
-    }
-    return settings.SaveSettingsFile(IndividualTransferFile);
+    // The numbering file goes only with a slot file that was written.
+    return SaveSettingsLines(SlotFilePath(), lines, prompts_)
+        && settings.SaveSettingsFile(IndividualTransferFile);
 }
 
 } // namespace vorn

@@ -1,7 +1,7 @@
 #include "PageSelection.h"
 
-#include "app/MainWindowView.h"
 #include "app/ProgramContext.h"
+#include "sort/CopyMark.h"
 
 namespace vorn {
 
@@ -10,10 +10,7 @@ void SelectPage(ProgramContext& context, MainWindowView& window, int page)
     if (!context.Pages.IsPage(page) || page == context.Pages.CurrentPage)
         return;
     context.Pages.CurrentPage = page;
-    if (context.State.JustCopied) {
-        context.State.JustCopied = false;
-        window.UpdateStatus();
-    }
+    ClearCopyMark(context, window);
 }
 
 } // namespace vorn

@@ -1,6 +1,6 @@
 #include "PaneList.h"
 
-#include "browse/PictureViewWidget.h"
+#include "app/InputMasks.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,15 +34,13 @@ void PaneList::mousePressEvent(QMouseEvent* event)
 {
     // The owner decides what a press selects; the list does nothing of its own.
     if (OnPress)
-        OnPress(PictureViewWidget::ButtonMask(event->button()),
-            PictureViewWidget::ShiftMask(event->modifiers()), RowAt(event));
+        OnPress(ButtonMask(event->button()), ModifierMask(event->modifiers()), RowAt(event));
 }
 
 void PaneList::mouseReleaseEvent(QMouseEvent* event)
 {
     if (OnRelease)
-        OnRelease(PictureViewWidget::ButtonMask(event->button()),
-            PictureViewWidget::ShiftMask(event->modifiers()), RowAt(event));
+        OnRelease(ButtonMask(event->button()), ModifierMask(event->modifiers()), RowAt(event));
 }
 
 void PaneList::mouseMoveEvent(QMouseEvent* /*event*/)

@@ -40,9 +40,13 @@ QString Number(int value)
 
 } // namespace
 
-QString SaveFailureMessage(const QString& path, const QString& reason)
+bool SaveSettingsLines(const QString& path, const QStringList& lines, UserPrompts& prompts)
 {
-    return QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2").arg(path, reason);
+    const FileWriteResult written = WriteTextLines(path, lines);
+    if (!written)
+        prompts.ShowMessage(QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2")
+                                .arg(path, written.error));
+    return written.ok;
 }
 
 SettingsFiles::SettingsFiles(const QString& configFolder, OptionSettings& options, PageTable& pages,
@@ -186,11 +190,7 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
 
 bool SettingsFiles::SaveSettingsFile(SettingsFileKind kind)
 {
-    const QString path = GetSettingsFilePath(kind);
-    const FileWriteResult written = WriteTextLines(path, ComposeSettingsFile(kind));
-    if (!written)
-        prompts_.ShowMessage(SaveFailureMessage(path, written.error));
-    return written.ok;
+    return SaveSettingsLines(GetSettingsFilePath(kind), ComposeSettingsFile(kind), prompts_);
 }
 
 } // namespace vorn

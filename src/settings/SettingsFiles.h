@@ -55,7 +55,8 @@ private:
     UserPrompts& prompts_;
 };
 
-// The message shown when a settings file cannot be written.
-QString SaveFailureMessage(const QString& path, const QString& reason);
+// Writes a settings file's lines; when that fails, says so once, naming the file, and
+// leaves the old file as it was.
+bool SaveSettingsLines(const QString& path, const QStringList& lines, UserPrompts& prompts);
 
 } // namespace vorn

@@ -74,11 +74,7 @@ void ImageTransfer::TransferCurrentImage(int slot)
     }
     if (!files_.MoveImageFile(source, *target))
         return;
-    // Taking the entry out loads the picture that follows; only an emptied list still
-    // needs the view cleared.
-    browser_.RemoveCurrentImage();
-    if (list.ImageCount() == 0)
-        browser_.LoadImage(QString());
+    browser_.TakeOutCurrentImage();
     window_.UpdateStatus();
 }
 

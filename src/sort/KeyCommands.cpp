@@ -1,5 +1,6 @@
 #include "KeyCommands.h"
 
+#include "CopyMark.h"
 #include "ImageFileOperations.h"
 #include "ImageTransfer.h"
 #include "KeyTranslation.h"
@@ -74,18 +75,9 @@ bool KeyCommands::IsCommandKey(int command, int key, int mask) const
     }
 }
 
-bool KeyCommands::ClearCopyMark()
-{
-    if (!context_.State.JustCopied)
-        return false;
-    context_.State.JustCopied = false;
-    window_.UpdateStatus();
-    return true;
-}
-
 void KeyCommands::StepPage(int direction)
 {
-    ClearCopyMark();
+    ClearCopyMark(context_, window_);
     PageTable& pages = context_.Pages;
     const int last = pages.PageCount - 1;
     if (direction > 0) {
@@ -174,11 +166,7 @@ bool KeyCommands::DeleteCurrentImage()
         return false;
     if (!files_.DeleteImageFile(path))
         return false;
-    // Taking the entry out loads the picture that follows; only an emptied list still
-    // needs the view cleared.
-    browser_.RemoveCurrentImage();
-    if (list.ImageCount() == 0)
-        browser_.LoadImage(QString());
+    browser_.TakeOutCurrentImage();
     state.JustCopied = false;
     window_.UpdateStatus();
     return true;

@@ -50,7 +50,6 @@ private:
     bool DeleteCurrentImage();
     void OpenSlotFolderAsSource(int slot);
     void StepPage(int direction);
-    bool ClearCopyMark();
 
     ProgramContext& context_;
     Browser& browser_;

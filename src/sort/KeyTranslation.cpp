@@ -1,14 +1,10 @@
 #include "KeyTranslation.h"
 
+#include "app/InputMasks.h"
+
 namespace vorn {
 
 namespace {
-
-int MaskOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-        | (modifiers & Qt::AltModifier ? 4 : 0);
-}
 
 // X11 key codes (evdev codes + 8) of the main block's physical keys that the key map
 // uses: the digit row and the minus key.
@@ -77,7 +73,7 @@ int FromKey(int key)
 
 VirtualKey TranslateKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
-    const int mask = MaskOf(modifiers);
+    const int mask = ModifierMask(modifiers);
     if (modifiers & Qt::KeypadModifier) {
         if (const int code = FromKeypad(qtKey))
             return { code, mask };

@@ -1,0 +1,17 @@
+#include "CopyMark.h"
+
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+
+namespace vorn {
+
+bool ClearCopyMark(ProgramContext& context, MainWindowView& window)
+{
+    if (!context.State.JustCopied)
+        return false;
+    context.State.JustCopied = false;
+    window.UpdateStatus();
+    return true;
+}
+
+} // namespace vorn
