@@ -448,6 +448,8 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
 
 bool MainWindow::HandleKey(QKeyEvent* event, bool fromList)
 {
+    // A list may have kept the last key it was passed; only this one can come back.
+    mappedKey_ = nullptr;
     const VirtualKey key = TranslateKey(event->key(), event->modifiers(), event->nativeScanCode());
     const bool press = event->type() == QEvent::KeyPress;
     if (press) {
@@ -499,8 +501,8 @@ bool MainWindow::HandleDrag(QEvent* event)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched != client_
-        && watched != bar_)
+    const bool keyed = watched == display_ || watched == pages_ || watched == folderList_;
+    if (keyed && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
         return HandleKey(static_cast<QKeyEvent*>(event), watched != display_);
     if ((watched == display_ || watched == bar_) && HandleDrag(event))
         return true;
