@@ -132,6 +132,8 @@ void MainWindow::BuildControls(QWidget* client)
     display_ = new PictureViewWidget(browser_->Display(), client);
     display_->setAcceptDrops(true);
     bar_ = new QLabel(client);
+    // The status line names files, and a file name is text even when it looks like markup.
+    bar_->setTextFormat(Qt::PlainText);
     bar_->setAcceptDrops(true);
     bar_->setAutoFillBackground(true);
     bar_->setStyleSheet(QStringLiteral("color: rgb(255, 224, 192); background: black;"));

@@ -13,6 +13,7 @@ namespace vorn {
 void QtUserPrompts::ShowMessage(const QString& text, const QString& title)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -20,6 +21,8 @@ bool QtUserPrompts::AskOkCancel(const QString& text, const QString& title)
 {
     QMessageBox box(
         QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
+    // File names may look like markup ("<b>x.jpg"); the question shows them as they are.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;

@@ -3,6 +3,7 @@
 #include "PageOperations.h"
 #include "app/MainWindowView.h"
 #include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
 #include "sort/CopyMark.h"
 
 namespace vorn {
@@ -12,6 +13,19 @@ PageButtons::PageButtons(ProgramContext& context, MainWindowView& window)
     , window_(window)
 {
 }
+
+namespace {
+
+bool HasRegisteredFolder(const SlotTable& slots, int page)
+{
+    for (const DestinationSlot& slot : slots.Page(page)) {
+        if (!slot.FolderPath.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void PageButtons::Save()
 {
@@ -38,6 +52,14 @@ void PageButtons::comDelPage_Click()
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 1)
         return;
+    // Deleting a page also forgets the folders registered on it, which the user may
+    // have spent a while setting up: ask first, with Cancel the default.
+    if (HasRegisteredFolder(context_.Slots, pages.CurrentPage)
+        && !context_.Prompts.AskOkCancel(QStringLiteral("ページ「%1」を削除しますか？")
+                                             .arg(pages.PageNames.at(pages.CurrentPage)))) {
+        window_.FocusPageList();
+        return;
+    }
     DeletePage(pages, context_.Slots, pages.CurrentPage);
     window_.RefreshPageRows();
     window_.SelectPageRow(pages.CurrentPage);

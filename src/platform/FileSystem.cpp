@@ -42,6 +42,12 @@ QString GetExtensionName(const QString& name)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
+bool IsNameWithinFolder(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
+        && !name.contains(QChar(u'\0'));
+}
+
 bool IsSameFile(const QString& a, const QString& b)
 {
     struct stat first { };

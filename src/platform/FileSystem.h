@@ -26,6 +26,11 @@ bool FileExists(const QString& path);
 QString GetBaseName(const QString& name);
 QString GetExtensionName(const QString& name);
 
+// True when `name` names an entry of the folder it is put in, and nothing else: not
+// empty, not "." or "..", and without '/' or NUL, which would lead out of the folder
+// or cut the name short.
+bool IsNameWithinFolder(const QString& name);
+
 // True when both paths lead to one and the same file (through links, "..", another
 // spelling of the folder); false when either does not exist.
 bool IsSameFile(const QString& a, const QString& b);

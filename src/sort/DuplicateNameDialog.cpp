@@ -89,12 +89,24 @@ void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
         prefix + SequenceNumberText(free.value_or(kLastSequenceNumber), SeqDigits));
 }
 
-void DuplicateNameDialog::Command1_Click(int index)
+bool DuplicateNameDialog::Command1_Click(int index)
 {
-    if (index != CancelButton)
+    if (index != CancelButton) {
+        // An empty name would store a hidden ".jpg", and "../x" a file outside the
+        // slot's folder.
+        if (InputText.isEmpty()) {
+            prompts_.ShowMessage(QStringLiteral("ファイル名を入力してください"));
+            return false;
+        }
+        if (!IsNameWithinFolder(InputText)) {
+            prompts_.ShowMessage(QStringLiteral("このファイル名は使えません"));
+            return false;
+        }
         ResultPath = DestDir + InputText + FileExt;
+    }
     Form_Unload();
     ClosedBy = index;
+    return true;
 }
 
 void DuplicateNameDialog::Form_Unload()

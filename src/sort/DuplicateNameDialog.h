@@ -41,7 +41,9 @@ public:
     // Event handlers.
     void inputFilename_Change(const QString& text);
     void UseSeqNumber_Click(bool checked);
-    void Command1_Click(int index); // 0 "決定", 2 "取消"
+    // 0 "決定", 2 "取消". Returns false when the dialog stays open: the name typed
+    // would not be a file in the destination folder, and the user has been told why.
+    bool Command1_Click(int index);
     void Form_Unload();
 
     static constexpr int ConfirmButton = 0;

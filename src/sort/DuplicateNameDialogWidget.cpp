@@ -15,6 +15,8 @@ namespace {
 QLabel* Label(const QString& text, QWidget* parent, QRect geometry)
 {
     auto* label = new QLabel(text, parent);
+    // The labels show parts of file names: text, never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(geometry);
     return label;
 }
@@ -71,8 +73,8 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
         Show();
     });
     connect(confirm, &QPushButton::clicked, this, [this] {
-        dialog_.Command1_Click(DuplicateNameDialog::ConfirmButton);
-        accept();
+        if (dialog_.Command1_Click(DuplicateNameDialog::ConfirmButton))
+            accept();
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
         dialog_.Command1_Click(DuplicateNameDialog::CancelButton);

@@ -43,7 +43,9 @@ void ImageTransfer::TransferCurrentImage(int slot)
     const QString source = list.SourceFolder + name;
     const DestinationSlot& destination = context_.Slots.Slot(pages.CurrentPage, slot);
     UserPrompts& prompts = context_.Prompts;
-    if (!IsOrdinaryFile(source)) {
+    // Any regular file is a picture that can be sent: hidden ones are listed and shown
+    // like the others.
+    if (!FileExists(source)) {
         prompts.ShowMessage(QStringLiteral("指定の画像ファイルが見当たりません"));
         return;
     }
@@ -107,7 +109,8 @@ std::optional<QString> ImageTransfer::SameNameTarget(
 {
     const OptionSettings& options = context_.Options;
     const QString sameName = folder + name;
-    if (!IsOrdinaryFile(sameName))
+    // A hidden file of that name is in the way as much as any other.
+    if (!FileExists(sameName))
         return sameName;
 
     switch (options.owMode) {

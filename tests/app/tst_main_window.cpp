@@ -1,8 +1,15 @@
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
+#include "app/ProgramContext.h"
+#include "app/QtUserPrompts.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -68,6 +75,38 @@ private Q_SLOTS:
         MainWindow window(base.Path(), { {}, base.Path() }, prompts);
         QCOMPARE(window.size(), QSize(600, 400));
         QVERIFY(window.screen()->availableGeometry().intersects(window.geometry()));
+    }
+
+    // A file name that looks like markup is shown as the text it is, in the status
+    // line and in the question that asks whether to delete it.
+    void namesAreShownAsText()
+    {
+        Sandbox base;
+        const QString name = QStringLiteral("<b>x<font color=white>hidden.jpg");
+        base.MakeFolder("src");
+        base.Write("src/" + name, Encode(Gradient(4, 4), "bmp"));
+        QtUserPrompts prompts;
+        MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
+        prompts.SetParent(&window);
+        window.ShowAsPlaced();
+        auto* bar = window.findChild<QLabel*>("Bar");
+        QVERIFY(bar->text().contains("1/1 " + name));
+        QCOMPARE(bar->textFormat(), Qt::PlainText);
+
+        window.Context().Options.DelCaution = 1;
+        QString asked;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, &window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            asked = box->text();
+            format = box->textFormat();
+            box->reject();
+        });
+        QTest::keyClick(window.findChild<QWidget*>("Pages"), Qt::Key_Delete);
+        QCOMPARE(asked, base.FilePath("src/") + name + "を削除しますか？");
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(base.Exists("src/" + name));
     }
 };
 

@@ -124,7 +124,9 @@ private Q_SLOTS:
     void deletingTheCurrentPage()
     {
         Destinations d(3, 1);
+        d.prompts.answerOk = true;
         d.Click("comDelPage");
+        QCOMPARE(d.prompts.questions.size(), 1);
         QCOMPARE(d.Rows(d.pageList), (QStringList { "p0", "p2" }));
         QCOMPARE(d.C().Pages.CurrentPage, 1);
         QCOMPARE(d.pageList->currentRow(), 1);
@@ -136,6 +138,27 @@ private Q_SLOTS:
         QCOMPARE(d.pageList->currentRow(), 0);
         d.Click("comDelPage"); // the only page stays
         QCOMPARE(d.pageList->count(), 1);
+    }
+
+    // A page that holds registered folders goes only when the user says OK; one
+    // without folders goes at once.
+    void deletingAPageWithFoldersAsksFirst()
+    {
+        Destinations d(3, 1);
+        const QByteArray pagesBefore = d.PageFile();
+        d.Click("comDelPage");
+        QCOMPARE(d.prompts.questions.size(), 1);
+        QCOMPARE(d.prompts.questions[0].text, QStringLiteral("ページ「p1」を削除しますか？"));
+        QCOMPARE(d.Rows(d.pageList), (QStringList { "p0", "p1", "p2" }));
+        QCOMPARE(d.C().Pages.CurrentPage, 1);
+        QCOMPARE(d.PageFile(), pagesBefore);
+        QCOMPARE(d.window->focusWidget(), d.pageList);
+
+        for (DestinationSlot& slot : d.C().Slots.Page(1))
+            slot.FolderPath.clear();
+        d.Click("comDelPage");
+        QCOMPARE(d.prompts.questions.size(), 1);
+        QCOMPARE(d.Rows(d.pageList), (QStringList { "p0", "p2" }));
     }
 
     void movingPages()

@@ -58,6 +58,35 @@ private Q_SLOTS:
         QVERIFY(a.dialog.CheckDuplication());
     }
 
+    // A name that would not be a file in the destination folder is refused with a
+    // message; the dialog stays open for another name.
+    void aNameOutsideTheFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty: a hidden .jpg") << "" << "ファイル名を入力してください";
+        QTest::newRow("a slash") << "a/b" << "このファイル名は使えません";
+        QTest::newRow("up and out") << "../escaped" << "このファイル名は使えません";
+        QTest::newRow("dot") << "." << "このファイル名は使えません";
+        QTest::newRow("dot dot") << ".." << "このファイル名は使えません";
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << "このファイル名は使えません";
+    }
+    void aNameOutsideTheFolderIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Asking a;
+        const QString chosen = a.Ask([&](DuplicateNameDialog& d) {
+            d.inputFilename_Change(typed);
+            QVERIFY(!d.Command1_Click(DuplicateNameDialog::ConfirmButton));
+            QCOMPARE(a.prompts.messages.size(), 1);
+            QCOMPARE(a.prompts.messages.first().text, message);
+            d.inputFilename_Change("kept");
+            QVERIFY(d.Command1_Click(DuplicateNameDialog::ConfirmButton));
+        });
+        QCOMPARE(chosen, a.dest + "kept.jpg");
+    }
+
     void theCollisionLabelFollowsTheTypedName()
     {
         Asking a;

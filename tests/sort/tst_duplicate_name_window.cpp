@@ -59,6 +59,33 @@ private Q_SLOTS:
         const QString chosen = dialog.GetFileName("img.jpg", box.Path(), dest);
         QCOMPARE(chosen, result.isEmpty() ? QString() : dest + result);
     }
+    // Enter on a refused name leaves the window open with the user told why.
+    void aRefusedNameKeepsTheWindowOpen()
+    {
+        Sandbox box;
+        const QString dest = box.MakeFolder("dest");
+        struct Prompts final : RecordingPrompts {
+            void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
+            {
+                DuplicateNameDialogWidget window(dialog, nullptr);
+                QTimer::singleShot(0, &window, [&] {
+                    auto* input = window.findChild<QLineEdit*>();
+                    input->clear();
+                    QTest::keyClick(input, Qt::Key_Return);
+                    stayedOpen = window.isVisible();
+                    QTest::keyClicks(input, "named");
+                    QTest::keyClick(input, Qt::Key_Return);
+                });
+                window.exec();
+            }
+            bool stayedOpen = false;
+        } prompts;
+
+        DuplicateNameDialog dialog(prompts);
+        QCOMPARE(dialog.GetFileName("img.jpg", box.Path(), dest), dest + "named.jpg");
+        QVERIFY(prompts.stayedOpen);
+        QCOMPARE(prompts.messages.size(), 1);
+    }
 };
 
 QTEST_MAIN(DuplicateNameWindowTest)

@@ -82,6 +82,22 @@ private Q_SLOTS:
         QVERIFY(s.prompts.messages.isEmpty());
     }
 
+    // Hidden pictures are listed and shown like the others, so they can be sent too,
+    // and a hidden file of the same name at the destination is in the way like any other.
+    void aHiddenPictureIsSentLikeAnyOther()
+    {
+        Sorting s({ ".hidden.jpg", "b.jpg" });
+        s.base.Write("dest/.hidden.jpg", "old");
+        s.options.owMode = 2;
+        QCOMPARE(s.Current(), QStringLiteral(".hidden.jpg"));
+        s.transfer.TransferCurrentImage(0);
+        QVERIFY(s.prompts.messages.isEmpty());
+        QVERIFY(!s.base.Exists("src/.hidden.jpg"));
+        QCOMPARE(s.base.Read("dest/.hidden.jpg"), QByteArray("old"));
+        QVERIFY(s.base.Exists("dest/.hidden_001.jpg"));
+        QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
+    }
+
     // Copy mode marks the picture as copied: the same slot again does nothing, another
     // slot copies too, and a page change clears the mark.
     void copyMarksTheSlot()
