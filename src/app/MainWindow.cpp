@@ -42,7 +42,6 @@ namespace {
 
 // The client area the window opens with on a first start.
 constexpr QSize kDesignedClientSize(639, 509);
-constexpr int kAltAlone = 4;
 
 bool IsOnSomeScreen(const QRect& rect)
 {
@@ -448,31 +447,26 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
     }
 }
 
-bool MainWindow::HandleKey(QKeyEvent* event, bool fromList)
+bool MainWindow::HandleKey(QKeyEvent* event)
 {
-    // A list may have kept the last key it was passed; only this one can come back.
-    mappedKey_ = nullptr;
     const VirtualKey key = TranslateKey(event->key(), event->modifiers(), event->nativeScanCode());
-    const bool press = event->type() == QEvent::KeyPress;
-    if (press) {
+    if (event->type() == QEvent::KeyPress) {
         // Repeats that piled up while a step was being drawn are dropped, so letting go
         // of Space stops at the picture on screen.
         if (event->isAutoRepeat() && event->timestamp() < busyUntil_)
             return true;
         QElapsedTimer busy;
         busy.start();
-        keys_->Picture1_KeyDown(key.Code, key.Mask);
+        keys_->Picture1_KeyDown(key.Code, key.Mask, event->isAutoRepeat());
         busyUntil_ = event->timestamp() + quint64(busy.elapsed());
     } else if (!event->isAutoRepeat()) {
         // A held key repeats its press and release; only the real release acts, so
         // holding a digit transfers once.
         keys_->Picture1_KeyUp(key.Code, key.Mask);
     }
-    // With Alt alone the lists act on the key themselves too.
-    if (fromList && key.Mask == kAltAlone) {
-        mappedKey_ = event;
-        return false;
-    }
+    // The lists never act on a key themselves, Alt or not: a highlight moved by Alt+End
+    // would show one page while the digits send pictures into another. The menus'
+    // access keys are shortcuts, which Qt takes before any key press is delivered.
     return true;
 }
 
@@ -505,7 +499,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     const bool keyed = watched == display_ || watched == pages_ || watched == folderList_;
     if (keyed && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
-        return HandleKey(static_cast<QKeyEvent*>(event), watched != display_);
+        return HandleKey(static_cast<QKeyEvent*>(event));
     if ((watched == display_ || watched == bar_) && HandleDrag(event))
         return true;
     if (watched == folderList_->viewport() && HandleFolderListDrag(event))
@@ -517,16 +511,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event != mappedKey_)
-        HandleKey(event, false);
-    mappedKey_ = nullptr;
+    HandleKey(event);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event != mappedKey_)
-        HandleKey(event, false);
-    mappedKey_ = nullptr;
+    HandleKey(event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

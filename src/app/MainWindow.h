@@ -81,7 +81,7 @@ private:
     void BuildMenus(UserPrompts& prompts);
     void WireControls();
     void LayOut();
-    bool HandleKey(QKeyEvent* event, bool fromList);
+    bool HandleKey(QKeyEvent* event);
     bool HandleDrag(QEvent* event);
     bool HandleFolderListDrag(QEvent* event);
     void MarkDropRow(int row);
@@ -120,8 +120,6 @@ private:
     // Key presses that arrive before this moment (in the events' own clock) piled up
     // while the program was busy stepping, and are dropped rather than replayed.
     quint64 busyUntil_ = 0;
-    // A key the page or slot list passed on to the window after the key map had it.
-    const QKeyEvent* mappedKey_ = nullptr;
 };
 
 } // namespace vorn

@@ -3,6 +3,7 @@
 #include "browse/ImageList.h"
 
 #include <array>
+#include <optional>
 
 namespace vorn {
 
@@ -30,9 +31,11 @@ struct MainWindowState {
 
     // Left, Up, Right, Down held (key codes 37 to 40), and Shift (41).
     std::array<bool, 5> ScrollKeyDown {};
-    // Keys that went down in the main window; a command bound to a key's release runs
-    // only when its press was seen here.
-    std::array<bool, 257> KeyHeld {};
+    // Keys that went down in the main window, each with the modifier mask held when it
+    // went down. A command bound to a key's release runs only when its press was seen
+    // here, and reads the modifiers of that press: letting go of Ctrl a moment before
+    // the digit must not turn "open the slot's folder" into "move the picture there".
+    std::array<std::optional<int>, 257> KeyHeld {};
 
     bool FolderHit = false; // the last press on the folder list landed on an entry
     int MouseShift = 0; // 1 Shift, 2 Ctrl, 4 Alt at that press or release

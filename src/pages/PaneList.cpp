@@ -71,12 +71,9 @@ void PaneList::focusOutEvent(QFocusEvent* event)
 
 void PaneList::keyPressEvent(QKeyEvent* event)
 {
-    // Alt alone is left to the list, as its own keys; everything else belongs to the
-    // key map, which the main window's filter has already given the key.
-    if (event->modifiers() == Qt::AltModifier)
-        QListWidget::keyPressEvent(event);
-    else
-        event->ignore();
+    // Every key belongs to the key map; the list's highlight moves only with the
+    // current page.
+    event->ignore();
 }
 
 } // namespace vorn

@@ -93,12 +93,14 @@ void KeyCommands::StepPage(int direction)
     window_.ShowCurrentPage();
 }
 
-void KeyCommands::Picture1_KeyDown(int key, int mask)
+void KeyCommands::Picture1_KeyDown(int key, int mask, bool repeat)
 {
     MainWindowState& state = context_.State;
     if (key < 0 || key >= int(state.KeyHeld.size()))
         return;
-    state.KeyHeld[std::size_t(key)] = true;
+    std::optional<int>& held = state.KeyHeld[std::size_t(key)];
+    if (!repeat || !held)
+        held = mask;
     if (key == vk::Shift) {
         state.ScrollKeyDown[kShiftScrollIndex] = true;
     } else if (key == vk::KeyM) {
@@ -122,13 +124,15 @@ void KeyCommands::Picture1_KeyDown(int key, int mask)
     }
 }
 
-void KeyCommands::Picture1_KeyUp(int key, int mask)
+void KeyCommands::Picture1_KeyUp(int key, int /*mask*/)
 {
     MainWindowState& state = context_.State;
     if (key == vk::Shift)
         state.ScrollKeyDown[kShiftScrollIndex] = false;
     if (key < 0 || key >= int(state.KeyHeld.size()) || !state.KeyHeld[std::size_t(key)])
         return;
+    // The chord is what was held when the key went down, whichever key is let go first.
+    const int mask = *state.KeyHeld[std::size_t(key)];
     // A release that the lock, the delete question or a refused delete stops leaves
     // the key marked until its next press.
     bool handled = true;
@@ -151,7 +155,7 @@ void KeyCommands::Picture1_KeyUp(int key, int mask)
         browser_.DrawPicture(0);
     }
     if (handled)
-        state.KeyHeld[std::size_t(key)] = false;
+        state.KeyHeld[std::size_t(key)].reset();
 }
 
 bool KeyCommands::DeleteCurrentImage()
@@ -204,14 +208,14 @@ void KeyCommands::comChangeTrans_Click()
 
 void KeyCommands::comDelete_Click()
 {
-    context_.State.KeyHeld[vk::Delete] = true;
+    context_.State.KeyHeld[vk::Delete] = 0;
     Picture1_KeyUp(vk::Delete, 0);
     window_.FocusPageList();
 }
 
 void KeyCommands::comResize_Click()
 {
-    context_.State.KeyHeld[vk::Enter] = true;
+    context_.State.KeyHeld[vk::Enter] = 0;
     Picture1_KeyUp(vk::Enter, 0);
     window_.FocusPageList();
 }

@@ -32,7 +32,10 @@ public:
     // key mode (Shift alone counts as mode 0: Shift with an arrow slides the picture).
     bool IsCommandKey(int command, int key, int mask) const;
 
-    void Picture1_KeyDown(int key, int mask);
+    // `repeat` marks a press the keyboard repeats while the key is held: it acts again
+    // but keeps the modifiers the key first went down with.
+    void Picture1_KeyDown(int key, int mask, bool repeat = false);
+    // Acts on the modifiers recorded when the key went down; `mask` is the one held now.
     void Picture1_KeyUp(int key, int mask);
 
     void comLock_Click();

@@ -164,6 +164,86 @@ private Q_SLOTS:
         QVERIFY(s.prompts.messages.isEmpty());
     }
 
+    // The modifiers of a chord are those held when its key went down, in whichever
+    // order the keys are let go. "+" presses, "-" lets go; a digit with Shift held
+    // arrives as its US-layout symbol, as the keyboard sends it.
+    void chordsKeepTheModifiersOfTheirPress_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("moved"); // p1.jpg went into slot 1's folder
+        QTest::addColumn<bool>("opened"); // slot 2's folder became the source folder
+        QTest::newRow("Ctrl let go before the digit")
+            << QStringList { "+Ctrl", "+2", "-Ctrl", "-2" } << false << true;
+        QTest::newRow("the digit let go before Ctrl")
+            << QStringList { "+Ctrl", "+2", "-2", "-Ctrl" } << false << true;
+        QTest::newRow("Ctrl pressed after the digit")
+            << QStringList { "+1", "+Ctrl", "-1", "-Ctrl" } << true << false;
+        QTest::newRow("Shift let go before the digit")
+            << QStringList { "+Shift", "+1", "-Shift", "-1" } << false << false;
+        QTest::newRow("Shift pressed after the digit")
+            << QStringList { "+1", "+Shift", "-1", "-Shift" } << true << false;
+    }
+    void chordsKeepTheModifiersOfTheirPress()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, moved);
+        QFETCH(bool, opened);
+        Sorter s;
+        Qt::KeyboardModifiers held;
+        for (const QString& step : keys) {
+            const bool press = step.startsWith(u'+');
+            const QString name = step.mid(1);
+            int key = 0;
+            Qt::KeyboardModifier modifier = Qt::NoModifier;
+            if (name == u"Ctrl") {
+                key = Qt::Key_Control;
+                modifier = Qt::ControlModifier;
+            } else if (name == u"Shift") {
+                key = Qt::Key_Shift;
+                modifier = Qt::ShiftModifier;
+            } else if (held & Qt::ShiftModifier) {
+                key = name == u"1" ? Qt::Key_Exclam : Qt::Key_At;
+            } else {
+                key = Qt::Key_0 + name.toInt();
+            }
+            if (modifier != Qt::NoModifier)
+                held.setFlag(modifier, press);
+            s.Send(press ? QEvent::KeyPress : QEvent::KeyRelease, key, held);
+        }
+        QCOMPARE(s.base.Entries("one"), moved ? QStringList { "p1.jpg" } : QStringList {});
+        QCOMPARE(s.C().State.Images.SourceFolder, opened ? s.two : s.source);
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // Alt with the page list's own keys moves nothing by itself: the highlighted page
+    // stays the current one, and a digit sends the picture into the page on show.
+    void altKeysKeepTheHighlightOnTheCurrentPage_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Alt+Down: the next page, by the key map") << int(Qt::Key_Down) << 2;
+        QTest::newRow("Alt+End") << int(Qt::Key_End) << 1;
+        QTest::newRow("Alt+Home") << int(Qt::Key_Home) << 1;
+        QTest::newRow("Alt+Up: the previous page") << int(Qt::Key_Up) << 0;
+        QTest::newRow("Alt+PageDown") << int(Qt::Key_PageDown) << 1;
+    }
+    void altKeysKeepTheHighlightOnTheCurrentPage()
+    {
+        QFETCH(int, key);
+        QFETCH(int, page);
+        Sorter s;
+        const QStringList folders { s.one, s.two, s.base.MakeFolder("three") };
+        for (int p = 0; p < 3; ++p)
+            s.C().Slots.Slot(p, 1).FolderPath = folders[p];
+        s.Tap(Qt::Key_Plus, kKeypad);
+        QCOMPARE(s.Page(), 1);
+        s.Tap(key, kAlt);
+        QCOMPARE(s.Page(), page);
+        QCOMPARE(s.pages->currentRow(), page);
+        s.Tap(Qt::Key_1);
+        QVERIFY(QFile::exists(folders[page] + "p1.jpg"));
+    }
+
     // A held key repeats press and release; only the real release transfers.
     void holdingADigitTransfersOnce()
     {
