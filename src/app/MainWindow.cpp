@@ -222,7 +222,7 @@ void MainWindow::WireControls()
         if (row >= 0)
             folderList_->SelectRow(row);
     };
-    folderList_->OnRelease = [this, &state](int /*button*/, int shift, int /*row*/) {
+    folderList_->OnClick = [this, &state](int /*button*/, int shift, int /*row*/) {
         state.MouseShift = shift;
         keys_->FolderList_Click(folderList_->currentRow());
     };
@@ -239,7 +239,7 @@ void MainWindow::WireControls()
         SelectPage(*context_, *this, row);
         RefreshFolderList();
     };
-    pages_->OnRelease = [this](int button, int /*shift*/, int row) {
+    pages_->OnClick = [this](int button, int /*shift*/, int row) {
         // A right click makes the page current (the press did) and opens its editor.
         if (button == 2 && row >= 0)
             OpenPageEditor();

@@ -32,15 +32,22 @@ int PaneList::RowAt(const QMouseEvent* event) const
 
 void PaneList::mousePressEvent(QMouseEvent* event)
 {
+    pressedButton_ = ButtonMask(event->button());
+    pressedRow_ = RowAt(event);
     // The owner decides what a press selects; the list does nothing of its own.
     if (OnPress)
-        OnPress(ButtonMask(event->button()), ModifierMask(event->modifiers()), RowAt(event));
+        OnPress(pressedButton_, ModifierMask(event->modifiers()), pressedRow_);
 }
 
 void PaneList::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (OnRelease)
-        OnRelease(ButtonMask(event->button()), ModifierMask(event->modifiers()), RowAt(event));
+    const int button = ButtonMask(event->button());
+    if (button == 0 || button != pressedButton_)
+        return;
+    pressedButton_ = 0;
+    const int row = RowAt(event);
+    if (row == pressedRow_ && OnClick)
+        OnClick(button, ModifierMask(event->modifiers()), row);
 }
 
 void PaneList::mouseMoveEvent(QMouseEvent* /*event*/)
@@ -49,10 +56,11 @@ void PaneList::mouseMoveEvent(QMouseEvent* /*event*/)
         OnHover();
 }
 
-void PaneList::mouseDoubleClickEvent(QMouseEvent* event)
+void PaneList::mouseDoubleClickEvent(QMouseEvent* /*event*/)
 {
-    // A second click is another press, as in a list that takes clicks one by one.
-    mousePressEvent(event);
+    // A double-click is one click: its second press must not send a second picture
+    // the user never saw.
+    pressedButton_ = 0;
 }
 
 void PaneList::focusInEvent(QFocusEvent* event)

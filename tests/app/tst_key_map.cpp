@@ -1,3 +1,7 @@
+// Mouse actions go through the window system's side of Qt, as a real mouse's do: that
+// is where a second press within the double-click time becomes a double-click.
+#define QTEST_QPA_MOUSE_HANDLING
+
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
 #include "app/ProgramContext.h"
@@ -242,6 +246,35 @@ private Q_SLOTS:
         QCOMPARE(s.pages->currentRow(), page);
         s.Tap(Qt::Key_1);
         QVERIFY(QFile::exists(folders[page] + "p1.jpg"));
+    }
+
+    // A click on a slot row is a press and a release of the same button on that row:
+    // a double-click sends one picture, and dragging off the row sends none.
+    void slotRowClicksAreWholeClicks()
+    {
+        Sorter s;
+        auto* slots = s.window->findChild<QListWidget*>("FolderList");
+        QWidget* rows = slots->viewport();
+        const QPoint slotOne = slots->visualItemRect(slots->item(1)).center();
+        const QPoint slotFive = slots->visualItemRect(slots->item(5)).center();
+
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, slotOne);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QCOMPARE(s.C().State.Images.ImageCount(), 4);
+
+        QTest::mousePress(rows, Qt::LeftButton, {}, slotOne);
+        QTest::mouseMove(rows, slotFive);
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, slotFive);
+        QTest::mousePress(rows, Qt::LeftButton, {}, slotOne);
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(-40, slotOne.y()));
+        QTest::mousePress(rows, Qt::RightButton, {}, slotOne);
+        QTest::mouseRelease(rows, Qt::RightButton, {}, slotFive);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QCOMPARE(s.C().State.Images.ImageCount(), 4);
+        QVERIFY(s.prompts.messages.isEmpty());
+
+        QTest::mouseClick(rows, Qt::LeftButton, {}, slotOne);
+        QCOMPARE(s.base.Entries("one"), (QStringList { "p1.jpg", "p2.jpg" }));
     }
 
     // A held key repeats press and release; only the real release transfers.
