@@ -27,6 +27,7 @@ void Browser::ListImages()
 
 void Browser::ShowNothing()
 {
+    unshowable_.clear();
     picture1_.Clear();
     display_.Clear();
     window_.RefreshView();
@@ -98,11 +99,16 @@ void Browser::LoadImage(const QString& path)
     state.PanY = 0;
     picture1_.Clear();
     // Linux names keep their case, so PHOTO.PNG is a PNG too.
-    if (!path.endsWith(QStringLiteral("png"), Qt::CaseInsensitive)) {
-        state.PictureLoaded = DecodeFile(path);
-    } else if (context_.PngPluginPresent) {
-        state.PictureLoaded = LoadPng(path) == 0;
-    }
+    bool decoded = false;
+    if (!path.endsWith(QStringLiteral("png"), Qt::CaseInsensitive))
+        decoded = DecodeFile(path);
+    else if (context_.PngPluginPresent)
+        decoded = LoadPng(path) == 0;
+    state.PictureLoaded = decoded;
+    // A digit sends the file named in the status line, so the view must never go on
+    // showing the picture before it.
+    unshowable_ = decoded ? QString()
+                          : QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName();
     DrawPicture(0);
     state.JustCopied = false;
 }
@@ -144,8 +150,13 @@ int Browser::LoadPng(const QString& path)
 void Browser::DrawPicture(int mode)
 {
     const MainWindowState& state = context_.State;
-    if (!state.PictureLoaded || picture1_.IsEmpty())
+    if (!state.PictureLoaded || picture1_.IsEmpty()) {
+        if (!unshowable_.isEmpty()) {
+            display_.ShowNotice(unshowable_);
+            window_.RefreshView();
+        }
         return;
+    }
     if (mode == 0)
         display_.Clear();
     QImage& view = display_.Image();

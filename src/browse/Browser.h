@@ -34,14 +34,16 @@ public:
 
     // Decodes the picture at `path` into the back buffer and draws it. Empty text, or
     // a path where nothing is, clears the back buffer and the view. A picture that
-    // cannot be decoded leaves PictureLoaded false and the view as it was.
+    // cannot be decoded leaves PictureLoaded false, and the view says so with the
+    // file's name until another picture is drawn.
     void LoadImage(const QString& path);
 
     // Decodes a PNG through the plug-in; 0 on success.
     int LoadPng(const QString& path);
 
     // Draws the back buffer into the view: fitted or at actual size, as the display
-    // mode says. Mode 0 clears the view first.
+    // mode says. Mode 0 clears the view first. While the current picture is one that
+    // could not be decoded, every draw shows the notice instead.
     void DrawPicture(int mode);
 
     // Rebuilds the list of the source folder.
@@ -61,6 +63,8 @@ private:
     PictureView display_;
     JpegDecoder jpeg_;
     PngPlugin png_;
+    // The notice for the current picture when it could not be decoded, or empty text.
+    QString unshowable_;
 };
 
 } // namespace vorn

@@ -35,6 +35,13 @@ void PictureView::Resize(QSize size, qreal devicePixelRatio)
 void PictureView::Clear()
 {
     image_.fill(Background());
+    notice_.clear();
+}
+
+void PictureView::ShowNotice(const QString& notice)
+{
+    image_.fill(Background());
+    notice_ = notice;
 }
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 namespace vorn {
 
@@ -15,8 +16,14 @@ public:
     // pixel for pixel, so a fitted picture stays sharp.
     void Resize(QSize size, qreal devicePixelRatio = 1.0);
 
-    // Fills the view with its background.
+    // Fills the view with its background, and takes down any notice.
     void Clear();
+
+    // Fills the view with its background and puts up a notice in place of a picture,
+    // so that a picture that cannot be shown never leaves the previous one on screen.
+    void ShowNotice(const QString& notice);
+    // The notice on show, or empty text.
+    const QString& Notice() const { return notice_; }
 
     QSize Size() const { return image_.size(); }
     QImage& Image() { return image_; }
@@ -26,6 +33,7 @@ public:
 
 private:
     QImage image_;
+    QString notice_;
 };
 
 } // namespace vorn

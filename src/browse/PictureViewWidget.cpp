@@ -31,6 +31,12 @@ void PictureViewWidget::paintEvent(QPaintEvent* event)
     if (image.deviceIndependentSize() != QSizeF(size()))
         painter.fillRect(event->rect(), QColor(PictureView::Background()));
     painter.drawImage(QPointF(0, 0), image);
+    if (!view_.Notice().isEmpty()) {
+        painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+        // A long file name wraps anywhere rather than running off the view.
+        painter.drawText(rect().adjusted(8, 8, -8, -8),
+            Qt::AlignCenter | Qt::TextWrapAnywhere, view_.Notice());
+    }
 }
 
 void PictureViewWidget::mousePressEvent(QMouseEvent* event)

@@ -7,6 +7,7 @@
 #include "app/ProgramContext.h"
 #include "browse/Browser.h"
 #include "browse/OpenCommands.h"
+#include "browse/PictureView.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -275,6 +276,46 @@ private Q_SLOTS:
 
         QTest::mouseClick(rows, Qt::LeftButton, {}, slotOne);
         QCOMPARE(s.base.Entries("one"), (QStringList { "p1.jpg", "p2.jpg" }));
+    }
+
+    // Stepping onto a picture that cannot be decoded takes the previous one off the
+    // view and says so, through Enter and a resize too.
+    void aDamagedPictureIsNeverShownAsThePreviousOne()
+    {
+        Sorter s({ 64, 64 });
+        const QByteArray jpeg = Encode(Gradient(64, 64), "jpg");
+        s.base.Write("src/p2.jpg", jpeg.left(jpeg.size() / 2));
+        auto hasNotice = [&] {
+            const QImage shown = s.display->grab().toImage();
+            const QRect middle(shown.width() / 4, shown.height() / 3, shown.width() / 2,
+                shown.height() / 3);
+            bool text = false;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb pixel = shown.pixel(x, y) & 0xFFFFFF;
+                    if (pixel == (PictureView::Background() & 0xFFFFFF))
+                        continue;
+                    // Anything but the background is the notice's grey text, near the middle.
+                    if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)
+                        || !middle.contains(x, y))
+                        return false;
+                    text = true;
+                }
+            }
+            return text;
+        };
+        QVERIFY(!hasNotice());
+        s.Tap(Qt::Key_Space);
+        // Stepping counts the picture as shown, so its name and size stay in the status
+        // line and it can be sorted away.
+        QVERIFY(s.window->StatusText().startsWith("[移動] 2/5 p2.jpg "));
+        QVERIFY(hasNotice());
+        s.Tap(Qt::Key_Return);
+        QVERIFY(hasNotice());
+        s.window->resize(s.window->size() + QSize(60, 40));
+        QVERIFY(hasNotice());
+        s.Tap(Qt::Key_Space);
+        QVERIFY(!hasNotice());
     }
 
     // A held key repeats press and release; only the real release transfers.

@@ -40,17 +40,30 @@ struct Loading {
         return base.FilePath(name);
     }
 
-    // Loads a picture that must fail, over one that loaded: nothing is drawn.
+    // Loads a picture that must fail, over one that loaded: the good picture leaves the
+    // view, which says that this one cannot be shown.
     void ExpectFailedLoad(const QString& path)
     {
         browser.LoadImage(Picture("good.bmp", Encode(Gradient(8, 8), "bmp")));
         QVERIFY(context.State.PictureLoaded);
-        const QImage shown = browser.Display().Image().copy();
+        QVERIFY(browser.Display().Notice().isEmpty());
         browser.LoadImage(path);
         QCOMPARE(context.State.PictureLoaded, false);
         QVERIFY(browser.Picture1().IsEmpty());
-        QCOMPARE(browser.Display().Image(), shown);
+        QImage background(browser.Display().Size(), QImage::Format_RGB32);
+        background.fill(PictureView::Background());
+        QCOMPARE(browser.Display().Image(), background);
+        QCOMPARE(browser.Display().Notice(),
+            QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName());
         QVERIFY(prompts.messages.isEmpty());
+
+        // Switching the display mode and resizing draw again: the notice stays.
+        context.Options.CurrentFullMode = !context.Options.CurrentFullMode;
+        browser.DrawPicture(0);
+        browser.Display().Resize(QSize(80, 60));
+        browser.DrawPicture(1);
+        QVERIFY(!browser.Display().Notice().isEmpty());
+        QCOMPARE(browser.Display().Image().pixel(70, 50), PictureView::Background());
     }
 
     Sandbox base;
