@@ -29,8 +29,7 @@ bool HasRegisteredFolder(const SlotTable& slots, int page)
 
 void PageButtons::Save()
 {
-    if (context_.PageStore.SavePages(context_.Pages))
-        context_.PageStore.SaveSlots(context_.Pages, context_.Slots, context_.Settings);
+    context_.PageStore.SavePagesAndSlots(context_.Pages, context_.Slots, context_.Settings);
 }
 
 void PageButtons::comAddPage_Click()

@@ -63,25 +63,47 @@ void PageFiles::LoadSlots(const PageTable& pages, SlotTable& slots) const
     }
 }
 
+SettingsText PageFiles::PageText(const PageTable& pages) const
+{
+    SettingsText text { PageFilePath(), {} };
+    for (int i = 0; i < pages.PageCount; ++i)
+        text.lines << pages.PageNames.at(i);
+    return text;
+}
+
+SettingsText PageFiles::SlotText(const PageTable& pages, const SlotTable& slots) const
+{
+    SettingsText text { SlotFilePath(), {} };
+    for (int page = 0; page < pages.PageCount; ++page) {
+        for (const DestinationSlot& slot : slots.Page(page))
+            text.lines << slot.FolderName << slot.FolderPath;
+    }
+    return text;
+}
+
+SettingsText PageFiles::NumberingText(const SettingsFiles& settings)
+{
+    return { settings.GetSettingsFilePath(IndividualTransferFile),
+        settings.ComposeSettingsFile(IndividualTransferFile) };
+}
+
 bool PageFiles::SavePages(const PageTable& pages) const
 {
-    QStringList lines;
-    for (int i = 0; i < pages.PageCount; ++i)
-        lines << pages.PageNames.at(i);
-    return SaveSettingsLines(PageFilePath(), lines, prompts_);
+    const SettingsText text = PageText(pages);
+    return SaveSettingsLines(text.path, text.lines, prompts_);
 }
 
 bool PageFiles::SaveSlots(
     const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const
 {
-    QStringList lines;
-    for (int page = 0; page < pages.PageCount; ++page) {
-        for (const DestinationSlot& slot : slots.Page(page))
-            lines << slot.FolderName << slot.FolderPath;
-    }
-    // The numbering file goes only with a slot file that was written.
-    return SaveSettingsLines(SlotFilePath(), lines, prompts_)
-        && settings.SaveSettingsFile(IndividualTransferFile);
+    return SaveSettingsTogether({ SlotText(pages, slots), NumberingText(settings) }, prompts_);
+}
+
+bool PageFiles::SavePagesAndSlots(
+    const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const
+{
+    return SaveSettingsTogether(
+        { PageText(pages), SlotText(pages, slots), NumberingText(settings) }, prompts_);
 }
 
 } // namespace vorn

@@ -6,6 +6,7 @@ namespace vorn {
 
 struct PageTable;
 class SettingsFiles;
+struct SettingsText;
 class SlotTable;
 class UserPrompts;
 
@@ -29,13 +30,20 @@ public:
     // the rest keep what they hold.
     void LoadSlots(const PageTable& pages, SlotTable& slots) const;
 
-    // Rewrite the files from the tables. SaveSlots also saves the numbering file, so
-    // the slots and their numbering are always written together. A file that cannot be
-    // written is reported and left as it was.
+    // Rewrite the files from the tables. The slot file is always written with the
+    // numbering file, and after a page change with the page file too, as one: each is
+    // read against the others' page order, so either all are new or all stay as they
+    // were. A failure is reported once.
     bool SavePages(const PageTable& pages) const;
     bool SaveSlots(const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const;
+    bool SavePagesAndSlots(
+        const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const;
 
 private:
+    SettingsText PageText(const PageTable& pages) const;
+    SettingsText SlotText(const PageTable& pages, const SlotTable& slots) const;
+    static SettingsText NumberingText(const SettingsFiles& settings);
+
     QString configFolder_;
     UserPrompts& prompts_;
 };

@@ -35,7 +35,7 @@ std::optional<QStringList> ReadTextLines(const QString& path)
     return SplitTextLines(DecodeSettingsText(bytes));
 }
 
-FileWriteResult WriteTextLines(const QString& path, const QStringList& lines)
+QByteArray EncodeTextLines(const QStringList& lines)
 {
     QString text;
     for (QString line : lines) {
@@ -43,7 +43,12 @@ FileWriteResult WriteTextLines(const QString& path, const QStringList& lines)
         text += line;
         text += QStringLiteral("\r\n");
     }
-    return WriteFileAtomically(path, EncodeSettingsText(text));
+    return EncodeSettingsText(text);
+}
+
+FileWriteResult WriteTextLines(const QString& path, const QStringList& lines)
+{
+    return WriteFileAtomically(path, EncodeTextLines(lines));
 }
 
 } // namespace vorn

@@ -19,9 +19,12 @@ QStringList SplitTextLines(const QString& text);
 // Reads every line of the file, or nothing when it is missing or cannot be read.
 std::optional<QStringList> ReadTextLines(const QString& path);
 
-// Writes each line followed by CR LF, replacing the file atomically. A line break
-// inside a line would shift every line after it (a Linux folder name may hold one),
-// so any CR or LF within a line is written as a blank.
+// The bytes of a settings file: each line followed by CR LF. A line break inside a
+// line would shift every line after it (a Linux folder name may hold one), so any CR
+// or LF within a line is written as a blank.
+QByteArray EncodeTextLines(const QStringList& lines);
+
+// Writes the lines as EncodeTextLines makes them, replacing the file atomically.
 FileWriteResult WriteTextLines(const QString& path, const QStringList& lines);
 
 } // namespace vorn

@@ -40,13 +40,32 @@ QString Number(int value)
 
 } // namespace
 
+bool ReportSettingsSave(const FileWriteResult& written, UserPrompts& prompts)
+{
+    if (!written.ok) {
+        prompts.ShowMessage(QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2")
+                                .arg(written.path, written.error));
+    } else if (!written.durable) {
+        // The new file is in place and is what the program reads next time, unless the
+        // machine goes down before the disk has it.
+        prompts.ShowMessage(
+            QStringLiteral("設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。\n%1\n%2")
+                .arg(written.path, written.error));
+    }
+    return written.ok;
+}
+
 bool SaveSettingsLines(const QString& path, const QStringList& lines, UserPrompts& prompts)
 {
-    const FileWriteResult written = WriteTextLines(path, lines);
-    if (!written)
-        prompts.ShowMessage(QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2")
-                                .arg(path, written.error));
-    return written.ok;
+    return ReportSettingsSave(WriteTextLines(path, lines), prompts);
+}
+
+bool SaveSettingsTogether(const QList<SettingsText>& files, UserPrompts& prompts)
+{
+    QList<FileContents> contents;
+    for (const SettingsText& file : files)
+        contents.append({ file.path, EncodeTextLines(file.lines) });
+    return ReportSettingsSave(WriteFilesTogether(contents), prompts);
 }
 
 SettingsFiles::SettingsFiles(const QString& configFolder, OptionSettings& options, PageTable& pages,

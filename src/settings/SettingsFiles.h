@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsLine.h"
+#include "platform/AtomicFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,5 +59,19 @@ private:
 // Writes a settings file's lines; when that fails, says so once, naming the file, and
 // leaves the old file as it was.
 bool SaveSettingsLines(const QString& path, const QStringList& lines, UserPrompts& prompts);
+
+// The lines of one settings file.
+struct SettingsText {
+    QString path;
+    QStringList lines;
+};
+
+// Writes settings files that are read against each other as one (see
+// WriteFilesTogether): all new, or all as they were. A failure is reported once.
+bool SaveSettingsTogether(const QList<SettingsText>& files, UserPrompts& prompts);
+
+// Tells the user what a save left on the disk, when that is not simply the new file;
+// true when the new contents stand.
+bool ReportSettingsSave(const FileWriteResult& written, UserPrompts& prompts);
 
 } // namespace vorn

@@ -13,23 +13,31 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
+#include <sys/statvfs.h>
+
 using namespace vorn;
 using namespace vorn::test;
 
 namespace {
 
 // The real window over `pages` pages named p0, p1, …, with slot s of page p named
-// "n<p>.<s>", and `current` the saved current page.
+// "n<p>.<s>" and registered to `folder`, and `current` the saved current page. With
+// `configDisk` the config folder is a small file system of its own.
 struct Destinations {
-    explicit Destinations(int pages, int current = 0)
+    explicit Destinations(
+        int pages, int current = 0, const QByteArray& folder = "/f/", bool configDisk = false)
     {
-        base.MakeFolder("config");
+        const QString config = base.MakeFolder("config");
+        if (configDisk)
+            disk.emplace(config, "size=64k");
         QByteArray names;
         QByteArray slots;
         for (int p = 0; p < pages; ++p) {
             names += "p" + QByteArray::number(p) + "\r\n";
             for (int s = 0; s < 10; ++s)
-                slots += "n" + QByteArray::number(p) + "." + QByteArray::number(s) + "\r\n/f/\r\n";
+                slots += "n" + QByteArray::number(p) + "." + QByteArray::number(s) + "\r\n"
+                    + folder + "\r\n";
         }
         base.Write("config/設定_ページ.ini", names);
         base.Write("config/設定_フォルダ.ini", slots);
@@ -70,6 +78,7 @@ struct Destinations {
     }
 
     Sandbox base;
+    std::optional<ScratchMount> disk;
     RecordingPrompts prompts;
     std::unique_ptr<MainWindow> window;
     QListWidget* pageList = nullptr;
@@ -159,6 +168,40 @@ private Q_SLOTS:
         d.Click("comDelPage");
         QCOMPARE(d.prompts.questions.size(), 1);
         QCOMPARE(d.Rows(d.pageList), (QStringList { "p0", "p2" }));
+    }
+
+    // A page change rewrites the page file and the slot file (with the numbering) as
+    // one. On a nearly full disk where the new page file fits and the slot file does
+    // not, neither changes, so after a restart every page still shows its own folders.
+    void aPageChangeOnAFullDiskChangesNeitherFile()
+    {
+        const QByteArray longPath = "/a/folder/with/a/rather/long/path/for/this/slot/";
+        Destinations d(30, 0, longPath, true);
+        if (!d.disk || !d.disk->Mounted())
+            QSKIP("cannot mount a small file system here (needs root)");
+        // Leave two blocks free: enough for the page file, not for the slot file.
+        struct statvfs space { };
+        QVERIFY(::statvfs(QFile::encodeName(d.base.FilePath("config")).constData(), &space) == 0);
+        QVERIFY(space.f_bavail > 2);
+        d.base.Write("config/filler", QByteArray(int((space.f_bavail - 2) * space.f_frsize), 'x'));
+        QVERIFY(d.SlotFile().size() > qint64(2 * space.f_frsize));
+        const QByteArray pagesBefore = d.PageFile();
+        const QByteArray slotsBefore = d.SlotFile();
+        const QStringList entriesBefore = d.base.Entries("config");
+
+        d.Click("comAddPage");
+        QCOMPARE(d.prompts.messages.size(), 1);
+        QVERIFY(d.prompts.messages[0].text.startsWith("設定ファイルを保存できませんでした。"));
+        QCOMPARE(d.PageFile(), pagesBefore);
+        QCOMPARE(d.SlotFile(), slotsBefore);
+        QCOMPARE(d.base.Entries("config"), entriesBefore);
+
+        // The next start reads the files as they are: page 1 still shows its own slots.
+        d.window.reset();
+        RecordingPrompts prompts;
+        MainWindow again(d.base.Path(), { {}, d.base.Path() }, prompts);
+        QCOMPARE(again.Context().Pages.PageCount, 30);
+        QCOMPARE(again.Context().Slots.Slot(1, 0).FolderName, QStringLiteral("n1.0"));
     }
 
     void movingPages()

@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(InsertPage(f.pages, f.slots, 2, f.prompts));
         QVERIFY(!f.files.SavePages(f.pages));
         QVERIFY(!f.files.SaveSlots(f.pages, f.slots, f.settings));
-        QCOMPARE(f.prompts.messages.size(), 2); // one a file; the numbering file was not tried
+        QCOMPARE(f.prompts.messages.size(), 2); // one a save, naming the first file refused
         QVERIFY(f.prompts.messages[0].text.contains(f.files.PageFilePath()));
         QVERIFY(f.prompts.messages[1].text.contains(f.files.SlotFilePath()));
         QCOMPARE(f.box.Read("設定_ページ.ini"), pagesBefore);

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace vorn;
 using vorn::test::Sandbox;
 using vorn::test::ScratchMount;
@@ -87,6 +90,71 @@ private Q_SLOTS:
             std::optional<QStringList>({ "one", "", "two lines", "新規" }));
         QCOMPARE(box.Entries(), QStringList { "f.ini" });
         QVERIFY(!ReadTextLines(box.FilePath("missing.ini")));
+    }
+
+    // Files written together all go in, or none does: when a later one cannot be put
+    // in place, those already in get their old contents back, and nothing is left over.
+    void filesGoInTogetherOrNotAtAll_data()
+    {
+        QTest::addColumn<int>("failingRename"); // counted from 1; 0 for none
+        QTest::addColumn<bool>("firstIsNew"); // a.ini did not exist before
+        QTest::newRow("the second fails") << 2 << false;
+        QTest::newRow("the third fails") << 3 << false;
+        QTest::newRow("the second fails after a new first") << 2 << true;
+        QTest::newRow("the first fails") << 1 << false;
+    }
+    void filesGoInTogetherOrNotAtAll()
+    {
+        QFETCH(int, failingRename);
+        QFETCH(bool, firstIsNew);
+        Sandbox box;
+        if (!firstIsNew)
+            box.Write("a.ini", "old a");
+        box.Write("b.ini", "old b");
+        box.Write("c.ini", "old c");
+        int renames = 0;
+        PublishCalls calls = PublishCalls::System();
+        const auto rename = calls.rename;
+        calls.rename = [&](const char* from, const char* to) {
+            if (++renames == failingRename) {
+                errno = EIO;
+                return -1;
+            }
+            return rename(from, to);
+        };
+        const FileWriteResult written = WriteFilesTogether({ { box.FilePath("a.ini"), "new a" },
+                                                               { box.FilePath("b.ini"), "new b" },
+                                                               { box.FilePath("c.ini"), "new c" } },
+            calls);
+        QVERIFY(!written.ok);
+        QCOMPARE(written.path, box.FilePath(QString("abc").mid(failingRename - 1, 1) + ".ini"));
+        QCOMPARE(written.error, QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(box.Exists("a.ini"), !firstIsNew);
+        if (!firstIsNew)
+            QCOMPARE(box.Read("a.ini"), QByteArray("old a"));
+        QCOMPARE(box.Read("b.ini"), QByteArray("old b"));
+        QCOMPARE(box.Read("c.ini"), QByteArray("old c"));
+        QCOMPARE(box.Entries().size(), firstIsNew ? 2 : 3);
+    }
+
+    // A folder that cannot be flushed after the files went in: they stand, and the
+    // result says so rather than "not saved".
+    void anUnflushedFolderStillHoldsTheNewFiles()
+    {
+        Sandbox box;
+        box.Write("a.ini", "old a");
+        PublishCalls calls = PublishCalls::System();
+        calls.syncFolder = [](const QByteArray&) {
+            errno = EIO;
+            return false;
+        };
+        const FileWriteResult written = WriteFilesTogether(
+            { { box.FilePath("a.ini"), "new a" }, { box.FilePath("b.ini"), "new b" } }, calls);
+        QVERIFY(written.ok);
+        QVERIFY(!written.durable);
+        QCOMPARE(box.Read("a.ini"), QByteArray("new a"));
+        QCOMPARE(box.Read("b.ini"), QByteArray("new b"));
+        QCOMPARE(box.Entries(), (QStringList { "a.ini", "b.ini" }));
     }
 
     // A save that cannot finish leaves the old file whole and no temporary file behind.

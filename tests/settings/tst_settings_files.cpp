@@ -287,6 +287,22 @@ private Q_SLOTS:
         QCOMPARE(f.ReadOptions(), kDefaultOptionFile);
         QCOMPARE(f.options.DelTrash, 1);
     }
+
+    // What a save reports: nothing when the new file is safely in; "not saved" only
+    // when the old file still stands; and the truth when the new file is in but the
+    // folder could not be flushed.
+    void aSaveReportsWhatItLeftOnTheDisk()
+    {
+        RecordingPrompts prompts;
+        QVERIFY(ReportSettingsSave({ true, true, {}, {} }, prompts));
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(!ReportSettingsSave({ false, false, "/c/a.ini", "No space" }, prompts));
+        QCOMPARE(prompts.messages.last().text,
+            QStringLiteral("設定ファイルを保存できませんでした。\n/c/a.ini\nNo space"));
+        QVERIFY(ReportSettingsSave({ true, false, "/c/a.ini", "I/O error" }, prompts));
+        QCOMPARE(prompts.messages.last().text,
+            QStringLiteral("設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。\n/c/a.ini\nI/O error"));
+    }
 };
 
 QTEST_GUILESS_MAIN(SettingsFilesTest)
