@@ -26,6 +26,7 @@
 #include "sort/KeyTranslation.h"
 #include "sort/StatusCaption.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace vorn {
@@ -391,6 +393,33 @@ void MainWindow::OpenPageEditor()
     if (context_->EditorResult == 1 && pages_->currentItem() != nullptr)
         pages_->currentItem()->setText(
             context_->Pages.PageNames.at(std::size_t(context_->Pages.CurrentPage)));
+}
+
+void MainWindow::OpenHandedOver(const QString& path)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    if (!path.isEmpty())
+        pendingHandOvers_.append(path);
+    OpenPendingHandOvers();
+}
+
+void MainWindow::OpenPendingHandOvers()
+{
+    if (pendingHandOvers_.isEmpty())
+        return;
+    constexpr int kDialogCheckMs = 200;
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(kDialogCheckMs, this, &MainWindow::OpenPendingHandOvers);
+        return;
+    }
+    // Only the last matters: each opening replaces the source folder.
+    const QString path = pendingHandOvers_.takeLast();
+    pendingHandOvers_.clear();
+    lifecycle_->OpenCommandLinePath(path);
+    UpdateStatus();
 }
 
 void MainWindow::RefreshPageRows()

@@ -66,6 +66,12 @@ public:
 
     static QString AboutText();
 
+    // A later start of the program handed over `path` (absolute; empty to only come
+    // forward): opens it as the command line would have, and brings the window to the
+    // front. While a dialog is open the opening waits for it to close, so that a
+    // question about one picture is never answered for another.
+    void OpenHandedOver(const QString& path);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -86,6 +92,7 @@ private:
     bool HandleFolderListDrag(QEvent* event);
     void MarkDropRow(int row);
     void OpenPageEditor();
+    void OpenPendingHandOvers();
 
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<Browser> browser_;
@@ -120,6 +127,8 @@ private:
     // Key presses that arrive before this moment (in the events' own clock) piled up
     // while the program was busy stepping, and are dropped rather than replayed.
     quint64 busyUntil_ = 0;
+    // Paths handed over while a dialog was open, in the order they came.
+    QStringList pendingHandOvers_;
 };
 
 } // namespace vorn

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -107,6 +108,28 @@ private Q_SLOTS:
         QCOMPARE(asked, base.FilePath("src/") + name + "を削除しますか？");
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(base.Exists("src/" + name));
+    }
+
+    // A folder handed over by a second start while a dialog is open waits for the
+    // dialog to close: the question on screen is about the picture it names.
+    void aHandedOverFolderWaitsForTheOpenDialog()
+    {
+        Sandbox base;
+        base.MakeFolder("first");
+        const QString second = base.MakeFolder("second");
+        RecordingPrompts prompts;
+        MainWindow window(base.Path(), { { base.FilePath("first") }, base.Path() }, prompts);
+        window.ShowAsPlaced();
+        QDialog question(&window);
+        QTimer::singleShot(0, &question, [&] {
+            window.OpenHandedOver(second);
+            QTest::qWait(300);
+            QCOMPARE(window.Context().State.Images.SourceFolder, base.FilePath("first/"));
+            question.reject();
+        });
+        question.exec();
+        QTRY_COMPARE(window.Context().State.Images.SourceFolder, second);
+        QVERIFY(window.windowTitle().endsWith("[ " + second + " ]"));
     }
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+namespace vorn {
+
+// Keeps one running program per settings folder. Two programs on the same settings
+// would each save their own tables over the other's, so a later start hands its
+// argument to the program already running and leaves.
+//
+// The first start holds a lock file in the settings folder (a lock left by a program
+// that crashed is recognised by its process and taken over) and listens on a local
+// socket named from that folder's path, in the user's own runtime folder and open to
+// the user alone.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SingleInstance(const QString& configFolder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Role {
+        First, // this process runs the program and hears later starts
+        HandedOver, // the running program took the argument; this one may leave
+        Unreachable, // another program holds the lock but did not answer in time
+    };
+
+    // Becomes the first, or hands `path` (absolute, or empty to only bring the
+    // running window forward) to the program that is. Waits up to `timeoutMs` for a
+    // program that is still starting up or shutting down.
+    Role Start(const QString& path, int timeoutMs = 5000);
+
+    // The socket's full path for a settings folder.
+    static QString ServerPath(const QString& configFolder);
+
+Q_SIGNALS:
+    // A later start asked for `path` to be opened (empty: only come forward).
+    void Requested(const QString& path);
+
+private:
+    bool Listen();
+    bool HandOver(const QString& path, int timeoutMs);
+    void Accept();
+
+    QLockFile lock_;
+    QLocalServer server_;
+    QString serverPath_;
+};
+
+} // namespace vorn
