@@ -107,8 +107,9 @@ void Browser::LoadImage(const QString& path)
     state.PictureLoaded = decoded;
     // A digit sends the file named in the status line, so the view must never go on
     // showing the picture before it.
-    unshowable_ = decoded ? QString()
-                          : QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName();
+    unshowable_ = decoded
+        ? QString()
+        : QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName();
     DrawPicture(0);
     state.JustCopied = false;
 }

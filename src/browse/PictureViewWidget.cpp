@@ -34,8 +34,8 @@ void PictureViewWidget::paintEvent(QPaintEvent* event)
     if (!view_.Notice().isEmpty()) {
         painter.setPen(QColor(0xC0, 0xC0, 0xC0));
         // A long file name wraps anywhere rather than running off the view.
-        painter.drawText(rect().adjusted(8, 8, -8, -8),
-            Qt::AlignCenter | Qt::TextWrapAnywhere, view_.Notice());
+        painter.drawText(
+            rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWrapAnywhere, view_.Notice());
     }
 }
 

@@ -16,7 +16,7 @@ namespace vorn {
 namespace {
 
 // A request is one path; anything longer is not from the program.
-constexpr qint64 kMaxRequest = 64 * 1024;
+constexpr qint64 kMaxRequest = qint64(64) * 1024;
 // A later start that connects and then says nothing is let go after this long.
 constexpr int kRequestTimeoutMs = 5000;
 constexpr int kRetryMs = 100;
@@ -47,10 +47,10 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::ServerPath(const QString& configFolder)
 {
-    const QByteArray digest
-        = QCryptographicHash::hash(CanonicalFolder(configFolder).toUtf8(), QCryptographicHash::Sha256)
-              .toHex()
-              .left(24);
+    const QByteArray digest = QCryptographicHash::hash(
+        CanonicalFolder(configFolder).toUtf8(), QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(24);
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
         + QStringLiteral("/vorn-") + QString::fromLatin1(digest);
 }

@@ -48,9 +48,9 @@ bool ReportSettingsSave(const FileWriteResult& written, UserPrompts& prompts)
     } else if (!written.durable) {
         // The new file is in place and is what the program reads next time, unless the
         // machine goes down before the disk has it.
-        prompts.ShowMessage(
-            QStringLiteral("設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。\n%1\n%2")
-                .arg(written.path, written.error));
+        prompts.ShowMessage(QStringLiteral(
+            "設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。\n%1\n%2")
+                                .arg(written.path, written.error));
     }
     return written.ok;
 }

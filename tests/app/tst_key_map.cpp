@@ -287,8 +287,8 @@ private Q_SLOTS:
         s.base.Write("src/p2.jpg", jpeg.left(jpeg.size() / 2));
         auto hasNotice = [&] {
             const QImage shown = s.display->grab().toImage();
-            const QRect middle(shown.width() / 4, shown.height() / 3, shown.width() / 2,
-                shown.height() / 3);
+            const QRect middle(
+                shown.width() / 4, shown.height() / 3, shown.width() / 2, shown.height() / 3);
             bool text = false;
             for (int y = 0; y < shown.height(); ++y) {
                 for (int x = 0; x < shown.width(); ++x) {

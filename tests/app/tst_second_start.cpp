@@ -44,11 +44,13 @@ struct Installed {
         return process;
     }
 
-    // Runs the program to its end; its exit status, or -1 when it did not end in time.
+    // Runs the program from the sandbox's folder to its end; its exit status, or -1
+    // when it did not end in time.
     int Run(const QStringList& arguments)
     {
         QProcess process;
         process.setProcessEnvironment(desktop.Environment());
+        process.setWorkingDirectory(base.Path());
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(Program(), arguments);
         if (!process.waitForFinished(10000)) {
@@ -84,7 +86,7 @@ private Q_SLOTS:
         const QByteArray pagesBefore = vorn.base.Read("bin/config/設定_ページ.ini");
 
         // A relative path counts from where the second start was made.
-        QCOMPARE(vorn.Run({ vorn.base.FilePath("second") }), 0);
+        QCOMPARE(vorn.Run({ "second" }), 0);
         QVERIFY(vorn.desktop.WaitForWindow(vorn.Title("second")));
         QCOMPARE(vorn.Run({}), 0); // no argument: the window only comes forward
         QCOMPARE(vorn.desktop.WindowTitles("Vorn [ ").size(), 1);

@@ -36,8 +36,8 @@ struct Destinations {
         for (int p = 0; p < pages; ++p) {
             names += "p" + QByteArray::number(p) + "\r\n";
             for (int s = 0; s < 10; ++s)
-                slots += "n" + QByteArray::number(p) + "." + QByteArray::number(s) + "\r\n"
-                    + folder + "\r\n";
+                slots += "n" + QByteArray::number(p) + "." + QByteArray::number(s) + "\r\n" + folder
+                    + "\r\n";
         }
         base.Write("config/設定_ページ.ini", names);
         base.Write("config/設定_フォルダ.ini", slots);
@@ -258,8 +258,9 @@ private Q_SLOTS:
         QWidget* view = d.window->findChild<QWidget*>("Display");
         view->setFocus();
         QCOMPARE(d.window->focusWidget(), view);
-        QMouseEvent move(QEvent::MouseMove, QPointF(20, 5), d.pageList->viewport()->mapToGlobal(QPointF(20, 5)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 5),
+            d.pageList->viewport()->mapToGlobal(QPointF(20, 5)), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
         QApplication::sendEvent(d.pageList->viewport(), &move);
         QCOMPARE(d.window->focusWidget(), static_cast<QWidget*>(d.pageList));
         QCOMPARE(d.C().State.FocusPane, 2);

@@ -122,9 +122,9 @@ private Q_SLOTS:
             }
             return rename(from, to);
         };
-        const FileWriteResult written = WriteFilesTogether({ { box.FilePath("a.ini"), "new a" },
-                                                               { box.FilePath("b.ini"), "new b" },
-                                                               { box.FilePath("c.ini"), "new c" } },
+        const FileWriteResult written = WriteFilesTogether(
+            { { box.FilePath("a.ini"), "new a" }, { box.FilePath("b.ini"), "new b" },
+                { box.FilePath("c.ini"), "new c" } },
             calls);
         QVERIFY(!written.ok);
         QCOMPARE(written.path, box.FilePath(QString("abc").mid(failingRename - 1, 1) + ".ini"));

@@ -301,7 +301,8 @@ private Q_SLOTS:
             QStringLiteral("設定ファイルを保存できませんでした。\n/c/a.ini\nNo space"));
         QVERIFY(ReportSettingsSave({ true, false, "/c/a.ini", "I/O error" }, prompts));
         QCOMPARE(prompts.messages.last().text,
-            QStringLiteral("設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。\n/c/a.ini\nI/O error"));
+            QStringLiteral("設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでし"
+                           "た。\n/c/a.ini\nI/O error"));
     }
 };
 

@@ -64,12 +64,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty: a hidden .jpg") << "" << "ファイル名を入力してください";
-        QTest::newRow("a slash") << "a/b" << "このファイル名は使えません";
-        QTest::newRow("up and out") << "../escaped" << "このファイル名は使えません";
-        QTest::newRow("dot") << "." << "このファイル名は使えません";
-        QTest::newRow("dot dot") << ".." << "このファイル名は使えません";
-        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << "このファイル名は使えません";
+        QTest::newRow("empty: a hidden .jpg") << ""
+                                              << "ファイル名を入力してください";
+        QTest::newRow("a slash") << "a/b"
+                                 << "このファイル名は使えません";
+        QTest::newRow("up and out") << "../escaped"
+                                    << "このファイル名は使えません";
+        QTest::newRow("dot") << "."
+                             << "このファイル名は使えません";
+        QTest::newRow("dot dot") << ".."
+                                 << "このファイル名は使えません";
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
+                             << "このファイル名は使えません";
     }
     void aNameOutsideTheFolderIsRefused()
     {

@@ -32,8 +32,8 @@ public:
             return;
         }
         QDir().mkpath(runtimeFolder_);
-        QFile::setPermissions(runtimeFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtimeFolder_,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Parallel tests each take a display of their own.
         for (int attempt = 0; attempt < 20 && !server_; ++attempt) {
             const int display = 100 + int((::getpid() + attempt * 37) % 800);
