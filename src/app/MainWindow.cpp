@@ -98,7 +98,16 @@ MainWindow::MainWindow(
     lifecycle_->Form_Load(launch);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The controls report keys, focus changes and drops to the state below, which the
+    // members' destructors free before the base class destroys the controls. So they
+    // go first, unwatched, while that state is still there.
+    for (QObject* watched : std::initializer_list<QObject*> {
+             display_, pages_, folderList_, folderList_->viewport(), client_, bar_ })
+        watched->removeEventFilter(this);
+    delete takeCentralWidget();
+}
 
 void MainWindow::BuildControls(QWidget* client)
 {
