@@ -111,8 +111,9 @@ Publish RenameWithoutReplacing(const QByteArray& from, const QByteArray& to, int
 }
 
 // Copies the open file into a new temporary file in `folder`, created exclusively,
-// with the source's permissions and times, flushed to the disk. Returns its path, or
-// empty with `*error` set; nothing is left behind on failure.
+// with the source's permissions (less setuid, setgid and sticky, as cp does) and
+// times, flushed to the disk. Returns its path, or empty with `*error` set; nothing is
+// left behind on failure.
 QByteArray CopyToTemporary(
     int source, const struct stat& facts, const QByteArray& folder, int* error)
 {
@@ -142,7 +143,7 @@ QByteArray CopyToTemporary(
             return fail();
     }
     const std::array<timespec, 2> times { facts.st_atim, facts.st_mtim };
-    if (::fchmod(out.fd, facts.st_mode & 07777) != 0 || ::futimens(out.fd, times.data()) != 0
+    if (::fchmod(out.fd, facts.st_mode & 0777) != 0 || ::futimens(out.fd, times.data()) != 0
         || ::fsync(out.fd) != 0)
         return fail();
     if (::close(out.Release()) != 0) {
@@ -179,91 +180,18 @@ FileOpResult TargetFolderMissing(const QByteArray& target, int error)
     return result;
 }
 
-// Copies `source` to a new file at `target` that did not exist (or replaces it when
-// `replace`), through a temporary file in the target's folder.
-FileOpResult CopyThroughTemporary(const QByteArray& source, const QByteArray& target, bool replace)
+bool Is(const struct stat& facts, const FileIdentity& identity)
 {
-    int fd = -1;
-    struct stat facts { };
-    if (FileOpResult opened = OpenSource(source, &fd, &facts); !opened)
-        return opened;
-    Descriptor in(fd);
-
-    int error = 0;
-    const QByteArray folder = FolderOf(target);
-    const QByteArray temporary = CopyToTemporary(in.fd, facts, folder, &error);
-    if (temporary.isEmpty())
-        return TargetFolderMissing(target, error);
-
-    if (replace) {
-        if (::rename(temporary.constData(), target.constData()) != 0) {
-            error = errno;
-            ::unlink(temporary.constData());
-            return FileOpResult::FromErrno(error);
-        }
-    } else {
-        const Publish published = RenameWithoutReplacing(temporary, target, &error);
-        if (published != Publish::Done) {
-            ::unlink(temporary.constData());
-            return FileOpResult::FromErrno(published == Publish::Exists ? EEXIST : error);
-        }
-    }
-    SyncFolder(folder);
-    return FileOpResult::Success();
+    return quint64(facts.st_dev) == identity.device && quint64(facts.st_ino) == identity.inode;
 }
 
-} // namespace
-
-FileOpResult SystemFileOperations::CopyFile(
-    const QString& source, const QString& target, bool replace)
-{
-    return CopyThroughTemporary(Native(source), Native(target), replace);
-}
-
-FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString& target)
-{
-    const QByteArray from = Native(source);
-    const QByteArray to = Native(target);
-    struct stat facts { };
-    if (::stat(from.constData(), &facts) != 0)
-        return FileOpResult::FromErrno(errno);
-    if (!S_ISREG(facts.st_mode))
-        return FileOpResult::FromErrno(EINVAL);
-
-    int error = 0;
-    const Publish renamed = RenameWithoutReplacing(from, to, &error);
-    if (renamed == Publish::Done) {
-        SyncFolder(FolderOf(to));
-        SyncFolder(FolderOf(from));
-        return FileOpResult::Success();
-    }
-    if (renamed == Publish::Exists)
-        return FileOpResult::FromErrno(EEXIST);
-    if (renamed == Publish::Failed && error != EXDEV)
-        return TargetFolderMissing(to, error);
-
-    // Another file system (or one without hard links): copy, publish, and only then
-    // remove the source. If removing it fails, the copy goes again, so the user is
-    // left with exactly the one picture they had.
-    if (FileOpResult copied = CopyThroughTemporary(from, to, false); !copied)
-        return copied;
-    if (::unlink(from.constData()) != 0) {
-        error = errno;
-        ::unlink(to.constData());
-        SyncFolder(FolderOf(to));
-        return FileOpResult::FromErrno(error);
-    }
-    SyncFolder(FolderOf(from));
-    return FileOpResult::Success();
-}
-
-FileOpResult SystemFileOperations::TrashFile(const QString& path)
+FileOpResult TrashNative(const QByteArray& path)
 {
     // Qt's QFile::moveToTrash is not used: in Qt 6.4 it "trashes" into the working
     // directory and reports success when ~/.local/share does not exist. GIO follows
     // the trash specification (home trash, or the volume's .Trash-$uid, with the info
     // file written before the move).
-    GFile* file = g_file_new_for_path(Native(path).constData());
+    GFile* file = g_file_new_for_path(path.constData());
     GError* error = nullptr;
     const gboolean trashed = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
@@ -283,6 +211,210 @@ FileOpResult SystemFileOperations::TrashFile(const QString& path)
     }
     g_error_free(error);
     return result;
+}
+
+enum class Replaced { Done, NameFree, Failed };
+
+// Puts `from` (on the target's file system) in place of the file in the way at
+// `target`, which must still be the one the user chose. To the trash: the old file
+// goes first, and the name is then free (the caller publishes without replacing). For
+// good: the two swap names in one step and the one that came out is checked, so the
+// old file goes only as the new one arrives.
+Replaced ReplaceInTheWay(const QByteArray& from, const QByteArray& target,
+    const Overwrite& overwrite, FileOpResult* failure)
+{
+    struct stat there { };
+    if (::lstat(target.constData(), &there) != 0) {
+        if (errno == ENOENT)
+            return Replaced::NameFree;
+        *failure = FileOpResult::FromErrno(errno);
+        return Replaced::Failed;
+    }
+    if (!Is(there, overwrite.inTheWay)) {
+        *failure = { FileOpError::TargetChanged, {} };
+        return Replaced::Failed;
+    }
+    if (overwrite.toTrash) {
+        *failure = TrashNative(target);
+        return failure->ok() ? Replaced::NameFree : Replaced::Failed;
+    }
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE)
+        == 0) {
+        struct stat out { };
+        if (::lstat(from.constData(), &out) == 0 && Is(out, overwrite.inTheWay)) {
+            ::unlink(from.constData());
+            return Replaced::Done;
+        }
+        // Another file took the name between the check and the swap: swap back.
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+        *failure = { FileOpError::TargetChanged, {} };
+        return Replaced::Failed;
+    }
+    if (!IsRefusedFlag(errno)) {
+        *failure = FileOpResult::FromErrno(errno);
+        return Replaced::Failed;
+    }
+    // A file system that cannot swap: replace in one step, the check being a moment old.
+    if (::rename(from.constData(), target.constData()) != 0) {
+        *failure = FileOpResult::FromErrno(errno);
+        return Replaced::Failed;
+    }
+    return Replaced::Done;
+}
+
+// Gives the file `from` the name `target`: without ever replacing a file there, or in
+// place of the one `overwrite` names. `*acrossDrives` (when given) is set when only a
+// copy can get it there: another file system, or one without the means to publish
+// safely by renaming.
+FileOpResult PublishAt(const QByteArray& from, const QByteArray& target,
+    const std::optional<Overwrite>& overwrite, bool* acrossDrives = nullptr)
+{
+    if (overwrite) {
+        FileOpResult failure;
+        switch (ReplaceInTheWay(from, target, *overwrite, &failure)) {
+        case Replaced::Done: return FileOpResult::Success();
+        case Replaced::Failed: return failure;
+        case Replaced::NameFree: break;
+        }
+    }
+    int error = 0;
+    switch (RenameWithoutReplacing(from, target, &error)) {
+    case Publish::Done: return FileOpResult::Success();
+    case Publish::Exists: return FileOpResult::FromErrno(EEXIST);
+    case Publish::CannotLink:
+        if (acrossDrives != nullptr)
+            *acrossDrives = true;
+        return FileOpResult::FromErrno(error);
+    case Publish::Failed: break;
+    }
+    if (error == EXDEV && acrossDrives != nullptr)
+        *acrossDrives = true;
+    return TargetFolderMissing(target, error);
+}
+
+// Flushes a folder after a change was published; a failure is reported with the
+// change, which stands.
+void Flush(const QByteArray& folder, FileOpResult& result)
+{
+    if (!SyncFolder(folder) && !result.unflushed) {
+        result.unflushed = true;
+        result.detail = QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+// A copy of `source` published at `target`, flushed; the source's descriptor and its
+// facts when it was opened come back for a move to check against.
+FileOpResult CopyAndPublish(const QByteArray& source, const QByteArray& target,
+    const std::optional<Overwrite>& overwrite, Descriptor* opened, struct stat* facts)
+{
+    int fd = -1;
+    if (FileOpResult result = OpenSource(source, &fd, facts); !result)
+        return result;
+    opened->fd = fd;
+
+    int error = 0;
+    const QByteArray folder = FolderOf(target);
+    const QByteArray temporary = CopyToTemporary(fd, *facts, folder, &error);
+    if (temporary.isEmpty())
+        return TargetFolderMissing(target, error);
+    FileOpResult published = PublishAt(temporary, target, overwrite);
+    if (!published) {
+        ::unlink(temporary.constData());
+        return published;
+    }
+    Flush(folder, published);
+    return published;
+}
+
+// True while the file at `path` is still the one copied from: the same file, of the
+// same length, not written since it was opened.
+bool StillTheCopiedFile(const QByteArray& path, const struct stat& opened)
+{
+    struct stat now { };
+    return ::lstat(path.constData(), &now) == 0 && now.st_dev == opened.st_dev
+        && now.st_ino == opened.st_ino && now.st_size == opened.st_size
+        && now.st_mtim.tv_sec == opened.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+}
+
+// A move that needs a copy: the copy is published first, then the source goes, but
+// only while it is still the file that was copied. A source that another program
+// changed meanwhile stays beside the copy; one that it deleted leaves the copy as the
+// picture.
+FileOpResult MoveByCopy(
+    const QByteArray& from, const QByteArray& to, const std::optional<Overwrite>& overwrite)
+{
+    Descriptor source(-1);
+    struct stat facts { };
+    FileOpResult moved = CopyAndPublish(from, to, overwrite, &source, &facts);
+    if (!moved)
+        return moved;
+    struct stat gone { };
+    if (::lstat(from.constData(), &gone) != 0 && errno == ENOENT)
+        return moved;
+    if (!StillTheCopiedFile(from, facts))
+        return { FileOpError::SourceChanged, {} };
+    if (::unlink(from.constData()) != 0) {
+        // The source stays, so the copy goes again: the user is left with exactly the
+        // one picture they had (the file in the way, if any, is in the trash).
+        const int error = errno;
+        ::unlink(to.constData());
+        SyncFolder(FolderOf(to));
+        return FileOpResult::FromErrno(error);
+    }
+    Flush(FolderOf(from), moved);
+    return moved;
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentifyFile(const QString& path)
+{
+    struct stat facts { };
+    if (::lstat(Native(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return std::nullopt;
+    return FileIdentity { quint64(facts.st_dev), quint64(facts.st_ino) };
+}
+
+FileOpResult SystemFileOperations::CopyFile(
+    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+{
+    Descriptor opened(-1);
+    struct stat facts { };
+    return CopyAndPublish(Native(source), Native(target), overwrite, &opened, &facts);
+}
+
+FileOpResult SystemFileOperations::MoveFile(
+    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+{
+    const QByteArray from = Native(source);
+    const QByteArray to = Native(target);
+    struct stat facts { };
+    if (::stat(from.constData(), &facts) != 0)
+        return FileOpResult::FromErrno(errno);
+    if (!S_ISREG(facts.st_mode))
+        return FileOpResult::FromErrno(EINVAL);
+
+    // On one file system a rename moves the picture in one step; on another, or one
+    // that cannot publish by renaming, only a copy can.
+    struct stat folder { };
+    if (::stat(FolderOf(to).constData(), &folder) == 0 && folder.st_dev == facts.st_dev) {
+        bool acrossDrives = false;
+        FileOpResult moved = PublishAt(from, to, overwrite, &acrossDrives);
+        if (moved) {
+            Flush(FolderOf(to), moved);
+            Flush(FolderOf(from), moved);
+            return moved;
+        }
+        if (!acrossDrives)
+            return moved;
+    }
+    return MoveByCopy(from, to, overwrite);
+}
+
+FileOpResult SystemFileOperations::TrashFile(const QString& path)
+{
+    return TrashNative(Native(path));
 }
 
 FileOpResult SystemFileOperations::RemoveFile(const QString& path)

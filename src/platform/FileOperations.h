@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vorn {
 
 // What went wrong in a file operation; the user interface alone decides how to word it.
@@ -14,18 +16,41 @@ enum class FileOpError {
     DiskFull,
     ReadOnlyDrive,
     TrashUnavailable, // no trash can take the file on its drive
+    TargetChanged, // another file took the place of the one chosen to be overwritten
+    SourceChanged, // the source changed while it was copied across drives; both kept
     Other,
 };
 
 struct FileOpResult {
     FileOpError error = FileOpError::None;
     QString detail; // the operating system's own words, when it had any
+    // Done, but a folder could not be flushed afterwards, so a crash could still take
+    // the change back; `detail` says why.
+    bool unflushed = false;
 
     bool ok() const { return error == FileOpError::None; }
     explicit operator bool() const { return ok(); }
 
     static FileOpResult Success() { return {}; }
     static FileOpResult FromErrno(int error);
+};
+
+// Which file a path named at one moment, so that an operation can tell whether the
+// file there now is still that one.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path`, or nothing when there is none.
+std::optional<FileIdentity> IdentifyFile(const QString& path);
+
+// A file in the way that the user chose to overwrite, and where it goes: to the trash
+// or for good. Only that very file is ever replaced.
+struct Overwrite {
+    FileIdentity inTheWay;
+    bool toTrash = true;
 };
 
 // The changes the program makes to picture files. Every operation either completes or
@@ -36,15 +61,21 @@ public:
     virtual ~FileOperations() = default;
 
     // Copies `source` to the full path `target`, keeping its modification time and
-    // permissions. With `replace`, an existing target is replaced in one step (the new
-    // contents are complete on disk before the old file goes); without it an existing
-    // target is a conflict.
-    virtual FileOpResult CopyFile(const QString& source, const QString& target, bool replace) = 0;
+    // permissions (never setuid or setgid). The copy is complete and flushed before it
+    // takes the target's name. An existing target is a conflict, unless it is the file
+    // `overwrite` names: that one goes (to the trash, or replaced in one step) only
+    // once the new contents are on disk.
+    virtual FileOpResult CopyFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite = std::nullopt)
+        = 0;
 
-    // Moves `source` to the full path `target`; an existing target is a conflict.
-    // Across file systems the copy is complete and flushed before the source is
-    // removed.
-    virtual FileOpResult MoveFile(const QString& source, const QString& target) = 0;
+    // Moves `source` to the full path `target`; an existing target is a conflict
+    // unless `overwrite` names it, as for CopyFile. Across file systems the copy is
+    // complete and flushed before the source is removed, and the source is removed
+    // only while it is still the file that was copied.
+    virtual FileOpResult MoveFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite = std::nullopt)
+        = 0;
 
     // Moves the file into the desktop's trash, where the file manager can restore it.
     virtual FileOpResult TrashFile(const QString& path) = 0;
@@ -65,8 +96,10 @@ public:
 // trash.
 class SystemFileOperations final : public FileOperations {
 public:
-    FileOpResult CopyFile(const QString& source, const QString& target, bool replace) override;
-    FileOpResult MoveFile(const QString& source, const QString& target) override;
+    FileOpResult CopyFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite = std::nullopt) override;
+    FileOpResult MoveFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite = std::nullopt) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
 };

@@ -28,6 +28,10 @@ QString DescribeFileOpError(const FileOpResult& result)
     case FileOpError::ReadOnlyDrive: return QStringLiteral("書き込みできないドライブです。");
     case FileOpError::TrashUnavailable:
         return QStringLiteral("このドライブのファイルはごみ箱に入れられません。");
+    case FileOpError::TargetChanged:
+        return QStringLiteral("上書きする予定だったファイルが別のファイルに変わっています。");
+    case FileOpError::SourceChanged:
+        return QStringLiteral("移動中に元のファイルが変更されたため、元のファイルも残しました。");
     case FileOpError::Other: break;
     }
     return result.detail;
@@ -58,28 +62,43 @@ bool ImageFileOperations::RefuseOptical(const QString& path, const QString& mess
 bool ImageFileOperations::Report(
     const QString& failure, const QString& path, const FileOpResult& result)
 {
+    if (result && result.unflushed) {
+        // The change stands; only its safety against a crash could not be confirmed.
+        prompts_.ShowMessage(QStringLiteral("ディスクへの書き込みを確認できませんでした。\n") + path
+            + u'\n' + result.detail);
+    }
     if (result)
         return true;
     prompts_.ShowMessage(failure + u'\n' + path + u'\n' + DescribeFileOpError(result));
     return false;
 }
 
-bool ImageFileOperations::CopyImageFile(const QString& source, const QString& destination)
+std::optional<Overwrite> ImageFileOperations::OverwriteOf(
+    const std::optional<FileIdentity>& inTheWay) const
+{
+    if (!inTheWay)
+        return std::nullopt;
+    return Overwrite { *inTheWay, options_.DelTrash == 0 };
+}
+
+bool ImageFileOperations::CopyImageFile(
+    const QString& source, const QString& destination, const std::optional<FileIdentity>& inTheWay)
 {
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへのコピーはできません。")))
         return false;
     return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
-        files_.CopyFile(source, ResolveTarget(source, destination), true));
+        files_.CopyFile(source, ResolveTarget(source, destination), OverwriteOf(inTheWay)));
 }
 
-bool ImageFileOperations::MoveImageFile(const QString& source, const QString& destination)
+bool ImageFileOperations::MoveImageFile(
+    const QString& source, const QString& destination, const std::optional<FileIdentity>& inTheWay)
 {
     if (RefuseOptical(source, QStringLiteral("指定のメディアからの移動はできません。")))
         return false;
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへの移動はできません。")))
         return false;
     return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
-        files_.MoveFile(source, ResolveTarget(source, destination)));
+        files_.MoveFile(source, ResolveTarget(source, destination), OverwriteOf(inTheWay)));
 }
 
 bool ImageFileOperations::DeleteImageFile(const QString& path)

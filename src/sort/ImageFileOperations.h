@@ -23,12 +23,17 @@ public:
     // True when the drive (a mount point, or any path on it) is an optical drive.
     bool IsCdRomDrive(const QString& drive) const;
 
-    // Copies, replacing a file of the target name. Copying from a disc is allowed.
-    bool CopyImageFile(const QString& source, const QString& destination);
+    // Copies without replacing anything, except the file `inTheWay` names when given:
+    // the one the user chose to overwrite, which then goes as DelTrash says (to the
+    // trash or for good), and only once the copy is complete. Copying from a disc is
+    // allowed.
+    bool CopyImageFile(const QString& source, const QString& destination,
+        const std::optional<FileIdentity>& inTheWay = std::nullopt);
 
-    // Moves without replacing anything; the source drive is checked before the
-    // destination's.
-    bool MoveImageFile(const QString& source, const QString& destination);
+    // Moves without replacing anything but `inTheWay`, as for CopyImageFile; the
+    // source drive is checked before the destination's.
+    bool MoveImageFile(const QString& source, const QString& destination,
+        const std::optional<FileIdentity>& inTheWay = std::nullopt);
 
     // Deletes to the trash (DelTrash 0) or for good (DelTrash 1), without a question.
     bool DeleteImageFile(const QString& path);
@@ -36,6 +41,7 @@ public:
 private:
     bool RefuseOptical(const QString& path, const QString& message);
     bool Report(const QString& failure, const QString& path, const FileOpResult& result);
+    std::optional<Overwrite> OverwriteOf(const std::optional<FileIdentity>& inTheWay) const;
 
     FileOperations& files_;
     DriveTypes& drives_;

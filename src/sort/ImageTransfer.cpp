@@ -59,28 +59,35 @@ void ImageTransfer::TransferCurrentImage(int slot)
     }
     const QString folder = WithTrailingSlash(destination.FolderPath);
 
-    const std::optional<QString> target = destination.EnableNum == 1
+    const std::optional<Target> target = destination.EnableNum == 1
         ? NumberedTarget(slot, folder, name)
         : SameNameTarget(source, folder, name);
     // A target that is the picture itself (its own folder, its own name) changes nothing.
-    if (!target || IsSameFile(*target, source))
+    if (!target || IsSameFile(target->path, source))
         return;
+    // Whatever the settings put into a name, the picture lands directly in the slot's
+    // folder under a plain name, or not at all.
+    const QString targetName = target->path.mid(folder.size());
+    if (!target->path.startsWith(folder) || !IsNameWithinFolder(targetName)) {
+        prompts.ShowMessage(QStringLiteral("このファイル名では転送できません\n") + targetName);
+        return;
+    }
 
     if (state.TransferMode != 0) {
-        if (files_.CopyImageFile(source, *target)) {
+        if (files_.CopyImageFile(source, target->path, target->inTheWay)) {
             state.JustCopied = true;
             state.CopiedSlot = slot;
             window_.UpdateStatus();
         }
         return;
     }
-    if (!files_.MoveImageFile(source, *target))
+    if (!files_.MoveImageFile(source, target->path, target->inTheWay))
         return;
     browser_.TakeOutCurrentImage();
     window_.UpdateStatus();
 }
 
-std::optional<QString> ImageTransfer::NumberedTarget(
+std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
     int slot, const QString& folder, const QString& name)
 {
     const OptionSettings& options = context_.Options;
@@ -101,17 +108,17 @@ std::optional<QString> ImageTransfer::NumberedTarget(
     // The number is used up now, even if the copy or move is then refused.
     if (options.owMemIndSeqNum == 1)
         destination.NextNum = *chosen + 1;
-    return folder + prefix + SequenceNumberText(*chosen, digits) + extension;
+    return Target { folder + prefix + SequenceNumberText(*chosen, digits) + extension, {} };
 }
 
-std::optional<QString> ImageTransfer::SameNameTarget(
+std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(
     const QString& source, const QString& folder, const QString& name)
 {
     const OptionSettings& options = context_.Options;
     const QString sameName = folder + name;
     // A hidden file of that name is in the way as much as any other.
     if (!FileExists(sameName))
-        return sameName;
+        return Target { sameName, {} };
 
     switch (options.owMode) {
     case 0: {
@@ -121,14 +128,13 @@ std::optional<QString> ImageTransfer::SameNameTarget(
             = dialog_.GetFileName(name, context_.State.Images.SourceFolder, folder);
         if (chosen.isEmpty() || IsSameFile(chosen, source))
             return std::nullopt;
-        if (dialog_.CheckDuplication() && !DeleteInTheWay(chosen, source))
-            return std::nullopt;
-        return chosen;
+        // Keeping a name that exists overwrites that file, and only that one: the file
+        // operations replace it once the picture is safely written.
+        if (dialog_.CheckDuplication())
+            return Target { chosen, IdentifyFile(chosen) };
+        return Target { chosen, {} };
     }
-    case 1:
-        if (!DeleteInTheWay(sameName, source))
-            return std::nullopt;
-        return sameName;
+    case 1: return Target { sameName, IdentifyFile(sameName) };
     case 2: {
         const QString prefix = name.chopped(4) + options.owConnectText;
         const QString extension = name.right(4);
@@ -140,20 +146,12 @@ std::optional<QString> ImageTransfer::SameNameTarget(
             context_.Prompts.ShowMessage(kNoMoreNumbers);
             return std::nullopt;
         }
-        return folder + prefix + SequenceNumberText(*free, digits) + extension;
+        return Target { folder + prefix + SequenceNumberText(*free, digits) + extension, {} };
     }
     default:
         context_.Prompts.ShowMessage(QStringLiteral("対応していない上書き対応モードです"));
         return std::nullopt;
     }
-}
-
-bool ImageTransfer::DeleteInTheWay(const QString& path, const QString& source)
-{
-    // The picture being sent is never the file in the way: there is nothing to free.
-    if (IsSameFile(path, source))
-        return true;
-    return files_.DeleteImageFile(path);
 }
 
 } // namespace vorn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileOperations.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,11 +28,16 @@ public:
     void TransferCurrentImage(int slot);
 
 private:
-    // The full target path, or nothing when the transfer ends here.
-    std::optional<QString> NumberedTarget(int slot, const QString& folder, const QString& name);
-    std::optional<QString> SameNameTarget(
+    // Where the picture goes, and the file there that the user chose to overwrite.
+    struct Target {
+        QString path;
+        std::optional<FileIdentity> inTheWay;
+    };
+
+    // The target, or nothing when the transfer ends here.
+    std::optional<Target> NumberedTarget(int slot, const QString& folder, const QString& name);
+    std::optional<Target> SameNameTarget(
         const QString& source, const QString& folder, const QString& name);
-    bool DeleteInTheWay(const QString& path, const QString& source);
 
     ProgramContext& context_;
     Browser& browser_;

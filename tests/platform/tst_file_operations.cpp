@@ -2,10 +2,13 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace vorn;
@@ -28,17 +31,42 @@ struct Probe {
     // Returns the probe's exit code, or -1 when strace could not run it.
     static int Run(const QStringList& injections, const QStringList& arguments)
     {
+        QProcess process;
+        Start(process, injections, arguments);
+        return Finish(process);
+    }
+
+    static void Start(
+        QProcess& process, const QStringList& injections, const QStringList& arguments)
+    {
         QStringList command { "-f", "-qq", "-o", "/dev/null" };
         for (const QString& injection : injections)
             command << "-e" << injection;
         command << QStringLiteral(VORN_FILE_OPS_PROBE);
-        QProcess process;
         process.start(QStringLiteral("strace"), command + arguments);
+    }
+
+    static int Finish(QProcess& process)
+    {
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
             return -1;
         return process.exitCode();
     }
 };
+
+// Waits until a copy into `folder` has begun: its temporary file is there.
+bool CopyUnderWay(const QString& folder)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (!QDir(folder)
+                 .entryList({ ".vorn-copy-*" }, QDir::Files | QDir::Hidden | QDir::System)
+                 .isEmpty())
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -116,7 +144,9 @@ private Q_SLOTS:
         QCOMPARE(box.Entries("other"), QStringList {});
     }
 
-    void aCopyReplacesOnlyWhenAskedAndOnlyWhenComplete()
+    // A copy replaces nothing, except the very file the user chose to overwrite, and
+    // that only once the new contents are complete on disk.
+    void aCopyReplacesOnlyTheChosenFileAndOnlyWhenComplete()
     {
         Sandbox box;
         const QString other = box.MakeFolder("other");
@@ -125,19 +155,65 @@ private Q_SLOTS:
             QSKIP("cannot mount a small file system here");
         box.Write("small.jpg", "new");
         box.Write("other/old.jpg", "old");
+        const QString old = other + "old.jpg";
         SystemFileOperations files;
-        QCOMPARE(files.CopyFile(box.FilePath("small.jpg"), other + "old.jpg", false).error,
-            FileOpError::TargetExists);
+        QCOMPARE(files.CopyFile(box.FilePath("small.jpg"), old).error, FileOpError::TargetExists);
         QCOMPARE(box.Read("other/old.jpg"), QByteArray("old"));
-        QVERIFY(files.CopyFile(box.FilePath("small.jpg"), other + "old.jpg", true));
+
+        // Another file took the chosen one's place: it stays.
+        const std::optional<FileIdentity> chosen = IdentifyFile(old);
+        QVERIFY(chosen);
+        box.Write("other/swap.jpg", "another");
+        QVERIFY(::rename(QFile::encodeName(other + "swap.jpg"), QFile::encodeName(old)) == 0);
+        QCOMPARE(files.CopyFile(box.FilePath("small.jpg"), old, Overwrite { *chosen, false }).error,
+            FileOpError::TargetChanged);
+        QCOMPARE(box.Read("other/old.jpg"), QByteArray("another"));
+
+        QVERIFY(files.CopyFile(
+            box.FilePath("small.jpg"), old, Overwrite { *IdentifyFile(old), false }));
         QCOMPARE(box.Read("other/old.jpg"), QByteArray("new"));
         QCOMPARE(box.Read("small.jpg"), QByteArray("new"));
 
         box.Write("big.jpg", QByteArray(300000, 'b'));
-        QCOMPARE(files.CopyFile(box.FilePath("big.jpg"), other + "old.jpg", true).error,
+        QCOMPARE(
+            files.CopyFile(box.FilePath("big.jpg"), old, Overwrite { *IdentifyFile(old), false })
+                .error,
             FileOpError::DiskFull);
         QCOMPARE(box.Read("other/old.jpg"), QByteArray("new"));
         QCOMPARE(box.Entries("other"), QStringList { "old.jpg" });
+    }
+
+    // Overwriting to the trash: the old file can be restored, and the new one is in.
+    void anOverwrittenFileGoesToTheTrash()
+    {
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        box.MakeFolder("dest");
+        box.Write("dest/a.jpg", "old");
+        SystemFileOperations files;
+        const QString target = box.FilePath("dest/a.jpg");
+        QVERIFY(files.MoveFile(
+            box.FilePath("a.jpg"), target, Overwrite { *IdentifyFile(target), true }));
+        QCOMPARE(box.Read("dest/a.jpg"), QByteArray("picture"));
+        QVERIFY(!box.Exists("a.jpg"));
+        QFile trashed(dataHome_.FilePath("data/Trash/files/a.jpg"));
+        QVERIFY(trashed.open(QIODevice::ReadOnly));
+        QCOMPARE(trashed.readAll(), QByteArray("old"));
+        trashed.remove();
+        QFile::remove(dataHome_.FilePath("data/Trash/info/a.jpg.trashinfo"));
+    }
+
+    // Copies that are setuid or setgid do not stay so, as with cp.
+    void aCopyDropsSetuidAndSetgid()
+    {
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        ::chmod(QFile::encodeName(box.FilePath("a.jpg")).constData(), 06755);
+        SystemFileOperations files;
+        QVERIFY(files.CopyFile(box.FilePath("a.jpg"), box.FilePath("b.jpg")));
+        struct stat facts { };
+        ::stat(QFile::encodeName(box.FilePath("b.jpg")).constData(), &facts);
+        QCOMPARE(int(facts.st_mode & 07777), 0755);
     }
 
     void deletedFilesGoToTheTrash()
@@ -229,6 +305,86 @@ private Q_SLOTS:
             1);
         QVERIFY(!box.Exists("e.jpg"));
         QCOMPARE(box.Entries(), (QStringList { "b.jpg", "taken.jpg" }));
+    }
+
+    // Another program acts while a copy is under way (the probe's flush of the copy is
+    // held back): a file of the target's name appears, or the source of a move to
+    // another file system is replaced, edited or deleted. No picture is ever lost.
+    void anotherProgramActsDuringACopy_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QByteArray>("source"); // afterwards; "-" for none
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("a file of the target's name appears during a copy")
+            << "copy"
+            << "appear" << 1 << int(FileOpError::TargetExists) << QByteArray("picture")
+            << QByteArray("theirs");
+        QTest::newRow("a file of the target's name appears during a move")
+            << "move"
+            << "appear" << 1 << int(FileOpError::TargetExists) << QByteArray("picture")
+            << QByteArray("theirs");
+        QTest::newRow("the source is replaced") << "move"
+                                                << "replace" << 1 << int(FileOpError::SourceChanged)
+                                                << QByteArray("edited") << QByteArray("picture");
+        QTest::newRow("the source is edited in place")
+            << "move"
+            << "edit" << 1 << int(FileOpError::SourceChanged) << QByteArray("picture, edited")
+            << QByteArray("picture");
+        QTest::newRow("the source is deleted")
+            << "move"
+            << "delete" << 0 << int(FileOpError::None) << QByteArray("-") << QByteArray("picture");
+    }
+    void anotherProgramActsDuringACopy()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, act);
+        QFETCH(int, exitCode);
+        QFETCH(int, error);
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, target);
+        if (!Probe::Available())
+            QSKIP("strace is not installed");
+        Sandbox box;
+        const QString other = box.MakeFolder("other");
+        ScratchMount disk(other, "size=1m");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        box.Write("a.jpg", "picture");
+        const QString from = box.FilePath("a.jpg");
+        const QString to = other + "a.jpg";
+
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::SeparateChannels);
+        Probe::Start(probe, { "inject=fsync:delay_enter=1000000:when=1" }, { operation, from, to });
+        QVERIFY(CopyUnderWay(other));
+        if (act == u"appear") {
+            box.Write("other/a.jpg", "theirs");
+        } else if (act == u"replace") {
+            box.Write("edit.tmp", "edited");
+            QVERIFY(::rename(QFile::encodeName(box.FilePath("edit.tmp")), QFile::encodeName(from))
+                == 0);
+        } else if (act == u"edit") {
+            QFile file(from);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(", edited");
+        } else {
+            QVERIFY(QFile::remove(from));
+        }
+        const int code = Probe::Finish(probe);
+        if (code == -1)
+            QSKIP("strace cannot trace here");
+        QCOMPARE(code, exitCode);
+        if (exitCode != 0)
+            QCOMPARE(probe.readAllStandardOutput().split(' ').first().toInt(), error);
+        if (source == "-")
+            QVERIFY(!box.Exists("a.jpg"));
+        else
+            QCOMPARE(box.Read("a.jpg"), source);
+        QCOMPARE(box.Read("other/a.jpg"), target);
+        QCOMPARE(box.Entries("other"), QStringList { "a.jpg" });
     }
 
 private:

@@ -30,17 +30,19 @@ public:
 // what was asked.
 class HookedFiles final : public FileOperations {
 public:
-    FileOpResult CopyFile(const QString& source, const QString& target, bool replace) override
+    FileOpResult CopyFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite) override
     {
-        calls << "copy " + target;
-        return real.CopyFile(source, target, replace);
+        calls << "copy " + target + (overwrite ? " over" : "");
+        return real.CopyFile(source, target, overwrite);
     }
-    FileOpResult MoveFile(const QString& source, const QString& target) override
+    FileOpResult MoveFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite) override
     {
-        calls << "move " + target;
+        calls << "move " + target + (overwrite ? " over" : "");
         if (beforeMove)
             beforeMove();
-        return real.MoveFile(source, target);
+        return real.MoveFile(source, target, overwrite);
     }
     FileOpResult TrashFile(const QString& path) override
     {

@@ -59,11 +59,20 @@ private Q_SLOTS:
         }
     }
 
-    void copyReplacesAndKeepsTheNameInAFolder()
+    // A copy keeps the name inside a folder, and replaces only the file the user chose
+    // to overwrite (to the trash, or for good as DelTrash says).
+    void copyReplacesOnlyTheChosenFileAndKeepsTheNameInAFolder()
     {
         Sorting s;
         s.base.Write("dest/a.jpg", "old");
-        QVERIFY(s.commands.CopyImageFile(s.source + "a.jpg", s.destination));
+        QVERIFY(!s.commands.CopyImageFile(s.source + "a.jpg", s.destination));
+        QCOMPARE(s.Messages(),
+            QStringList { "ファイルをコピーできませんでした。\n" + s.source
+                + "a.jpg\n同じ名前のファイルが既にあります。" });
+        QCOMPARE(s.base.Read("dest/a.jpg"), QByteArray("old"));
+        s.options.DelTrash = 1;
+        QVERIFY(s.commands.CopyImageFile(
+            s.source + "a.jpg", s.destination, IdentifyFile(s.destination + "a.jpg")));
         QCOMPARE(s.base.Read("dest/a.jpg"), s.base.Read("src/a.jpg"));
         QVERIFY(s.commands.CopyImageFile(s.source + "a.jpg", s.destination + "b.jpg"));
         QVERIFY(s.base.Exists("dest/b.jpg"));

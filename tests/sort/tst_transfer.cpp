@@ -261,7 +261,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(s.base.Read("dest/" + stored), picture);
-        QCOMPARE(s.files.calls.contains("trash " + s.destination + "a.jpg"), oldTrashed);
+        QCOMPARE(s.files.calls.contains("move " + s.destination + "a.jpg over"), oldTrashed);
         QCOMPARE(InTrash("a.jpg"), oldTrashed ? QByteArray("old") : QByteArray());
         QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
     }

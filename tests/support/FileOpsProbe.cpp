@@ -19,9 +19,11 @@ int main(int argc, char* argv[])
     if (args[1] == u"move")
         result = files.MoveFile(args[2], args[3]);
     else if (args[1] == u"copy")
-        result = files.CopyFile(args[2], args[3], false);
+        result = files.CopyFile(args[2], args[3]);
+    else if (const auto old = vorn::IdentifyFile(args[3]))
+        result = files.CopyFile(args[2], args[3], vorn::Overwrite { *old, false });
     else
-        result = files.CopyFile(args[2], args[3], true);
+        return 2;
     if (result)
         return 0;
     std::printf("%d %s\n", int(result.error), qPrintable(result.detail));
