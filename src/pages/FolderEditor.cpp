@@ -3,6 +3,7 @@
 #include "FolderRegistration.h"
 #include "app/ProgramContext.h"
 #include "app/UserPrompts.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -61,6 +62,13 @@ void FolderEditor::Regist_Click()
     const int next = inputNextNum.trimmed().toInt(&whole);
     if (!whole) {
         context_.Prompts.ShowMessage(QStringLiteral("次転送番号には整数を入力してください"));
+        return;
+    }
+    // The number name begins every numbered file's name in the slot's folder, so it
+    // must not lead out of it; empty means numbers alone.
+    if (!inputNumName.isEmpty() && !IsNameWithinFolder(inputNumName)) {
+        context_.Prompts.ShowMessage(
+            QStringLiteral("名前に「/」を含む名前や「.」「..」は指定できません"));
         return;
     }
     DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);

@@ -19,10 +19,19 @@ constexpr int kInt32Min = std::numeric_limits<qint32>::min();
 constexpr int kInt32Max = std::numeric_limits<qint32>::max();
 
 // A 16-bit option read by its leading number; an unreadable value keeps the old one.
-void ReadShort(const QString& field, int& value)
+// A value outside the option's range would give wrong names or lost files (a digit
+// count of -3 prints 1 as "10"), so it reads as the default.
+void ReadShortIn(const QString& field, int& value, int lowest, int highest, int fallback)
 {
     if (const auto number = LeadingWholeNumber(field, kInt16Min, kInt16Max))
-        value = *number;
+        value = *number >= lowest && *number <= highest ? *number : fallback;
+}
+
+// Text that becomes part of a file name: one that would lead out of the folder (a
+// '/') or cut the name short (a NUL) reads as the default.
+QString NameText(const QString& text, const QString& fallback)
+{
+    return text.contains(u'/') || text.contains(QChar(0)) ? fallback : text;
 }
 
 QString Line(const QString& key, const QStringList& values)
@@ -114,22 +123,23 @@ void SettingsFiles::ApplySettingsLine(
 void SettingsFiles::ApplyOptionLine(const QString& key, int count, const SettingsFields& fields)
 {
     const QString& value = fields[1];
+    const OptionSettings defaults;
     if (key == u"deltrash") {
-        ReadShort(value, options_.DelTrash);
+        ReadShortIn(value, options_.DelTrash, 0, 1, defaults.DelTrash);
     } else if (key == u"delcaution") {
-        ReadShort(value, options_.DelCaution);
+        ReadShortIn(value, options_.DelCaution, 0, 1, defaults.DelCaution);
     } else if (key == u"cursorkeymode") {
-        ReadShort(value, options_.CursorKeyMode);
+        ReadShortIn(value, options_.CursorKeyMode, 0, 1, defaults.CursorKeyMode);
     } else if (key == u"owmode") {
-        ReadShort(value, options_.owMode);
+        ReadShortIn(value, options_.owMode, 0, 2, defaults.owMode);
     } else if (key == u"owconnecttext") {
-        options_.owConnectText = value;
+        options_.owConnectText = NameText(value, defaults.owConnectText);
     } else if (key == u"owsequencenum") {
-        ReadShort(value, options_.owSequenceNum);
+        ReadShortIn(value, options_.owSequenceNum, 0, 5, defaults.owSequenceNum);
     } else if (key == u"owseqstart") {
-        ReadShort(value, options_.owSeqStart);
+        ReadShortIn(value, options_.owSeqStart, 0, 2, defaults.owSeqStart);
     } else if (key == u"owmemindseqnum") {
-        ReadShort(value, options_.owMemIndSeqNum);
+        ReadShortIn(value, options_.owMemIndSeqNum, 0, 1, defaults.owMemIndSeqNum);
     } else if (key == u"currentpagenum") {
         if (const auto page = LeadingWholeNumber(value, kInt32Min, kInt32Max))
             pages_.CurrentPage = *page;
@@ -169,8 +179,8 @@ void SettingsFiles::ApplyIndividualTransferLine(
     if (!page || !slotIndex)
         return;
     DestinationSlot& slot = slots_.Slot(*page, *slotIndex);
-    ReadShort(fields[3], slot.EnableNum);
-    slot.NumName = fields[4];
+    ReadShortIn(fields[3], slot.EnableNum, 0, 1, 0);
+    slot.NumName = NameText(fields[4], QString());
     if (const auto next = WholeNumberField(fields[5]))
         slot.NextNum = *next;
 }

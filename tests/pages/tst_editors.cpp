@@ -130,6 +130,31 @@ private Q_SLOTS:
         QVERIFY(e.base.Read("設定_個別転送.ini").contains("\"IndividualTrans\",1,3,1,\"cat\",40"));
     }
 
+    // A number name that would lead out of the slot's folder is refused and the
+    // editor stays open; an empty one means numbers alone.
+    void aNumberNameOutsideTheFolderIsRefused()
+    {
+        for (const QString& name : QStringList { "sub/x", "..", ".", QString("a") + QChar(0) }) {
+            Editing e;
+            FolderEditor editor(e.context);
+            editor.Form_Load();
+            editor.inputNumName = name;
+            editor.Regist_Click();
+            QCOMPARE(e.prompts.messages.size(), 1);
+            QCOMPARE(e.prompts.messages[0].text,
+                QStringLiteral("名前に「/」を含む名前や「.」「..」は指定できません"));
+            QVERIFY(!editor.Closed);
+            QCOMPARE(e.context.Slots.Slot(1, 3).NumName, QStringLiteral("cat"));
+        }
+        Editing e;
+        FolderEditor editor(e.context);
+        editor.Form_Load();
+        editor.inputNumName.clear();
+        editor.Regist_Click();
+        QVERIFY(editor.Closed);
+        QCOMPARE(e.context.Slots.Slot(1, 3).NumName, QString());
+    }
+
     void clearingAndCancelling()
     {
         Editing e;

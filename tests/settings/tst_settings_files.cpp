@@ -211,6 +211,72 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
+    // A value the program could only misuse (a name that leads out of the folder, a
+    // count outside its range) reads as the option's default.
+    void valuesOutOfTheirRangeReadAsTheDefault_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("negative digits") << QByteArray("\"owSequenceNum\",-3") << "owSequenceNum"
+                                         << "2";
+        QTest::newRow("seven digits") << QByteArray("\"owSequenceNum\",6") << "owSequenceNum"
+                                      << "2";
+        QTest::newRow("start 7") << QByteArray("\"owSeqStart\",7") << "owSeqStart"
+                                 << "1";
+        QTest::newRow("mode 3") << QByteArray("\"owMode\",3") << "owMode"
+                                << "0";
+        QTest::newRow("trash 2") << QByteArray("\"DelTrash\",2") << "DelTrash"
+                                 << "0";
+        QTest::newRow("caution -1") << QByteArray("\"DelCaution\",-1") << "DelCaution"
+                                    << "0";
+        QTest::newRow("cursor 9") << QByteArray("\"CursorKeyMode\",9") << "CursorKeyMode"
+                                  << "1";
+        QTest::newRow("remember 2") << QByteArray("\"owMemIndSeqNum\",2") << "owMemIndSeqNum"
+                                    << "0";
+        QTest::newRow("a slash in the connect text")
+            << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
+            << "_";
+        QTest::newRow("up and out in the connect text")
+            << QByteArray("\"owConnectText\",\"/../\"") << "owConnectText"
+            << "_";
+        QTest::newRow("a dot in the connect text is fine")
+            << QByteArray("\"owConnectText\",\".\"") << "owConnectText"
+            << ".";
+        QTest::newRow("numbering: a slash in the number name")
+            << QByteArray("\"IndividualTrans\",0,1,1,\"sub/x\",5") << "NumName"
+            << "";
+        QTest::newRow("numbering: enable 7")
+            << QByteArray("\"IndividualTrans\",0,1,7,\"x\",5") << "EnableNum"
+            << "0";
+    }
+    void valuesOutOfTheirRangeReadAsTheDefault()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        SettingsFixture f;
+        f.options.owSequenceNum = 4; // not the default, so a kept value would show
+        f.options.DelTrash = 1;
+        f.slots.Slot(0, 1).EnableNum = 1;
+        f.slots.Slot(0, 1).NumName = "kept";
+        f.WriteOptions(line + "\r\n");
+        f.WriteNumbering(line + "\r\n");
+        f.files.LoadSettingsFile(OptionFile);
+        f.files.LoadSettingsFile(IndividualTransferFile);
+        const OptionSettings& o = f.options;
+        const DestinationSlot& slot = f.slots.Slot(0, 1);
+        const QMap<QString, QString> read { { "owSequenceNum", QString::number(o.owSequenceNum) },
+            { "owSeqStart", QString::number(o.owSeqStart) },
+            { "owMode", QString::number(o.owMode) }, { "DelTrash", QString::number(o.DelTrash) },
+            { "DelCaution", QString::number(o.DelCaution) },
+            { "CursorKeyMode", QString::number(o.CursorKeyMode) },
+            { "owMemIndSeqNum", QString::number(o.owMemIndSeqNum) },
+            { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
+            { "EnableNum", QString::number(slot.EnableNum) } };
+        QCOMPARE(read.value(field), value);
+    }
+
     void windowPlacementNeedsFourReadableEdges_data()
     {
         QTest::addColumn<QByteArray>("line");

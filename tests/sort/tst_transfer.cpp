@@ -98,6 +98,37 @@ private Q_SLOTS:
         QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
     }
 
+    // Whatever the settings in memory say, the picture lands directly in the slot's
+    // folder under a plain name, or nowhere.
+    void aTargetOutsideTheSlotFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("numName");
+        QTest::addColumn<QString>("connect");
+        QTest::newRow("a slash in the number name") << "sub/x"
+                                                    << "_";
+        QTest::newRow("up and out") << "../x"
+                                    << "_";
+        QTest::newRow("a slash in the connect text") << "x"
+                                                     << "/";
+    }
+    void aTargetOutsideTheSlotFolderIsRefused()
+    {
+        QFETCH(QString, numName);
+        QFETCH(QString, connect);
+        Sorting s;
+        s.base.MakeFolder("dest/sub");
+        s.base.MakeFolder("dest/x");
+        DestinationSlot& slot = s.SetSlot(2, s.destination);
+        slot.EnableNum = 1;
+        slot.NumName = numName;
+        s.options.owConnectText = connect;
+        s.transfer.TransferCurrentImage(2);
+        QCOMPARE(s.Messages().size(), 1);
+        QVERIFY(s.Messages().first().startsWith("このファイル名では転送できません\n"));
+        QVERIFY(s.files.calls.isEmpty());
+        QCOMPARE(s.list.ImageCount(), 3);
+    }
+
     // Copy mode marks the picture as copied: the same slot again does nothing, another
     // slot copies too, and a page change clears the mark.
     void copyMarksTheSlot()
