@@ -119,22 +119,27 @@ bool Browser::DecodeFile(const QString& path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    // Mapping the file spares a copy of a camera-sized JPEG; reading is the fallback
-    // for file systems that cannot map.
-    qint64 length = file.size();
-    const uchar* data = length > 0 ? file.map(0, length) : nullptr;
-    QByteArray owned;
-    if (data == nullptr) {
-        owned = file.readAll();
-        data = reinterpret_cast<const uchar*>(owned.constData());
-        length = owned.size();
+    // The file is read into a buffer kept between pictures, never mapped: a map would
+    // kill the program (SIGBUS) when another program cut the file short while it is
+    // decoded. A file that shrinks while it is read is simply a short, failed one.
+    const qint64 length = file.size();
+    if (length <= 0)
+        return false;
+    if (fileBytes_.size() < length)
+        fileBytes_.resize(length);
+    qint64 read = 0;
+    while (read < length) {
+        const qint64 n = file.read(fileBytes_.data() + read, length - read);
+        if (n <= 0)
+            break;
+        read += n;
     }
+    const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
     bool decoded = false;
-    if (JpegDecoder::LooksLikeJpeg(data, length))
-        decoded = jpeg_.Decode(data, length, picture1_);
+    if (JpegDecoder::LooksLikeJpeg(data, read))
+        decoded = jpeg_.Decode(data, read, picture1_);
     else
-        decoded = DecodeWithQt(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(data), length), picture1_);
+        decoded = DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), read), picture1_);
     if (!decoded)
         picture1_.Clear();
     return decoded;

@@ -5,6 +5,7 @@
 #include "PictureView.h"
 #include "PngPlugin.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace vorn {
@@ -65,6 +66,8 @@ private:
     PngPlugin png_;
     // The notice for the current picture when it could not be decoded, or empty text.
     QString unshowable_;
+    // The last file's bytes; the memory is kept for the next picture.
+    QByteArray fileBytes_;
 };
 
 } // namespace vorn

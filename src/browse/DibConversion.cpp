@@ -1,6 +1,7 @@
 #include "DibConversion.h"
 
 #include "BackBuffer.h"
+#include "PictureLimits.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,7 +47,7 @@ bool CopyDibToBuffer(const void* info, std::size_t infoSize, const void* pixels,
     const std::int64_t width = h.biWidth;
     const bool bottomUp = h.biHeight > 0;
     const std::int64_t height = bottomUp ? h.biHeight : -std::int64_t(h.biHeight);
-    if (width * height > spi::kMaxPicturePixels)
+    if (!FitsPictureLimit(width, height))
         return false;
     const std::size_t stride = static_cast<std::size_t>((width * bits + 31) / 32 * 4);
     if (stride * static_cast<std::size_t>(height) > pixelsSize)

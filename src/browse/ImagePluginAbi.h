@@ -112,9 +112,9 @@ using GetPictureFunction
 
 inline constexpr const char* kGetPictureSymbol = "GetPicture";
 
-// The largest picture the program and its plug-ins decode: well above a 100-megapixel
-// camera, well below what a crafted file could ask memory for.
-inline constexpr std::int64_t kMaxPicturePixels = 400'000'000;
+// The largest picture the program and its plug-ins decode: above the largest camera
+// pictures (about 102 megapixels), well below what a crafted file could ask memory for.
+inline constexpr std::int64_t kMaxPicturePixels = 150'000'000;
 
 // What transparent parts of a picture are shown over: a neutral grey.
 inline constexpr std::uint8_t kTransparencyBackground = 0x80;

@@ -1,7 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "BackBuffer.h"
-#include "ImagePluginAbi.h"
+#include "PictureLimits.h"
 
 #include <limits>
 #include <turbojpeg.h>
@@ -36,7 +36,7 @@ bool JpegDecoder::Decode(const unsigned char* data, qint64 size, BackBuffer& buf
     int colorspace = 0;
     if (tjDecompressHeader3(handle_, data, length, &width, &height, &subsampling, &colorspace) != 0)
         return false;
-    if (width <= 0 || height <= 0 || qint64(width) * height > spi::kMaxPicturePixels)
+    if (!FitsPictureLimit(width, height))
         return false;
     std::uint32_t* pixels = buffer.Allocate(width, height);
     if (pixels == nullptr)

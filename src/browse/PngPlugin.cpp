@@ -3,8 +3,10 @@
 #include "BackBuffer.h"
 #include "DibConversion.h"
 #include "ImagePluginAbi.h"
+#include "PictureLimits.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <dlfcn.h>
 #include <utility>
@@ -15,6 +17,22 @@ namespace {
 
 constexpr int kPluginUnavailable = -100;
 constexpr int kBitmapUnreadable = -101;
+constexpr int kTooLarge = -102;
+
+// The picture's size from the PNG header, read before the plug-in is asked to decode:
+// the plug-in cannot know how much memory this machine can spare.
+bool HeaderFitsPictureLimit(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the plug-in reports what is wrong with it
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return true;
+    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    return FitsPictureLimit(
+        qFromBigEndian<quint32>(bytes + 16), qFromBigEndian<quint32>(bytes + 20));
+}
 
 } // namespace
 
@@ -44,6 +62,8 @@ int PngPlugin::LoadPng(const QString& path, BackBuffer& buffer)
 {
     if (!EnsureLoaded())
         return kPluginUnavailable;
+    if (!HeaderFitsPictureLimit(path))
+        return kTooLarge;
     const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);
 
     spi::LocalHandle info = nullptr;

@@ -2,13 +2,12 @@
 
 #include "BackBuffer.h"
 #include "ImagePluginAbi.h"
+#include "PictureLimits.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
-
-#include <cstring>
 
 namespace vorn {
 
@@ -32,7 +31,9 @@ bool IsTruncatedBmp(const QByteArray& data)
     if (compression != kUncompressed && compression != kBitFields)
         return false; // run-length data has no fixed length; Qt checks it as it reads
     const qint64 stride = (width * bits + 31) / 32 * 4;
-    return width <= 0 || qint64(pixelsAt) + stride * height > data.size();
+    // Divided rather than multiplied: a crafted width and height would overflow.
+    return width <= 0 || qint64(pixelsAt) > data.size()
+        || (height > 0 && stride > (data.size() - qint64(pixelsAt)) / height);
 }
 
 } // namespace
@@ -46,35 +47,33 @@ bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer)
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
-    // Qt's own limit (256 MB) would refuse camera-sized pictures; ours is set by pixels.
-    reader.setAllocationLimit(int(spi::kMaxPicturePixels * 8 >> 20)); // in megabytes
+    // Qt's own limit (256 MB) would refuse camera-sized pictures and let a GIF canvas of
+    // a gigabyte through; ours is the picture limit at four bytes a pixel.
+    reader.setAllocationLimit(int(MaxPicturePixels() * 4 >> 20)); // in megabytes
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > spi::kMaxPicturePixels)
+    if (size.isValid() && !FitsPictureLimit(size.width(), size.height()))
         return false;
 
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return false;
-    if (qint64(image.width()) * image.height() > spi::kMaxPicturePixels)
+    if (!FitsPictureLimit(image.width(), image.height()))
         return false;
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        const int grey = spi::kTransparencyBackground;
-        flat.fill(QColor(grey, grey, grey));
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = std::move(flat);
-    } else {
-        image.convertTo(QImage::Format_RGB32);
-    }
 
+    // The decoded image is drawn straight into the back buffer, so no third full-size
+    // copy is ever made; transparent parts lie over the neutral grey.
     std::uint32_t* pixels = buffer.Allocate(image.width(), image.height());
     if (pixels == nullptr)
         return false;
-    const std::size_t rowBytes = std::size_t(image.width()) * 4;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(pixels + std::size_t(y) * image.width(), image.constScanLine(y), rowBytes);
+    QImage target(reinterpret_cast<uchar*>(pixels), image.width(), image.height(),
+        qsizetype(image.width()) * 4, QImage::Format_RGB32);
+    const int grey = spi::kTransparencyBackground;
+    if (image.hasAlphaChannel())
+        target.fill(QColor(grey, grey, grey));
+    QPainter painter(&target);
+    if (!image.hasAlphaChannel())
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, image);
     return true;
 }
 

@@ -5,10 +5,14 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
 #include <png.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -335,6 +339,70 @@ private Q_SLOTS:
         if (bits <= 8)
             QVERIFY(!CopyDibToBuffer(
                 info.constData(), 40 + 4, pixels.constData(), std::size_t(pixels.size()), buffer));
+    }
+
+    // A picture that another program cuts short while it is read is a failed load,
+    // never a crash.
+    void aPictureCutShortWhileItIsReadNeverCrashes()
+    {
+        Loading l;
+        const QByteArray jpeg = Encode(Gradient(2400, 1600), "jpg");
+        const QString path = l.Picture("big.jpg", jpeg);
+        const QByteArray native = QFile::encodeName(path);
+        std::atomic<bool> stop = false;
+        std::thread cutter([&] {
+            while (!stop) {
+                (void)::truncate(native.constData(), jpeg.size() / 3);
+                QFile whole(path);
+                if (whole.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    whole.write(jpeg);
+            }
+        });
+        for (int i = 0; i < 60; ++i)
+            l.browser.LoadImage(path);
+        stop = true;
+        cutter.join();
+        l.browser.LoadImage(path);
+        QVERIFY(l.state.PictureLoaded);
+    }
+
+    // A few kilobytes that declare a huge picture are refused before any full-size
+    // buffer is taken; the largest camera pictures (about 102 megapixels) still open.
+    // Each is loaded in a process of its own, whose peak memory is measured.
+    void tinyFilesCannotTakeGigabytes()
+    {
+        Loading l;
+        auto probe = [&](const QString& picture) {
+            QProcess process;
+            process.start(QStringLiteral(VORN_PICTURE_PROBE), { l.base.Path(), picture });
+            process.waitForFinished(60000);
+            const QList<QByteArray> out = process.readAllStandardOutput().trimmed().split(' ');
+            return out.size() == 2 ? std::pair(out[0] == "1", out[1].toLongLong() / 1024)
+                                   : std::pair(false, -1LL);
+        };
+        const auto [small, baseline] = probe(l.Picture("small.bmp", Encode(Gradient(8, 8), "bmp")));
+        QVERIFY(small);
+        QVERIFY(baseline > 0);
+
+        QVERIFY(WriteBlankPng(l.base.FilePath("bomb.png"), 20000, 20000));
+        QVERIFY(l.base.Read("bomb.png").size() < 100000);
+        QByteArray gif = RedPixelGif();
+        qToLittleEndian<quint16>(65288, gif.data() + 6);
+        qToLittleEndian<quint16>(4104, gif.data() + 8);
+        for (const QString& bomb : { l.base.FilePath("bomb.png"), l.Picture("bomb.gif", gif) }) {
+            const auto [loaded, megabytes] = probe(bomb);
+            qInfo("%s: peak %lld MB, a small BMP's %lld MB", qPrintable(QFileInfo(bomb).fileName()),
+                megabytes, baseline);
+            QVERIFY2(!loaded, qPrintable(bomb));
+            QVERIFY2(megabytes - baseline < 64,
+                qPrintable(QStringLiteral("%1: %2 MB over %3 MB")
+                               .arg(bomb)
+                               .arg(megabytes - baseline)
+                               .arg(baseline)));
+        }
+
+        QVERIFY(WriteBlankPng(l.base.FilePath("camera.png"), 12400, 8200));
+        QVERIFY(probe(l.base.FilePath("camera.png")).first);
     }
 };
 

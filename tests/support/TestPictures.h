@@ -22,6 +22,9 @@ bool WriteTestPng(const QString& path, const PngRecipe& recipe);
 // A 1 x 1 GIF whose one pixel is pure red.
 QByteArray RedPixelGif();
 
+// A black 1-bit grey PNG of any size: a few kilobytes that declare a huge picture.
+bool WriteBlankPng(const QString& path, int width, int height);
+
 // Encodes an image in a format Qt writes (jpg, bmp, png).
 QByteArray Encode(const QImage& image, const char* format, int quality = 100);
 
