@@ -4,6 +4,7 @@
 #include "ProgramContext.h"
 #include "app/UserPrompts.h"
 #include "browse/Browser.h"
+#include "platform/Leftovers.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -65,6 +66,8 @@ void Lifecycle::InitWindowState()
     // first save then says so.
     if (!PathExists(context_.ConfigFolder))
         QDir().mkpath(context_.ConfigFolder);
+    // What saves killed part way left in the config folder.
+    RemoveLeftovers(context_.ConfigFolder, SettingsLeftoverName());
 
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 0) {

@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "FileSystem.h"
+#include "Leftovers.h"
 #include "PosixFiles.h"
 
 #include <QFile>
@@ -376,9 +377,19 @@ std::optional<FileIdentity> IdentifyFile(const QString& path)
     return FileIdentity { quint64(facts.st_dev), quint64(facts.st_ino) };
 }
 
+void SystemFileOperations::CleanFolderOnce(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (cleanedFolders_.contains(folder))
+        return;
+    cleanedFolders_.insert(folder);
+    RemoveLeftovers(folder, CopyLeftoverName());
+}
+
 FileOpResult SystemFileOperations::CopyFile(
     const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
 {
+    CleanFolderOnce(target);
     Descriptor opened(-1);
     struct stat facts { };
     return CopyAndPublish(Native(source), Native(target), overwrite, &opened, &facts);
@@ -394,6 +405,7 @@ FileOpResult SystemFileOperations::MoveFile(
         return FileOpResult::FromErrno(errno);
     if (!S_ISREG(facts.st_mode))
         return FileOpResult::FromErrno(EINVAL);
+    CleanFolderOnce(target);
 
     // On one file system a rename moves the picture in one step; on another, or one
     // that cannot publish by renaming, only a copy can.

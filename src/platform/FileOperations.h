@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -93,7 +94,8 @@ public:
 };
 
 // The real file system: POSIX calls, and GIO's implementation of the freedesktop.org
-// trash.
+// trash. The first copy into a folder in a run first removes what copies killed part
+// way left there.
 class SystemFileOperations final : public FileOperations {
 public:
     FileOpResult CopyFile(const QString& source, const QString& target,
@@ -102,6 +104,11 @@ public:
         const std::optional<Overwrite>& overwrite = std::nullopt) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
+
+private:
+    void CleanFolderOnce(const QString& target);
+
+    QSet<QString> cleanedFolders_;
 };
 
 // Optical drives: the mount that holds the path (GetDriveName) has an iso9660 or udf

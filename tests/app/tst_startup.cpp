@@ -209,6 +209,28 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", savedConfigHome);
     }
 
+    // What a save killed part way left in the config folder goes at the next start,
+    // by its exact name and only once it is old; everything else stays.
+    void aKilledSavesLeftoversGoAtTheNextStart()
+    {
+        Sandbox base;
+        base.MakeFolder("config");
+        const QStringList leftovers { ".設定_ページ.ini.Ab12Cd", ".設定_フォルダ.ini.x9Y8z7.old" };
+        const QStringList kept { ".設定_オプション.ini.Qw3Er4", ".設定_ページ.ini.bak",
+            "設定_ページ.ini.Ab12Cd", ".other.ini.Ab12Cd" };
+        for (const QString& name : leftovers + kept) {
+            base.Write("config/" + name, "x");
+            if (name != kept.first()) // that one is fresh: a save under way
+                QVERIFY(Age(base.FilePath("config/" + name), 3600));
+        }
+        Program program(base);
+        program.Start();
+        for (const QString& name : leftovers)
+            QVERIFY2(!base.Exists("config/" + name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(base.Exists("config/" + name), qPrintable(name));
+    }
+
 private:
     QString savedCurrent_;
 };

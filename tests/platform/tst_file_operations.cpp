@@ -391,6 +391,35 @@ private Q_SLOTS:
         QCOMPARE(box.Entries("other"), QStringList { "a.jpg" });
     }
 
+    // A copy killed part way leaves its temporary file; the next copy into that folder
+    // removes it once it is old, by its exact name, and nothing else.
+    void aKilledCopysLeftoverGoesWithTheNextCopy()
+    {
+        if (!Probe::Available())
+            QSKIP("strace is not installed");
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        box.MakeFolder("dest");
+        const int killed = Probe::Run({ "inject=fsync:signal=SIGKILL:when=1" },
+            { "copy", box.FilePath("a.jpg"), box.FilePath("dest/a.jpg") });
+        if (killed == -1 && box.Entries("dest").isEmpty())
+            QSKIP("strace cannot trace here");
+        const QStringList left = box.Entries("dest");
+        QCOMPARE(left.size(), 1);
+        QVERIFY(left.first().startsWith(".vorn-copy-"));
+        QVERIFY(Age(box.FilePath("dest/" + left.first()), 3600));
+        const QStringList kept { ".vorn-copy-Fresh1", ".vorn-copy-notes", "vorn-copy-Ab12Cd" };
+        for (const QString& name : kept)
+            box.Write("dest/" + name, "mine");
+        QVERIFY(Age(box.FilePath("dest/.vorn-copy-notes"), 3600));
+        QVERIFY(Age(box.FilePath("dest/vorn-copy-Ab12Cd"), 3600));
+
+        SystemFileOperations files;
+        QVERIFY(files.CopyFile(box.FilePath("a.jpg"), box.FilePath("dest/b.jpg")));
+        QCOMPARE(box.Entries("dest"),
+            (QStringList { ".vorn-copy-Fresh1", ".vorn-copy-notes", "b.jpg", "vorn-copy-Ab12Cd" }));
+    }
+
 private:
     Sandbox dataHome_;
 };

@@ -9,6 +9,7 @@
 #include "sort/DuplicateNameDialog.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -57,6 +58,15 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Sets a file's modification time `seconds` into the past.
+inline bool Age(const QString& path, int seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(
+            QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+}
 
 // Answers the program's questions and keeps every message it was shown.
 class RecordingPrompts : public UserPrompts {
