@@ -136,7 +136,7 @@ bool Browser::DecodeFile(const QString& path)
     }
     const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
     bool decoded = false;
-    if (JpegDecoder::LooksLikeJpeg(data, read))
+    if (JpegDecoder::LooksLikeJpeg(data, read) && !jpeg_.IsCmyk(data, read))
         decoded = jpeg_.Decode(data, read, picture1_);
     else
         decoded = DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), read), picture1_);

@@ -24,6 +24,21 @@ bool JpegDecoder::LooksLikeJpeg(const unsigned char* data, qint64 size)
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+bool JpegDecoder::IsCmyk(const unsigned char* data, qint64 size)
+{
+    if (handle_ == nullptr || size <= 0
+        || static_cast<quint64>(size) > std::numeric_limits<unsigned long>::max())
+        return false;
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    return tjDecompressHeader3(handle_, data, static_cast<unsigned long>(size), &width, &height,
+               &subsampling, &colorspace)
+        == 0
+        && (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK);
+}
+
 bool JpegDecoder::Decode(const unsigned char* data, qint64 size, BackBuffer& buffer)
 {
     if (handle_ == nullptr || size <= 0

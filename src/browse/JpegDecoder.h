@@ -19,6 +19,10 @@ public:
     // True when the data starts like a JPEG file (the SOI marker).
     static bool LooksLikeJpeg(const unsigned char* data, qint64 size);
 
+    // True for a CMYK (or YCCK) JPEG, as print workflows make them: TurboJPEG decodes
+    // those only to CMYK, so they go to Qt's reader instead.
+    bool IsCmyk(const unsigned char* data, qint64 size);
+
     // Decodes `size` bytes of JPEG data. A damaged or truncated file, or one too large
     // to hold, fails.
     bool Decode(const unsigned char* data, qint64 size, BackBuffer& buffer);

@@ -94,6 +94,18 @@ int KeepOldContents(Pending& file)
     return WriteTemporary(file.target, bytes, file.kept);
 }
 
+// Where a file's new contents go: a settings file that is a symbolic link (kept with
+// the user's other settings, say) is written through to the file it points to, rather
+// than replaced by a file of its own.
+QString WrittenPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
 } // namespace
 
 PublishCalls PublishCalls::System()
@@ -121,7 +133,7 @@ FileWriteResult WriteFilesTogether(const QList<FileContents>& files, const Publi
     };
 
     for (const FileContents& file : files) {
-        const QFileInfo info(file.path);
+        const QFileInfo info(WrittenPath(file.path));
         Pending next { file.path, QFile::encodeName(info.absoluteFilePath()),
             QFile::encodeName(info.absolutePath()), {}, {} };
         if (const int error = WriteTemporary(next.target, file.bytes, next.temporary)) {

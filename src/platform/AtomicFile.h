@@ -40,7 +40,8 @@ struct PublishCalls {
 // truncated file. The bytes go to a new temporary file in the same folder, every write
 // count is checked, the data is flushed to the disk, the temporary file is renamed
 // over the old one and the folder is flushed. On failure the old file is untouched and
-// the temporary file is removed.
+// the temporary file is removed. A symbolic link is written through: the file it
+// points to gets the new contents, and the link stays.
 //
 // QSaveFile is not used: in Qt 6.4 a write that only partly fits on a full disk returns
 // a short count without an error, commit() then installs the truncated file, and a

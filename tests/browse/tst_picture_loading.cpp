@@ -203,6 +203,11 @@ private Q_SLOTS:
         QTest::newRow("empty jpeg") << "d.jpg" << QByteArray();
         QTest::newRow("text named jpg") << "e.jpg" << QByteArray("not a picture");
         QTest::newRow("bmp cut short") << "a.bmp" << bmp.left(80);
+        QByteArray overflowing = bmp.left(71);
+        qToLittleEndian<qint32>(0x7FFFFFFF, overflowing.data() + 18); // width
+        qToLittleEndian<qint32>(0x7FFFFFFF, overflowing.data() + 22); // height
+        qToLittleEndian<quint16>(32, overflowing.data() + 28); // bits
+        QTest::newRow("bmp whose size overflows") << "c.bmp" << overflowing;
         QByteArray huge = bmp.left(54);
         qToLittleEndian<qint32>(200000, huge.data() + 18); // width
         qToLittleEndian<qint32>(200000, huge.data() + 22); // height
@@ -403,6 +408,18 @@ private Q_SLOTS:
 
         QVERIFY(WriteBlankPng(l.base.FilePath("camera.png"), 12400, 8200));
         QVERIFY(probe(l.base.FilePath("camera.png")).first);
+    }
+
+    // CMYK JPEGs, which TurboJPEG decodes only to CMYK, are shown through Qt's reader.
+    void aCmykJpegIsShown()
+    {
+        Loading l;
+        const QByteArray jpeg = CmykJpeg(16, 8, { 0, 0, 0, 0 });
+        QVERIFY(!jpeg.isEmpty());
+        l.browser.LoadImage(l.Picture("print.jpg", jpeg));
+        QVERIFY(l.state.PictureLoaded);
+        QCOMPARE(l.browser.Picture1().Width(), 16);
+        QCOMPARE(l.browser.Picture1().Height(), 8);
     }
 };
 

@@ -137,6 +137,20 @@ private Q_SLOTS:
         QCOMPARE(box.Entries().size(), firstIsNew ? 2 : 3);
     }
 
+    // A settings file kept elsewhere and linked into the folder stays a link: the file
+    // it points to gets the new contents.
+    void aLinkedFileIsWrittenThrough()
+    {
+        Sandbox box;
+        box.MakeFolder("elsewhere");
+        box.Write("elsewhere/real.ini", "old");
+        QVERIFY(QFile::link(box.FilePath("elsewhere/real.ini"), box.FilePath("linked.ini")));
+        QVERIFY(WriteTextLines(box.FilePath("linked.ini"), { "new" }));
+        QVERIFY(QFileInfo(box.FilePath("linked.ini")).isSymLink());
+        QCOMPARE(box.Read("elsewhere/real.ini"), QByteArray("new\r\n"));
+        QCOMPARE(box.Entries("elsewhere"), QStringList { "real.ini" });
+    }
+
     // A folder that cannot be flushed after the files went in: they stand, and the
     // result says so rather than "not saved".
     void anUnflushedFolderStillHoldsTheNewFiles()

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <png.h>
+#include <turbojpeg.h>
 #include <vector>
 
 namespace vorn::test {
@@ -135,6 +136,24 @@ bool WriteBlankPng(const QString& path, int width, int height)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+QByteArray CmykJpeg(int width, int height, const std::array<unsigned char, 4>& ink)
+{
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), ink.begin(), ink.end());
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray jpeg;
+    if (tjCompress2(
+            handle, pixels.data(), width, 0, height, TJPF_CMYK, &out, &size, TJSAMP_444, 95, 0)
+        == 0)
+        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(handle);
+    return jpeg;
 }
 
 QByteArray Encode(const QImage& image, const char* format, int quality)

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
+
 namespace vorn::test {
 
 // A PNG written with libpng in any colour type and bit depth, with samples that vary
@@ -24,6 +26,9 @@ QByteArray RedPixelGif();
 
 // A black 1-bit grey PNG of any size: a few kilobytes that declare a huge picture.
 bool WriteBlankPng(const QString& path, int width, int height);
+
+// A CMYK JPEG of one colour (ink amounts 0 to 255 each), as print workflows make them.
+QByteArray CmykJpeg(int width, int height, const std::array<unsigned char, 4>& ink);
 
 // Encodes an image in a format Qt writes (jpg, bmp, png).
 QByteArray Encode(const QImage& image, const char* format, int quality = 100);
