@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic           # a Japanese font for the program's texts
   libbenchmark-dev               # the benchmarks under bench/
   strace                         # tests that make system calls fail
+  clang libclang-rt-14-dev       # the sanitizer build and the fuzz targets (libFuzzer)
   xvfb xdotool                   # tests that run the whole program on an X server of their own
 )
 

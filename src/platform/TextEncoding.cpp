@@ -49,8 +49,12 @@ QString DecodeCodePage932(const QByteArray& bytes, bool* failed)
 
 QString DecodeSettingsText(QByteArray bytes)
 {
-    if (bytes.startsWith(kUtf8Bom))
-        return QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+    if (bytes.startsWith(kUtf8Bom)) {
+        // Only the one mark is the file's; a second belongs to the text (fromUtf8 would
+        // drop it too).
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return utf8.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+    }
     if (bytes.endsWith(kEndOfFileMark))
         bytes.chop(1);
     bool failed = false;
@@ -68,8 +72,10 @@ QByteArray EncodeSettingsText(const QString& text)
     // Some characters (the wave dash, for one) are encoded by a best fit that reads
     // back as a different character, without an error: only an exact round trip
     // proves the text is representable.
+    // A last 0x1A would read back as the end-of-file mark and be dropped.
     bool decodeFailed = false;
-    if (!encoder.hasError() && DecodeCodePage932(encoded, &decodeFailed) == text && !decodeFailed)
+    if (!encoder.hasError() && !encoded.endsWith(kEndOfFileMark)
+        && DecodeCodePage932(encoded, &decodeFailed) == text && !decodeFailed)
         return encoded;
     return kUtf8Bom + text.toUtf8();
 }

@@ -43,6 +43,12 @@ struct Probe {
         for (const QString& injection : injections)
             command << "-e" << injection;
         command << QStringLiteral(VORN_FILE_OPS_PROBE);
+        // LeakSanitizer cannot work in a traced process; the rest of the sanitizers can.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral("strace"), command + arguments);
     }
 

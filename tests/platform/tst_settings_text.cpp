@@ -35,6 +35,10 @@ private Q_SLOTS:
         QTest::newRow("fullwidth tilde") << QStringLiteral("～") << QByteArray::fromHex("8160");
         QTest::newRow("control codes stay themselves")
             << QString::fromLatin1("a\x1a\x1c\x7f") << QByteArray("a\x1a\x1c\x7f");
+        // Code page 932 would read a last 0x1A as the end-of-file mark.
+        QTest::newRow("a last end-of-file mark") << QString::fromLatin1("a\x1a") << QByteArray();
+        QTest::newRow("a byte-order mark of the text's own")
+            << QStringLiteral("\uFEFFa") << QByteArray();
         QTest::newRow("accented letter") << QStringLiteral("/home/zoë/Café") << QByteArray();
         QTest::newRow("emoji") << QStringLiteral("猫🐱") << QByteArray();
         // Encoded by a best fit that reads back as another character.

@@ -1,0 +1,19 @@
+// Any file that starts like a JPEG, decoded by the program's JPEG path.
+#include "FuzzSupport.h"
+#include "browse/BackBuffer.h"
+#include "browse/JpegDecoder.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vorn::fuzz::StartQt(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static vorn::JpegDecoder decoder;
+    static vorn::BackBuffer buffer;
+    if (!decoder.IsCmyk(data, qint64(size)))
+        decoder.Decode(data, qint64(size), buffer);
+    return 0;
+}

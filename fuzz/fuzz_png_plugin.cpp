@@ -1,0 +1,35 @@
+// Any file handed to the PNG plug-in's GetPicture, and whatever it returns converted
+// into the back buffer as the program does.
+#include "FuzzSupport.h"
+#include "browse/BackBuffer.h"
+#include "browse/DibConversion.h"
+#include "browse/ImagePluginAbi.h"
+
+extern "C" std::int32_t GetPicture(const char* input, std::int32_t offset, std::uint32_t flags,
+    vorn::spi::LocalHandle* info, vorn::spi::LocalHandle* pixels,
+    vorn::spi::SpiProgressCallback progress, std::int32_t data);
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vorn::fuzz::StartQt(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const QString path = vorn::fuzz::ScratchFolder() + QStringLiteral("input.png");
+    static const QByteArray native = QFile::encodeName(path);
+    if (!vorn::fuzz::WriteScratchFile(path, data, size))
+        return 0;
+    vorn::spi::LocalHandle info = nullptr;
+    vorn::spi::LocalHandle pixels = nullptr;
+    if (GetPicture(native.constData(), 0, vorn::spi::kSpiInputFile, &info, &pixels, nullptr, 0)
+        != 0)
+        return 0;
+    static vorn::BackBuffer buffer;
+    vorn::CopyDibToBuffer(vorn::spi::LocalBlockLock(info), vorn::spi::LocalBlockSize(info),
+        vorn::spi::LocalBlockLock(pixels), vorn::spi::LocalBlockSize(pixels), buffer);
+    vorn::spi::LocalBlockFree(info);
+    vorn::spi::LocalBlockFree(pixels);
+    return 0;
+}

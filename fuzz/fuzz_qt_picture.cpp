@@ -1,0 +1,19 @@
+// Any file read through Qt's reader as the program does for BMP, GIF and misnamed
+// pictures, into the back buffer.
+#include "FuzzSupport.h"
+#include "browse/BackBuffer.h"
+#include "browse/QtPictureDecoder.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vorn::fuzz::StartQt(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static vorn::BackBuffer buffer;
+    vorn::DecodeWithQt(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)), buffer);
+    return 0;
+}

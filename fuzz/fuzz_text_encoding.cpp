@@ -1,0 +1,20 @@
+// Any bytes of a settings file, decoded as the program reads them (code page 932, or
+// UTF-8 behind a byte-order mark): encoding the text and decoding it again must give
+// the same text.
+#include "FuzzSupport.h"
+#include "platform/TextEncoding.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vorn::fuzz::StartQt(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = vorn::DecodeSettingsText(
+        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (vorn::DecodeSettingsText(vorn::EncodeSettingsText(text)) != text)
+        std::abort();
+    return 0;
+}
