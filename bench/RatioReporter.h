@@ -5,17 +5,28 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
-// Prints Google Benchmark's usual table, then one line that sets a measured figure
-// against its baseline from the same run: both times (in the benchmarks' unit,
+// Prints Google Benchmark's usual table, then a line for each measured figure that
+// sets it against its baseline from the same run: both times (in the benchmarks' unit,
 // milliseconds here) and their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    struct Ratio {
+        std::string measured;
+        std::string baseline;
+        std::string description;
+    };
+
     RatioReporter(std::string measured, std::string baseline, std::string description)
+        : RatioReporter(std::vector<Ratio> {
+            { std::move(measured), std::move(baseline), std::move(description) } })
+    {
+    }
+
+    explicit RatioReporter(std::vector<Ratio> ratios)
         : ConsoleReporter(OO_None)
-        , measured_(std::move(measured))
-        , baseline_(std::move(baseline))
-        , description_(std::move(description))
+        , ratios_(std::move(ratios))
     {
     }
 
@@ -29,16 +40,18 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double measured = times_[measured_];
-        const double baseline = times_[baseline_];
-        if (measured > 0 && baseline > 0)
-            std::printf("\n%s: %.3f ms; baseline %s: %.3f ms; ratio %.2f\n", description_.c_str(),
-                measured, baseline_.c_str(), baseline, measured / baseline);
+        std::printf("\n");
+        for (const Ratio& ratio : ratios_) {
+            const double measured = times_[ratio.measured];
+            const double baseline = times_[ratio.baseline];
+            if (measured > 0 && baseline > 0)
+                std::printf("%s: %.3f ms; baseline %s: %.3f ms; ratio %.2f\n",
+                    ratio.description.c_str(), measured, ratio.baseline.c_str(), baseline,
+                    measured / baseline);
+        }
     }
 
 private:
-    std::string measured_;
-    std::string baseline_;
-    std::string description_;
+    std::vector<Ratio> ratios_;
     std::map<std::string, double> times_;
 };

@@ -15,6 +15,7 @@
 #include "pages/PageSelection.h"
 #include "pages/PaneList.h"
 #include "pages/PaneSelections.h"
+#include "pages/ShownName.h"
 #include "platform/FileOperations.h"
 #include "platform/Paths.h"
 #include "settings/ConfigFolder.h"
@@ -351,7 +352,7 @@ void MainWindow::FillPanes()
     const PageTable& pages = context_->Pages;
     pages_->clear();
     for (int i = 0; i < pages.PageCount; ++i)
-        pages_->addItem(pages.PageNames.at(std::size_t(i)));
+        pages_->addItem(ShownName(pages.PageNames.at(std::size_t(i))));
     for (const int page : FillPanesSelections(pages.CurrentPage, pages.PageCount))
         pages_->SelectRow(page);
 
@@ -376,8 +377,8 @@ void MainWindow::RefreshFolderList()
 {
     const int page = context_->Pages.CurrentPage;
     for (int s = 0; s < SlotsPerPage && s < folderList_->count(); ++s)
-        folderList_->item(s)->setText(
-            QString::number(s) + QStringLiteral(". ") + context_->Slots.Slot(page, s).FolderName);
+        folderList_->item(s)->setText(QString::number(s) + QStringLiteral(". ")
+            + ShownName(context_->Slots.Slot(page, s).FolderName));
 }
 
 void MainWindow::FocusPageList()
@@ -401,7 +402,7 @@ void MainWindow::OpenPageEditor()
     context_->Prompts.ShowPageEditor(editor);
     if (context_->EditorResult == 1 && pages_->currentItem() != nullptr)
         pages_->currentItem()->setText(
-            context_->Pages.PageNames.at(std::size_t(context_->Pages.CurrentPage)));
+            ShownName(context_->Pages.PageNames.at(std::size_t(context_->Pages.CurrentPage))));
 }
 
 void MainWindow::OpenHandedOver(const QString& path)
@@ -439,7 +440,7 @@ void MainWindow::RefreshPageRows()
     while (pages_->count() < pages.PageCount)
         pages_->addItem(QString());
     for (int i = 0; i < pages.PageCount; ++i)
-        pages_->item(i)->setText(pages.PageNames.at(std::size_t(i)));
+        pages_->item(i)->setText(ShownName(pages.PageNames.at(std::size_t(i))));
 }
 
 void MainWindow::MarkDropRow(int row)

@@ -1,6 +1,7 @@
 #include "StatusCaption.h"
 
 #include "app/MainWindowState.h"
+#include "pages/ShownName.h"
 #include "pages/SlotTable.h"
 #include "platform/FileSystem.h"
 
@@ -52,7 +53,8 @@ QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
         line += QStringLiteral(" < 転送・削除ロック > ");
     if (state.JustCopied && pages.IsPage(pages.CurrentPage) && state.CopiedSlot >= 0
         && state.CopiedSlot < SlotsPerPage) {
-        line += QStringLiteral("< ") + slots.Slot(pages.CurrentPage, state.CopiedSlot).FolderName
+        line += QStringLiteral("< ")
+            + ShownName(slots.Slot(pages.CurrentPage, state.CopiedSlot).FolderName)
             + QStringLiteral(" へコピー済>");
     }
     return line;

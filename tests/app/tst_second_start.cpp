@@ -107,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(vorn.base.Exists("bin/config/.vorn.lock"));
 
         QProcess* next = vorn.Start({ vorn.base.FilePath("third") });
-        QVERIFY(vorn.desktop.WaitForWindow(vorn.Title("third")));
+        QVERIFY2(vorn.desktop.WaitForWindow(vorn.Title("third")),
+            qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
         QVERIFY(!next->waitForFinished(200)); // it runs, rather than handing over to nobody
     }
 };

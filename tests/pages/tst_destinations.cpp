@@ -204,6 +204,28 @@ private Q_SLOTS:
         QCOMPARE(again.Context().Slots.Slot(1, 0).FolderName, QStringLiteral("n1.0"));
     }
 
+    // A page name of megabytes from a hand-edited file is shown cut in the list, and
+    // kept whole in the file.
+    void aHugePageNameIsShownCut()
+    {
+        Sandbox base;
+        base.MakeFolder("config");
+        const QByteArray huge(10 * 1024 * 1024, 'n');
+        base.Write("config/設定_ページ.ini", "first\r\n" + huge + "\r\n");
+        RecordingPrompts prompts;
+        MainWindow window(base.Path(), { {}, base.Path() }, prompts);
+        auto* pages = window.findChild<QListWidget*>("Pages");
+        QCOMPARE(pages->count(), 2);
+        const QString shown = pages->item(1)->text();
+        QVERIFY(shown.size() <= 201);
+        QVERIFY(shown.startsWith("nnnn"));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(window.Context().Pages.PageNames[1].size(), huge.size());
+
+        window.findChild<QPushButton*>("comAddPage")->click();
+        QVERIFY(base.Read("config/設定_ページ.ini").contains("\r\n" + huge + "\r\n"));
+    }
+
     void movingPages()
     {
         Destinations d(10, 0);

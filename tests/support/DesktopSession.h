@@ -108,8 +108,9 @@ public:
         return found.split(u'\n', Qt::SkipEmptyParts);
     }
 
-    // Waits until a window on show has a title holding `text`.
-    bool WaitForWindow(const QString& text, int timeoutMs = 10000) const
+    // Waits until a window on show has a title holding `text`; generous, since a
+    // sanitizer build on a loaded machine starts slowly.
+    bool WaitForWindow(const QString& text, int timeoutMs = 30000) const
     {
         QDeadlineTimer deadline(timeoutMs);
         while (WindowTitles(text).isEmpty()) {

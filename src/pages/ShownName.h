@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+// A page or folder name as the lists show it: whole up to 200 characters, and cut
+// there with an ellipsis beyond. A name from a hand-edited file may run to megabytes,
+// and laying out such a row would stall the window at every repaint; the files and
+// the tables keep the whole name.
+inline QString ShownName(const QString& name)
+{
+    constexpr qsizetype kShownLength = 200;
+    if (name.size() <= kShownLength)
+        return name;
+    return name.left(kShownLength) + QChar(0x2026);
+}
+
+} // namespace vorn
