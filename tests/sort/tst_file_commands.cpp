@@ -110,6 +110,33 @@ private Q_SLOTS:
         QVERIFY(s.base.Exists("dest/x.jpg"));
     }
 
+    // A change that went in but whose folder could not be flushed stands, and the user
+    // is told that much: it is not reported as a failure.
+    void anUnflushedChangeIsReportedAsDone()
+    {
+        struct Unflushed final : FileOperations {
+            FileOpResult Done() { return { FileOpError::None, "I/O error", true }; }
+            FileOpResult CopyFile(
+                const QString&, const QString&, const std::optional<Overwrite>&) override
+            {
+                return Done();
+            }
+            FileOpResult MoveFile(
+                const QString&, const QString&, const std::optional<Overwrite>&) override
+            {
+                return Done();
+            }
+            FileOpResult TrashFile(const QString&) override { return Done(); }
+            FileOpResult RemoveFile(const QString&) override { return Done(); }
+        } files;
+        Sorting s;
+        ImageFileOperations commands { files, s.drives, s.prompts, s.options };
+        QVERIFY(commands.MoveImageFile(s.source + "a.jpg", s.destination));
+        QCOMPARE(s.Messages(),
+            QStringList {
+                "ディスクへの書き込みを確認できませんでした。\n" + s.source + "a.jpg\nI/O error" });
+    }
+
 private:
     Sandbox trashHome_;
 };
