@@ -9,12 +9,6 @@ extern "C" std::int32_t GetPicture(const char* input, std::int32_t offset, std::
     vorn::spi::LocalHandle* info, vorn::spi::LocalHandle* pixels,
     vorn::spi::SpiProgressCallback progress, std::int32_t data);
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vorn::fuzz::StartQt(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const QString path = vorn::fuzz::ScratchFolder() + QStringLiteral("input.png");

@@ -4,12 +4,6 @@
 #include "browse/BackBuffer.h"
 #include "browse/QtPictureDecoder.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vorn::fuzz::StartQt(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static vorn::BackBuffer buffer;

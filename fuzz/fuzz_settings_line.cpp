@@ -7,12 +7,6 @@
 #include "settings/SettingsFiles.h"
 #include "support/TestSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vorn::fuzz::StartQt(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static vorn::OptionSettings options;

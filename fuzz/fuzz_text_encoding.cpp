@@ -4,12 +4,6 @@
 #include "FuzzSupport.h"
 #include "platform/TextEncoding.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vorn::fuzz::StartQt(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = vorn::DecodeSettingsText(

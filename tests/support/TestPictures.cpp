@@ -37,9 +37,9 @@ void Put(std::vector<png_byte>& row, int index, unsigned value, int depth)
     }
 }
 
-} // namespace
-
-bool WriteTestPng(const QString& path, const PngRecipe& r)
+// Writes a PNG file with libpng; `write` gives the header and the rows. A libpng error
+// inside `write` jumps back here, which fails the whole file.
+template <typename Write> bool WritePngFile(const QString& path, Write&& write)
 {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (file == nullptr)
@@ -52,54 +52,66 @@ bool WriteTestPng(const QString& path, const PngRecipe& r)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(r.width), png_uint_32(r.height), r.bitDepth, r.colorType,
-        r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
-
-    const int maximum = (1 << r.bitDepth) - 1;
-    if (r.colorType == PNG_COLOR_TYPE_PALETTE) {
-        std::vector<png_color> palette(std::size_t(maximum) + 1);
-        std::vector<png_byte> alpha(palette.size());
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            palette[i] = { png_byte(i * 97 + 13), png_byte(i * 41 + 200), png_byte(255 - i * 23) };
-            alpha[i] = png_byte(i * 255 / std::max<std::size_t>(1, palette.size() - 1));
-        }
-        png_set_PLTE(png, info, palette.data(), int(palette.size()));
-        if (r.transparency)
-            png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
-    } else if (r.transparency) {
-        png_color_16 key {};
-        key.gray = png_uint_16(Sample(0, 0, 0, r.bitDepth));
-        key.red = png_uint_16(Sample(0, 0, 0, r.bitDepth));
-        key.green = png_uint_16(Sample(0, 0, 1, r.bitDepth));
-        key.blue = png_uint_16(Sample(0, 0, 2, r.bitDepth));
-        png_set_tRNS(png, info, nullptr, 0, &key);
-    }
-    png_write_info(png, info);
-
-    const int channels = png_get_channels(png, info);
-    const std::size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<std::vector<png_byte>> rows(std::size_t(r.height), std::vector<png_byte>(rowBytes));
-    std::vector<png_bytep> pointers;
-    for (int y = 0; y < r.height; ++y) {
-        auto& row = rows[std::size_t(y)];
-        for (int x = 0; x < r.width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                unsigned value = Sample(x, y, c, r.bitDepth);
-                const bool alphaChannel = (r.colorType & PNG_COLOR_MASK_ALPHA) && c == channels - 1;
-                if (alphaChannel && x == 0)
-                    value = 0; // fully transparent
-                if (alphaChannel && x == 1)
-                    value = unsigned(maximum); // opaque
-                Put(row, x * channels + c, value, r.bitDepth);
-            }
-        }
-        pointers.push_back(row.data());
-    }
-    png_write_image(png, pointers.data());
+    write(png, info);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+} // namespace
+
+bool WriteTestPng(const QString& path, const PngRecipe& r)
+{
+    return WritePngFile(path, [&r](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, png_uint_32(r.width), png_uint_32(r.height), r.bitDepth,
+            r.colorType, r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+        const int maximum = (1 << r.bitDepth) - 1;
+        if (r.colorType == PNG_COLOR_TYPE_PALETTE) {
+            std::vector<png_color> palette(std::size_t(maximum) + 1);
+            std::vector<png_byte> alpha(palette.size());
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                palette[i]
+                    = { png_byte(i * 97 + 13), png_byte(i * 41 + 200), png_byte(255 - i * 23) };
+                alpha[i] = png_byte(i * 255 / std::max<std::size_t>(1, palette.size() - 1));
+            }
+            png_set_PLTE(png, info, palette.data(), int(palette.size()));
+            if (r.transparency)
+                png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
+        } else if (r.transparency) {
+            png_color_16 key {};
+            key.gray = png_uint_16(Sample(0, 0, 0, r.bitDepth));
+            key.red = png_uint_16(Sample(0, 0, 0, r.bitDepth));
+            key.green = png_uint_16(Sample(0, 0, 1, r.bitDepth));
+            key.blue = png_uint_16(Sample(0, 0, 2, r.bitDepth));
+            png_set_tRNS(png, info, nullptr, 0, &key);
+        }
+        png_write_info(png, info);
+
+        const int channels = png_get_channels(png, info);
+        const std::size_t rowBytes = png_get_rowbytes(png, info);
+        std::vector<std::vector<png_byte>> rows(
+            std::size_t(r.height), std::vector<png_byte>(rowBytes));
+        std::vector<png_bytep> pointers;
+        for (int y = 0; y < r.height; ++y) {
+            auto& row = rows[std::size_t(y)];
+            for (int x = 0; x < r.width; ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    unsigned value = Sample(x, y, c, r.bitDepth);
+                    const bool alphaChannel
+                        = (r.colorType & PNG_COLOR_MASK_ALPHA) && c == channels - 1;
+                    if (alphaChannel && x == 0)
+                        value = 0; // fully transparent
+                    if (alphaChannel && x == 1)
+                        value = unsigned(maximum); // opaque
+                    Put(row, x * channels + c, value, r.bitDepth);
+                }
+            }
+            pointers.push_back(row.data());
+        }
+        png_write_image(png, pointers.data());
+    });
 }
 
 QByteArray RedPixelGif()
@@ -115,27 +127,15 @@ QByteArray RedPixelGif()
 
 bool WriteBlankPng(const QString& path, int width, int height)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(png_get_rowbytes(png, info), 0);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return WritePngFile(path, [&](png_structp png, png_infop info) {
+        png_set_compression_level(png, 9);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY,
+            PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(png_get_rowbytes(png, info), 0);
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+    });
 }
 
 QByteArray CmykJpeg(int width, int height, const std::array<unsigned char, 4>& ink)
