@@ -68,6 +68,8 @@ void Lifecycle::InitWindowState()
         QDir().mkpath(context_.ConfigFolder);
     // What saves killed part way left in the config folder.
     RemoveLeftovers(context_.ConfigFolder, SettingsLeftoverName());
+    // What the last run could still take back is offered again.
+    context_.Undo.Load();
 
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 0) {

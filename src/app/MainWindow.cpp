@@ -26,6 +26,7 @@
 #include "sort/KeyCommands.h"
 #include "sort/KeyTranslation.h"
 #include "sort/StatusCaption.h"
+#include "sort/UndoCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,6 +87,7 @@ MainWindow::MainWindow(
     lifecycle_ = std::make_unique<Lifecycle>(*context_, *browser_, *this);
     openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *lifecycle_, *this);
     pageButtons_ = std::make_unique<PageButtons>(*context_, *this);
+    undo_ = std::make_unique<UndoCommand>(*context_, *browser_, *files_, *this);
 
     client_ = new QWidget(this);
     setCentralWidget(client_);
@@ -97,6 +99,7 @@ MainWindow::MainWindow(
     LayOut();
 
     lifecycle_->Form_Load(launch);
+    RefreshUndoAction();
 }
 
 MainWindow::~MainWindow()
@@ -148,6 +151,18 @@ void MainWindow::BuildControls(QWidget* client)
     bar_->setAcceptDrops(true);
     bar_->setAutoFillBackground(true);
     bar_->setStyleSheet(QStringLiteral("color: rgb(255, 224, 192); background: black;"));
+    lastAction_ = new QLabel(client);
+    lastAction_->setObjectName(QStringLiteral("LastAction"));
+    lastAction_->setAccessibleName(QStringLiteral("最後の操作"));
+    lastAction_->setTextFormat(Qt::PlainText);
+    lastAction_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lastAction_->setStyleSheet(QStringLiteral("color: rgb(192, 255, 192); background: black;"));
+    lastAction_->hide();
+    lastActionTimer_ = new QTimer(this);
+    lastActionTimer_->setSingleShot(true);
+    constexpr int kLastActionShownMs = 4000;
+    lastActionTimer_->setInterval(kLastActionShownMs);
+    connect(lastActionTimer_, &QTimer::timeout, lastAction_, &QLabel::hide);
     folderList_->setObjectName(QStringLiteral("FolderList"));
     pages_->setObjectName(QStringLiteral("Pages"));
     display_->setObjectName(QStringLiteral("Display"));
@@ -174,6 +189,15 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         [this] { openCommands_->m_OpenFolder_Click(); });
     file->addSeparator();
     file->addAction(QStringLiteral("閉じる(&Q)"), this, [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    undoAction_ = edit->addAction(QStringLiteral("元に戻す(&U)"), this, [this] {
+        undo_->UndoNewest();
+        RefreshUndoAction();
+    });
+    // Once per press, whatever the transfer lock says; a held Ctrl+Z does not repeat.
+    undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoAction_->setAutoRepeat(false);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&O)"));
     settings->addAction(QStringLiteral("オプション(&O)"), this, [this, &prompts] {
@@ -277,6 +301,10 @@ void MainWindow::LayOut()
         comDelPage_->setGeometry(g.comDelPage);
         display_->setGeometry(g.Display);
         bar_->setGeometry(g.Bar);
+        // The last action sits at the bar's right end, over the status text's spare room.
+        QRect right = g.Bar;
+        right.setLeft(g.Bar.left() + g.Bar.width() / 2);
+        lastAction_->setGeometry(right);
         const qreal ratio = display_->devicePixelRatioF();
         browser_->Display().Resize(g.Display.size() * ratio, ratio);
         navigation_->KeepPictureInView();
@@ -430,6 +458,25 @@ void MainWindow::OpenPendingHandOvers()
     pendingHandOvers_.clear();
     lifecycle_->OpenCommandLinePath(path);
     UpdateStatus();
+}
+
+void MainWindow::ShowLastAction(const QString& text)
+{
+    RefreshUndoAction();
+    if (text.isEmpty()) {
+        lastAction_->hide();
+        return;
+    }
+    lastAction_->setText(text + u' ');
+    lastAction_->show();
+    lastAction_->raise();
+    lastActionTimer_->start();
+}
+
+void MainWindow::RefreshUndoAction()
+{
+    undoAction_->setText(undo_->MenuText());
+    undoAction_->setEnabled(undo_->CanUndo());
 }
 
 void MainWindow::RefreshPageRows()

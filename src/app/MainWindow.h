@@ -8,7 +8,9 @@
 #include <array>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QTimer;
 class QMimeData;
 class QPushButton;
 
@@ -27,6 +29,7 @@ class PaneList;
 class PictureViewWidget;
 class SystemDriveTypes;
 class SystemFileOperations;
+class UndoCommand;
 struct LaunchArguments;
 struct ProgramContext;
 class UserPrompts;
@@ -63,6 +66,7 @@ public:
     void FocusPageList() override;
     void RefreshPageRows() override;
     bool OpenFolderEditor(int slot) override;
+    void ShowLastAction(const QString& text) override;
 
     static QString AboutText();
 
@@ -93,6 +97,7 @@ private:
     void MarkDropRow(int row);
     void OpenPageEditor();
     void OpenPendingHandOvers();
+    void RefreshUndoAction();
 
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<Browser> browser_;
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<Lifecycle> lifecycle_;
     std::unique_ptr<OpenCommands> openCommands_;
     std::unique_ptr<PageButtons> pageButtons_;
+    std::unique_ptr<UndoCommand> undo_;
 
     QWidget* client_ = nullptr;
     std::array<QLabel*, 6> captions_ {};
@@ -121,6 +127,9 @@ private:
     QPushButton* comDelPage_ = nullptr;
     PictureViewWidget* display_ = nullptr;
     QLabel* bar_ = nullptr;
+    QLabel* lastAction_ = nullptr; // what the last operation did, for a few seconds
+    QTimer* lastActionTimer_ = nullptr;
+    QAction* undoAction_ = nullptr;
 
     int showState_ = WindowPlacement::Normal;
     bool unloaded_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace vorn {
 
 // What start-up and the commands ask of the main window's visible parts.
@@ -30,6 +32,9 @@ public:
     // Opens the folder editor for a slot of the current page; true when it registered
     // or cleared the slot.
     virtual bool OpenFolderEditor(int slot) = 0;
+    // Shows what the last operation did ("a.jpg → 猫") for a few seconds, and brings the
+    // undo command up to date.
+    virtual void ShowLastAction(const QString& text) = 0;
 };
 
 } // namespace vorn

@@ -11,6 +11,7 @@ ProgramContext::ProgramContext(const QString& baseFolder, const QString& configF
     , Prompts(prompts)
     , PageStore(ConfigFolder, prompts)
     , Settings(ConfigFolder, Options, Pages, Slots, window, prompts)
+    , Undo(ConfigFolder + QStringLiteral("元に戻す.journal"))
 {
 }
 

@@ -6,6 +6,7 @@
 #include "pages/SlotTable.h"
 #include "settings/OptionSettings.h"
 #include "settings/SettingsFiles.h"
+#include "sort/UndoHistory.h"
 
 #include <QString>
 
@@ -35,6 +36,7 @@ struct ProgramContext {
 
     PageFiles PageStore;
     SettingsFiles Settings;
+    UndoHistory Undo; // what can be taken back, journalled in the config folder
 };
 
 } // namespace vorn

@@ -30,6 +30,30 @@ bool IsImageFile(const QString& name, bool pngPluginPresent)
         || (pngPluginPresent && ending == u".png");
 }
 
+namespace {
+
+bool ComesBefore(const QString& a, const QString& b)
+{
+    const int byKey = OrderingKey(a).compare(OrderingKey(b));
+    return byKey != 0 ? byKey < 0 : a < b;
+}
+
+} // namespace
+
+void InsertEntry(ImageList& list, const QString& name)
+{
+    const qsizetype existing = list.ImageNames.indexOf(name);
+    if (existing >= 0) {
+        list.CurrentIndex = int(existing) + 1;
+        return;
+    }
+    const auto place = std::lower_bound(list.ImageNames.begin(), list.ImageNames.end(), name,
+        [](const QString& entry, const QString& wanted) { return ComesBefore(entry, wanted); });
+    const qsizetype at = place - list.ImageNames.begin();
+    list.ImageNames.insert(at, name);
+    list.CurrentIndex = int(at) + 1;
+}
+
 void ListImages(ImageList& list, bool pngPluginPresent)
 {
     list.SourceFolder = WithTrailingSlash(list.SourceFolder);

@@ -33,6 +33,11 @@ void ListImages(ImageList& list, bool pngPluginPresent);
 // The 1-based index of the entry whose full path is `path`, compared exactly.
 std::optional<int> FindImageIndex(const ImageList& list, const QString& path);
 
+// Puts `name` back into the list at its place in name order and makes it current
+// (a picture that came back); an entry of that name already there just becomes
+// current.
+void InsertEntry(ImageList& list, const QString& name);
+
 // Takes the current entry out: the entry after it becomes current, or the first one
 // when the last was removed, or none when the list is now empty.
 void RemoveCurrentEntry(ImageList& list);

@@ -4,8 +4,10 @@
 #include "Leftovers.h"
 #include "PosixFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <array>
@@ -386,6 +388,15 @@ void SystemFileOperations::CleanFolderOnce(const QString& target)
     RemoveLeftovers(folder, CopyLeftoverName());
 }
 
+std::optional<FileStamp> StampFile(const QString& path)
+{
+    struct stat facts { };
+    if (::lstat(Native(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return std::nullopt;
+    return FileStamp { { quint64(facts.st_dev), quint64(facts.st_ino) }, qint64(facts.st_size),
+        qint64(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec };
+}
+
 FileOpResult SystemFileOperations::CopyFile(
     const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
 {
@@ -436,6 +447,85 @@ FileOpResult SystemFileOperations::RemoveFile(const QString& path)
         return FileOpResult::FromErrno(errno);
     SyncFolder(FolderOf(native));
     return FileOpResult::Success();
+}
+
+namespace {
+
+// A trashed file as the trash specification records it: the file under files/ and
+// its info file under info/, which holds the original path and the deletion time.
+struct TrashedItem {
+    QString file;
+    QString info;
+    QDateTime deletedAt;
+};
+
+// The trash folders that may hold a file from `path`: the user's own, and the two the
+// specification allows at the top of the file's volume.
+QStringList TrashFoldersFor(const QString& path)
+{
+    const QString uid = QString::number(::getuid());
+    const QString top = GetDriveName(path);
+    // The user's own trash is named by the data folder.
+    return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Trash"),
+        top + QStringLiteral("/.Trash/") + uid, top + QStringLiteral("/.Trash-") + uid };
+}
+
+// The item trashed from `originalPath` whose deletion time lies nearest `around`,
+// within a few seconds (the info file counts whole seconds, in local time).
+std::optional<TrashedItem> FindTrashed(const QString& originalPath, const QDateTime& around)
+{
+    constexpr qint64 kToleranceSeconds = 5;
+    std::optional<TrashedItem> best;
+    qint64 bestDistance = kToleranceSeconds + 1;
+    const QString top = GetDriveName(originalPath);
+    for (const QString& trash : TrashFoldersFor(originalPath)) {
+        const QDir infos(trash + QStringLiteral("/info"));
+        for (const QString& name :
+            infos.entryList({ QStringLiteral("*.trashinfo") }, QDir::Files)) {
+            QFile info(infos.filePath(name));
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            QString recorded;
+            QDateTime deleted;
+            for (const QByteArray& line : info.readAll().split('\n')) {
+                if (line.startsWith("Path="))
+                    recorded
+                        = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5).trimmed()));
+                else if (line.startsWith("DeletionDate="))
+                    deleted = QDateTime::fromString(
+                        QString::fromLatin1(line.mid(13).trimmed()), Qt::ISODate);
+            }
+            // A volume's trash may record paths relative to the volume's top.
+            if (!recorded.startsWith(u'/'))
+                recorded = QDir(top).filePath(recorded);
+            if (QDir::cleanPath(recorded) != QDir::cleanPath(originalPath) || !deleted.isValid())
+                continue;
+            const qint64 distance = qAbs(deleted.secsTo(around));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = TrashedItem { trash + QStringLiteral("/files/") + name.chopped(10),
+                    info.fileName(), deleted };
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+FileOpResult SystemFileOperations::RestoreFromTrash(
+    const QString& originalPath, const QDateTime& trashedAt)
+{
+    // GIO's trash:/// needs the desktop's gvfs daemon, which a plain session may not
+    // run; the trash's own files say the same, so they are read directly.
+    const std::optional<TrashedItem> item = FindTrashed(originalPath, trashedAt);
+    if (!item)
+        return { FileOpError::NotInTrash, {} };
+    FileOpResult restored = MoveFile(item->file, originalPath);
+    if (restored)
+        QFile::remove(item->info);
+    return restored;
 }
 
 bool SystemDriveTypes::IsOpticalDrive(const QString& path) const

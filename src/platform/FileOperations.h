@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -19,6 +20,7 @@ enum class FileOpError {
     TrashUnavailable, // no trash can take the file on its drive
     TargetChanged, // another file took the place of the one chosen to be overwritten
     SourceChanged, // the source changed while it was copied across drives; both kept
+    NotInTrash, // what was put in the trash is no longer there
     Other,
 };
 
@@ -46,6 +48,16 @@ struct FileIdentity {
 
 // The identity of the regular file at `path`, or nothing when there is none.
 std::optional<FileIdentity> IdentifyFile(const QString& path);
+
+// A file as written: which file it is, its length and its modification time, so that
+// the program can tell later whether the file there is still the one it wrote.
+struct FileStamp {
+    FileIdentity identity;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampFile(const QString& path);
 
 // A file in the way that the user chose to overwrite, and where it goes: to the trash
 // or for good. Only that very file is ever replaced.
@@ -83,6 +95,11 @@ public:
 
     // Removes the file for good.
     virtual FileOpResult RemoveFile(const QString& path) = 0;
+
+    // Puts back the file that was moved from `originalPath` into the trash at about
+    // `trashedAt`, without replacing anything now at that path.
+    virtual FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt)
+        = 0;
 };
 
 // Whether a path lies on an optical disc drive, which the program never writes to and
@@ -104,6 +121,7 @@ public:
         const std::optional<Overwrite>& overwrite = std::nullopt) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
+    FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt) override;
 
 private:
     void CleanFolderOnce(const QString& target);

@@ -30,6 +30,7 @@ QString DescribeFileOpError(const FileOpResult& result)
         return QStringLiteral("このドライブのファイルはごみ箱に入れられません。");
     case FileOpError::TargetChanged:
         return QStringLiteral("上書きする予定だったファイルが別のファイルに変わっています。");
+    case FileOpError::NotInTrash: return QStringLiteral("ごみ箱にファイルが見つかりません。");
     case FileOpError::SourceChanged:
         return QStringLiteral("移動中に元のファイルが変更されたため、元のファイルも残しました。");
     case FileOpError::Other: break;

@@ -7,8 +7,11 @@
 #include "app/ProgramContext.h"
 #include "app/UserPrompts.h"
 #include "browse/Browser.h"
+#include "pages/FolderRegistration.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+
+#include <QFileInfo>
 
 namespace vorn {
 
@@ -73,8 +76,11 @@ void ImageTransfer::TransferCurrentImage(int slot)
         return;
     }
 
+    // The trash records the moment a file in the way went in; the undo finds it by it.
+    const QDateTime when = QDateTime::currentDateTime();
     if (state.TransferMode != 0) {
         if (files_.CopyImageFile(source, target->path, target->inTheWay)) {
+            Record(UndoEntry::Kind::Copy, source, *target, slot, when);
             state.JustCopied = true;
             state.CopiedSlot = slot;
             window_.UpdateStatus();
@@ -83,8 +89,38 @@ void ImageTransfer::TransferCurrentImage(int slot)
     }
     if (!files_.MoveImageFile(source, target->path, target->inTheWay))
         return;
+    Record(UndoEntry::Kind::Move, source, *target, slot, when);
     browser_.TakeOutCurrentImage();
     window_.UpdateStatus();
+}
+
+void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Target& target,
+    int slot, const QDateTime& when)
+{
+    UndoEntry entry;
+    entry.kind = kind;
+    entry.from = source;
+    entry.to = target.path;
+    entry.when = when;
+    entry.written = StampFile(target.path).value_or(FileStamp {});
+    // Only a file that went to the trash can come back; one removed for good cannot.
+    if (target.inTheWay && context_.Options.DelTrash == 0)
+        entry.overwritten = target.path;
+    if (target.rememberedNumber >= 0) {
+        entry.page = context_.Pages.CurrentPage;
+        entry.slot = slot;
+        entry.number = target.rememberedNumber;
+    }
+    context_.Undo.Record(entry);
+
+    const DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
+    QString folder = destination.FolderPath;
+    const QString slotName
+        = destination.FolderName.isEmpty() ? LastPathComponent(folder) : destination.FolderName;
+    const QString name = QFileInfo(source).fileName();
+    window_.ShowLastAction(kind == UndoEntry::Kind::Copy
+            ? name + QStringLiteral(" をコピー → ") + slotName
+            : name + QStringLiteral(" → ") + slotName);
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
@@ -106,9 +142,11 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
         return std::nullopt;
     }
     // The number is used up now, even if the copy or move is then refused.
-    if (options.owMemIndSeqNum == 1)
+    const bool remembered = options.owMemIndSeqNum == 1;
+    if (remembered)
         destination.NextNum = *chosen + 1;
-    return Target { folder + prefix + SequenceNumberText(*chosen, digits) + extension, {} };
+    return Target { folder + prefix + SequenceNumberText(*chosen, digits) + extension, {},
+        remembered ? *chosen : -1 };
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(

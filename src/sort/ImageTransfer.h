@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileOperations.h"
+#include "sort/UndoHistory.h"
 
 #include <QString>
 
@@ -32,7 +33,11 @@ private:
     struct Target {
         QString path;
         std::optional<FileIdentity> inTheWay;
+        int rememberedNumber = -1; // the number a remembering slot handed out
     };
+
+    void Record(UndoEntry::Kind kind, const QString& source, const Target& target, int slot,
+        const QDateTime& when);
 
     // The target, or nothing when the transfer ends here.
     std::optional<Target> NumberedTarget(int slot, const QString& folder, const QString& name);

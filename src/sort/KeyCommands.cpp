@@ -168,8 +168,21 @@ bool KeyCommands::DeleteCurrentImage()
     if (context_.Options.DelCaution == 1
         && !context_.Prompts.AskOkCancel(path + QStringLiteral("を削除しますか？")))
         return false;
+    const QDateTime when = QDateTime::currentDateTime();
     if (!files_.DeleteImageFile(path))
         return false;
+    const QString name = list.ImageName(list.CurrentIndex);
+    // Only what went to the trash can come back.
+    if (context_.Options.DelTrash == 0) {
+        UndoEntry entry;
+        entry.kind = UndoEntry::Kind::Trash;
+        entry.from = path;
+        entry.when = when;
+        context_.Undo.Record(entry);
+        window_.ShowLastAction(name + QStringLiteral(" をごみ箱へ"));
+    } else {
+        window_.ShowLastAction(name + QStringLiteral(" を削除"));
+    }
     browser_.TakeOutCurrentImage();
     state.JustCopied = false;
     window_.UpdateStatus();

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
@@ -318,6 +319,38 @@ private Q_SLOTS:
         QVERIFY(!hasNotice());
     }
 
+    // Ctrl+Z takes the last transfer back, whatever the lock says, once per press; the
+    // 編集 menu names what it would undo, and the status bar says what was done.
+    void ctrlZUndoesTheLastTransfer()
+    {
+        Sorter s;
+        QAction* undo = s.window->menuBar()->actions()[1]->menu()->actions().first();
+        QCOMPARE(undo->text(), QStringLiteral("元に戻す(&U)"));
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        auto* lastAction = s.window->findChild<QLabel*>("LastAction");
+        QCOMPARE(lastAction->accessibleName(), QStringLiteral("最後の操作"));
+
+        s.Tap(Qt::Key_1);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QCOMPARE(lastAction->text().trimmed(), QStringLiteral("p1.jpg → one"));
+        QVERIFY(lastAction->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("元に戻す: p1.jpg の移動(&U)"));
+        QVERIFY(undo->isEnabled());
+
+        s.Tap(Qt::Key_L); // the lock does not stop an undo
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot take the keyboard here");
+        QTest::keyClick(s.pages, Qt::Key_Z, kCtrl);
+        QCOMPARE(s.base.Entries("one"), QStringList {});
+        QVERIFY(s.base.Exists("src/p1.jpg"));
+        QCOMPARE(s.C().State.Images.ImageCount(), 5);
+        QCOMPARE(s.C().State.Images.ImageName(s.Current()), QStringLiteral("p1.jpg"));
+        QCOMPARE(lastAction->text().trimmed(), QStringLiteral("元に戻しました: p1.jpg"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
     // A held key repeats press and release; only the real release transfers.
     void holdingADigitTransfersOnce()
     {
@@ -465,15 +498,16 @@ private Q_SLOTS:
     {
         Sorter s;
         const QList<QAction*> menus = s.window->menuBar()->actions();
-        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.size(), 3);
         QCOMPARE(menus[0]->text(), QStringLiteral("ファイル(&F)"));
-        QCOMPARE(menus[1]->text(), QStringLiteral("設定(&O)"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("編集(&E)"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("設定(&O)"));
         QStringList items;
         for (QAction* item : menus[0]->menu()->actions())
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(
             items, (QStringList { "ファイルを開く(&O)", "フォルダを開く(&H)", "-", "閉じる(&Q)" }));
-        const QList<QAction*> settings = menus[1]->menu()->actions();
+        const QList<QAction*> settings = menus[2]->menu()->actions();
         settings[2]->trigger();
         QCOMPARE(s.prompts.messages.last().title, QStringLiteral("Vorn(Tidyframe)"));
         QVERIFY(s.prompts.messages.last().text.startsWith("Vorn ver1.11\n"));

@@ -54,6 +54,11 @@ public:
         calls << "remove " + path;
         return real.RemoveFile(path);
     }
+    FileOpResult RestoreFromTrash(const QString& path, const QDateTime& when) override
+    {
+        calls << "restore " + path;
+        return real.RestoreFromTrash(path, when);
+    }
 
     SystemFileOperations real;
     std::function<void()> beforeMove;

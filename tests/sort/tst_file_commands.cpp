@@ -128,6 +128,10 @@ private Q_SLOTS:
             }
             FileOpResult TrashFile(const QString&) override { return Done(); }
             FileOpResult RemoveFile(const QString&) override { return Done(); }
+            FileOpResult RestoreFromTrash(const QString&, const QDateTime&) override
+            {
+                return Done();
+            }
         } files;
         Sorting s;
         ImageFileOperations commands { files, s.drives, s.prompts, s.options };

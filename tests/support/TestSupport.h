@@ -154,6 +154,7 @@ public:
         editedSlots.append(slot);
         return false;
     }
+    void ShowLastAction(const QString& text) override { lastActions.append(text); }
 
     WindowPlacement placement { 10, 20, 810, 620, WindowPlacement::Normal };
     std::optional<WindowPlacement> applied;
@@ -166,6 +167,7 @@ public:
     int pageRowRefreshes = 0;
     int focusReturns = 0;
     QList<int> editedSlots;
+    QStringList lastActions;
 };
 
 // A small tmpfs over a folder, for a real full disk or a real read-only folder. Needs

@@ -1,0 +1,120 @@
+#include "UndoCommand.h"
+
+#include "ImageFileOperations.h"
+#include "UndoHistory.h"
+#include "app/MainWindowView.h"
+#include "app/ProgramContext.h"
+#include "app/UserPrompts.h"
+#include "browse/Browser.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+
+namespace vorn {
+
+UndoCommand::UndoCommand(
+    ProgramContext& context, Browser& browser, FileOperations& files, MainWindowView& window)
+    : context_(context)
+    , browser_(browser)
+    , files_(files)
+    , window_(window)
+{
+}
+
+bool UndoCommand::CanUndo() const
+{
+    return !context_.Undo.IsEmpty();
+}
+
+QString UndoCommand::MenuText() const
+{
+    if (!CanUndo())
+        return QStringLiteral("元に戻す(&U)");
+    // An ampersand in a file name would become an access key.
+    QString what = context_.Undo.Newest().Describe();
+    what.replace(u'&', QStringLiteral("&&"));
+    return QStringLiteral("元に戻す: ") + what + QStringLiteral("(&U)");
+}
+
+bool UndoCommand::UndoNewest()
+{
+    if (!CanUndo())
+        return false;
+    UndoEntry& entry = context_.Undo.Newest();
+    const QString name = QFileInfo(entry.from).fileName();
+    if (!Undo(entry))
+        return false;
+    context_.Undo.DropNewest();
+    window_.UpdateStatus();
+    window_.ShowLastAction(QStringLiteral("元に戻しました: ") + name);
+    return true;
+}
+
+bool UndoCommand::Refuse(const QString& path, const QString& reason)
+{
+    UserPrompts& prompts = context_.Prompts;
+    prompts.ShowMessage(QStringLiteral("元に戻せませんでした。\n") + path + u'\n' + reason);
+    // Letting it go reaches the operations behind it.
+    if (prompts.AskOkCancel(QStringLiteral("この操作を元に戻す一覧から外しますか？"))) {
+        context_.Undo.DropNewest();
+        window_.ShowLastAction(QString());
+    }
+    return false;
+}
+
+void UndoCommand::ComeBack(const QString& path)
+{
+    ImageList& list = context_.State.Images;
+    const QFileInfo info(path);
+    if (WithTrailingSlash(info.absolutePath()) != list.SourceFolder
+        || !IsImageFile(info.fileName(), context_.PngPluginPresent))
+        return;
+    InsertEntry(list, info.fileName());
+    browser_.LoadImage(list.ImagePath(list.CurrentIndex));
+}
+
+bool UndoCommand::Undo(UndoEntry& entry)
+{
+    MainWindowState& state = context_.State;
+    switch (entry.kind) {
+    case UndoEntry::Kind::Move:
+        if (!IsFolder(QFileInfo(entry.from).absolutePath()))
+            return Refuse(entry.from, QStringLiteral("元のフォルダが見つかりません。"));
+        if (const FileOpResult back = files_.MoveFile(entry.to, entry.from); !back)
+            return Refuse(entry.to, DescribeFileOpError(back));
+        break;
+    case UndoEntry::Kind::Copy:
+        if (StampFile(entry.to) != entry.written)
+            return Refuse(entry.to,
+                QStringLiteral("コピーしたファイルがその後変わっているため、消しませんでした。"));
+        if (const FileOpResult removed = files_.RemoveFile(entry.to); !removed)
+            return Refuse(entry.to, DescribeFileOpError(removed));
+        state.JustCopied = false;
+        break;
+    case UndoEntry::Kind::Trash:
+        if (const FileOpResult back = files_.RestoreFromTrash(entry.from, entry.when); !back)
+            return Refuse(entry.from, DescribeFileOpError(back));
+        break;
+    }
+    // The half that went first is done; should the file that was overwritten not come
+    // back, the entry stays as that file's way back from the trash.
+    if (!entry.overwritten.isEmpty()) {
+        if (const FileOpResult back = files_.RestoreFromTrash(entry.overwritten, entry.when);
+            !back) {
+            ComeBack(entry.from);
+            entry = UndoEntry { UndoEntry::Kind::Trash, entry.overwritten, {}, entry.when, {}, {},
+                -1, -1, 0, entry.id };
+            return Refuse(entry.from, DescribeFileOpError(back));
+        }
+    }
+    if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {
+        DestinationSlot& slot = context_.Slots.Slot(entry.page, entry.slot);
+        if (slot.NextNum == entry.number + 1)
+            slot.NextNum = entry.number;
+    }
+    if (entry.kind != UndoEntry::Kind::Copy)
+        ComeBack(entry.from);
+    return true;
+}
+
+} // namespace vorn

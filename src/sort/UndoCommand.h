@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace vorn {
+
+class Browser;
+class FileOperations;
+class MainWindowView;
+struct ProgramContext;
+struct UndoEntry;
+
+// Takes back the newest operation of the undo history (Ctrl+Z): a move goes back to
+// its folder under its old name, a copy is removed while it is still the file the
+// program wrote, a trashed picture comes back from the trash, a file that was
+// overwritten comes back too, and a remembering slot gets its number back. Nothing is
+// ever replaced: when the way back is blocked, the user is told which file and why,
+// nothing moves, and the entry stays unless the user lets it go.
+class UndoCommand {
+public:
+    UndoCommand(
+        ProgramContext& context, Browser& browser, FileOperations& files, MainWindowView& window);
+
+    // True when the newest operation was taken back.
+    bool UndoNewest();
+
+    // What the menu shows: "元に戻す: a.jpg の移動(&U)", or "元に戻す(&U)" with nothing
+    // to undo.
+    QString MenuText() const;
+    bool CanUndo() const;
+
+private:
+    bool Undo(UndoEntry& entry);
+    bool Refuse(const QString& path, const QString& reason);
+    void ComeBack(const QString& path);
+
+    ProgramContext& context_;
+    Browser& browser_;
+    FileOperations& files_;
+    MainWindowView& window_;
+};
+
+} // namespace vorn

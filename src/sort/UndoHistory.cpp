@@ -1,0 +1,164 @@
+#include "UndoHistory.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PosixFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+
+// A journal line is fields separated by tabs, each percent-encoded so that no tab or
+// line end within a path can split it: "op", then the entry's fields; or "undone"
+// and the id of an entry taken back.
+const QByteArray kOp = "op";
+const QByteArray kUndone = "undone";
+
+QByteArray Field(const QString& text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+QString Text(const QByteArray& field)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+}
+
+QByteArray Number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+QByteArray EntryLine(const UndoEntry& e)
+{
+    const QList<QByteArray> fields { kOp, Number(e.id), Number(int(e.kind)), Field(e.from),
+        Field(e.to), Number(e.when.toMSecsSinceEpoch()), Number(qint64(e.written.identity.device)),
+        Number(qint64(e.written.identity.inode)), Number(e.written.size),
+        Number(e.written.modifiedNs), Field(e.overwritten), Number(e.page), Number(e.slot),
+        Number(e.number) };
+    return fields.join('\t') + '\n';
+}
+
+std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
+{
+    constexpr int kFields = 14;
+    if (f.size() != kFields || f[0] != kOp)
+        return std::nullopt;
+    bool ok = true;
+    auto number = [&](const QByteArray& field) {
+        bool read = false;
+        const qint64 value = field.toLongLong(&read);
+        ok = ok && read;
+        return value;
+    };
+    UndoEntry e;
+    e.id = number(f[1]);
+    const qint64 kind = number(f[2]);
+    e.from = Text(f[3]);
+    e.to = Text(f[4]);
+    e.when = QDateTime::fromMSecsSinceEpoch(number(f[5]));
+    e.written.identity.device = quint64(number(f[6]));
+    e.written.identity.inode = quint64(number(f[7]));
+    e.written.size = number(f[8]);
+    e.written.modifiedNs = number(f[9]);
+    e.overwritten = Text(f[10]);
+    e.page = int(number(f[11]));
+    e.slot = int(number(f[12]));
+    e.number = int(number(f[13]));
+    if (!ok || kind < 0 || kind > int(UndoEntry::Kind::Trash) || e.from.isEmpty())
+        return std::nullopt;
+    e.kind = UndoEntry::Kind(kind);
+    return e;
+}
+
+} // namespace
+
+QString UndoEntry::Describe() const
+{
+    const QString name = QFileInfo(kind == Kind::Trash ? from : to).fileName();
+    switch (kind) {
+    case Kind::Move: return name + QStringLiteral(" の移動");
+    case Kind::Copy: return name + QStringLiteral(" のコピー");
+    case Kind::Trash: return name + QStringLiteral(" の削除");
+    }
+    return name;
+}
+
+UndoHistory::UndoHistory(const QString& journalPath)
+    : journalPath_(journalPath)
+{
+}
+
+void UndoHistory::Load()
+{
+    QFile journal(journalPath_);
+    if (!journal.open(QIODevice::ReadOnly))
+        return;
+    int lines = 0;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++lines;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2 && fields[0] == kUndone) {
+            const qint64 id = fields[1].toLongLong();
+            entries_.removeIf([id](const UndoEntry& e) { return e.id == id; });
+        } else if (const std::optional<UndoEntry> entry = ParseEntry(fields)) {
+            entries_.append(*entry);
+            nextId_ = std::max(nextId_, entry->id + 1);
+        }
+    }
+    if (entries_.size() > kKept)
+        entries_.remove(0, entries_.size() - kKept);
+    // A journal grown well past what it keeps is written anew with what it keeps.
+    if (lines > 2 * kKept)
+        Rewrite();
+}
+
+void UndoHistory::Record(UndoEntry entry)
+{
+    entry.id = nextId_++;
+    entries_.append(entry);
+    if (entries_.size() > kKept)
+        entries_.removeFirst();
+    Append(EntryLine(entry));
+}
+
+void UndoHistory::DropNewest()
+{
+    if (entries_.isEmpty())
+        return;
+    const qint64 id = entries_.takeLast().id;
+    Append(kUndone + '\t' + Number(id) + '\n');
+}
+
+void UndoHistory::Append(const QByteArray& line) const
+{
+    if (journalPath_.isEmpty())
+        return;
+    // Flushed before the operation's result is shown, so that a crash right after it
+    // still leaves the way back. A journal that cannot be written only costs the undo
+    // after a restart; the operation itself is done.
+    const int fd = ::open(QFile::encodeName(journalPath_).constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (WriteAll(fd, line.constData(), std::size_t(line.size())))
+        ::fdatasync(fd);
+    ::close(fd);
+}
+
+void UndoHistory::Rewrite() const
+{
+    QByteArray all;
+    for (const UndoEntry& entry : entries_)
+        all += EntryLine(entry);
+    WriteFileAtomically(journalPath_, all);
+}
+
+} // namespace vorn
