@@ -1,0 +1,198 @@
+#include "SortingFixture.h"
+#include "browse/Navigation.h"
+#include "sort/KeyCommands.h"
+#include "sort/UndoCommand.h"
+
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// A sorting fixture with the undo command and the key commands (for deletes) on top.
+struct Undoing : Sorting {
+    Undoing()
+        : Sorting({ "a.jpg", "b.jpg", "c.jpg" })
+    {
+        context.Undo.Load();
+    }
+
+    bool Undo() { return undo.UndoNewest(); }
+    QByteArray Picture(const QString& name) const { return base.Read("src/" + name); }
+
+    UndoCommand undo { context, browser, files, window };
+    Navigation navigation { context, browser, window };
+    KeyCommands keys { context, browser, navigation, transfer, commands, window };
+};
+
+} // namespace
+
+// Every transfer and every delete to the trash can be taken back, newest first, and an
+// undo never replaces or loses anything.
+class UndoTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(trashHome_.Path() + "data")); }
+
+    void movesAndCopiesAreTakenBackNewestFirst()
+    {
+        Undoing u;
+        const QByteArray a = u.Picture("a.jpg");
+        u.transfer.TransferCurrentImage(0); // a.jpg moved
+        u.context.State.TransferMode = 1;
+        u.transfer.TransferCurrentImage(0); // b.jpg copied
+        QCOMPARE(u.base.Entries("dest"), (QStringList { "a.jpg", "b.jpg" }));
+        QCOMPARE(
+            u.window.lastActions, (QStringList { "a.jpg → slot 0", "b.jpg をコピー → slot 0" }));
+
+        QVERIFY(u.Undo()); // the copy goes, the original stays
+        QCOMPARE(u.base.Entries("dest"), QStringList { "a.jpg" });
+        QVERIFY(u.base.Exists("src/b.jpg"));
+        QVERIFY(!u.context.State.JustCopied);
+
+        QVERIFY(u.Undo()); // a.jpg comes back, into the list, as the current picture
+        QCOMPARE(u.base.Entries("dest"), QStringList {});
+        QCOMPARE(u.Picture("a.jpg"), a);
+        QCOMPARE(u.list.ImageNames, (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+        QCOMPARE(u.Current(), QStringLiteral("a.jpg"));
+        QCOMPARE(u.window.lastActions.last(), QStringLiteral("元に戻しました: a.jpg"));
+        QVERIFY(!u.Undo());
+        QVERIFY(u.prompts.messages.isEmpty());
+    }
+
+    void aTrashedPictureComesBackFromTheTrash()
+    {
+        Undoing u;
+        const QByteArray a = u.Picture("a.jpg");
+        u.keys.comDelete_Click();
+        QVERIFY(!u.base.Exists("src/a.jpg"));
+        QCOMPARE(u.window.lastActions.last(), QStringLiteral("a.jpg をごみ箱へ"));
+        QVERIFY(u.Undo());
+        QCOMPARE(u.Picture("a.jpg"), a);
+        QCOMPARE(u.Current(), QStringLiteral("a.jpg"));
+        QCOMPARE(u.list.ImageCount(), 3);
+
+        u.options.DelTrash = 1; // for good: nothing to undo
+        u.keys.comDelete_Click();
+        QVERIFY(!u.Undo());
+    }
+
+    // Overwriting sent the old file to the trash: both halves are taken back.
+    void anOverwriteIsTakenBackWhole()
+    {
+        Undoing u;
+        u.base.Write("dest/a.jpg", "older picture");
+        u.options.owMode = 1;
+        const QByteArray a = u.Picture("a.jpg");
+        u.transfer.TransferCurrentImage(0);
+        QCOMPARE(u.base.Read("dest/a.jpg"), a);
+        QVERIFY(u.Undo());
+        QCOMPARE(u.Picture("a.jpg"), a);
+        QCOMPARE(u.base.Read("dest/a.jpg"), QByteArray("older picture"));
+    }
+
+    // A slot that remembers its next number gets the number back.
+    void aRememberedNumberIsGivenBack()
+    {
+        Undoing u;
+        DestinationSlot& slot = u.SetSlot(1, u.destination);
+        slot.EnableNum = 1;
+        slot.NumName = "cat";
+        slot.NextNum = 7;
+        u.options.owMemIndSeqNum = 1;
+        u.transfer.TransferCurrentImage(1);
+        QVERIFY(u.base.Exists("dest/cat_007.jpg"));
+        QCOMPARE(slot.NextNum, 8);
+        QVERIFY(u.Undo());
+        QCOMPARE(slot.NextNum, 7);
+        u.transfer.TransferCurrentImage(1);
+        QVERIFY(u.base.Exists("dest/cat_007.jpg"));
+    }
+
+    // When the way back is blocked, nothing moves, the user is told which file and
+    // why, and the entry stays unless the user lets it go.
+    void aBlockedUndoChangesNothing_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the old name is taken") << "taken"
+                                               << "同じ名前のファイルが既にあります。";
+        QTest::newRow("the copy changed since")
+            << "changed"
+            << "コピーしたファイルがその後変わっているため、消しませんでした。";
+        QTest::newRow("the source folder is gone") << "gone"
+                                                   << "元のフォルダが見つかりません。";
+    }
+    void aBlockedUndoChangesNothing()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, reason);
+        Undoing u;
+        if (block == u"changed")
+            u.context.State.TransferMode = 1;
+        u.transfer.TransferCurrentImage(0);
+        if (block == u"taken") {
+            u.base.Write("src/a.jpg", "a newcomer");
+        } else if (block == u"changed") {
+            u.base.Write("dest/a.jpg", "edited since");
+        } else {
+            QVERIFY(QDir(u.source).removeRecursively());
+        }
+        const QStringList before = u.base.Entries("dest");
+        QVERIFY(!u.Undo());
+        QCOMPARE(u.prompts.messages.size(), 1);
+        QVERIFY(u.prompts.messages[0].text.startsWith("元に戻せませんでした。\n"));
+        QVERIFY(u.prompts.messages[0].text.endsWith(reason));
+        QCOMPARE(u.base.Entries("dest"), before);
+        QVERIFY(!u.context.Undo.IsEmpty()); // the user said Cancel: it stays
+        if (block == u"taken")
+            QCOMPARE(u.Picture("a.jpg"), QByteArray("a newcomer"));
+
+        u.prompts.answerOk = true; // this time the user lets it go
+        QVERIFY(!u.Undo());
+        QVERIFY(u.context.Undo.IsEmpty());
+        QCOMPARE(u.base.Entries("dest"), before);
+    }
+
+    // The journal keeps what can be taken back across a restart; a damaged line is
+    // passed over.
+    void theJournalSurvivesARestart()
+    {
+        Undoing first;
+        first.transfer.TransferCurrentImage(0); // a.jpg
+        first.transfer.TransferCurrentImage(0); // b.jpg
+        {
+            UndoHistory reread(first.base.Path() + "元に戻す.journal");
+            reread.Load();
+            QVERIFY(!reread.IsEmpty());
+        }
+        QFile journal(first.base.FilePath("元に戻す.journal"));
+        QVERIFY(journal.open(QIODevice::Append));
+        journal.write("op\tgarbage\n\tnot\ta\tline\n");
+        journal.close();
+
+        ProgramContext again(first.base.Path(), first.base.Path(), first.window, first.prompts);
+        again.Undo.Load();
+        again.State.Images = first.list;
+        Browser browser(again, first.window);
+        UndoCommand undo(again, browser, first.files, first.window);
+        QCOMPARE(undo.MenuText(), QStringLiteral("元に戻す: b.jpg の移動(&U)"));
+        QVERIFY(undo.UndoNewest());
+        QVERIFY(undo.UndoNewest());
+        QVERIFY(!undo.CanUndo());
+        QCOMPARE(first.base.Entries("dest"), QStringList {});
+        QVERIFY(first.base.Exists("src/a.jpg") && first.base.Exists("src/b.jpg"));
+
+        ProgramContext third(first.base.Path(), first.base.Path(), first.window, first.prompts);
+        third.Undo.Load();
+        QVERIFY(third.Undo.IsEmpty()); // what was undone stays undone
+    }
+
+private:
+    Sandbox trashHome_;
+};
+
+QTEST_GUILESS_MAIN(UndoTest)
+#include "tst_undo.moc"
