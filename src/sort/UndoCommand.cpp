@@ -52,10 +52,10 @@ bool UndoCommand::UndoNewest()
 
 bool UndoCommand::Refuse(const QString& path, const QString& reason)
 {
-    UserPrompts& prompts = context_.Prompts;
-    prompts.ShowMessage(QStringLiteral("元に戻せませんでした。\n") + path + u'\n' + reason);
-    // Letting it go reaches the operations behind it.
-    if (prompts.AskOkCancel(QStringLiteral("この操作を元に戻す一覧から外しますか？"))) {
+    // One question says what stands in the way and offers to let the entry go, which
+    // reaches the operations behind it; Cancel (the default) keeps it for another try.
+    if (context_.Prompts.AskOkCancel(QStringLiteral("元に戻せませんでした。\n") + path + u'\n'
+            + reason + QStringLiteral("\n\nこの操作を元に戻す一覧から外しますか？"))) {
         context_.Undo.DropNewest();
         window_.ShowLastAction(QString());
     }
@@ -97,14 +97,17 @@ bool UndoCommand::Undo(UndoEntry& entry)
         break;
     }
     // The half that went first is done; should the file that was overwritten not come
-    // back, the entry stays as that file's way back from the trash.
+    // back, what is left is that file's way back from the trash.
     if (!entry.overwritten.isEmpty()) {
         if (const FileOpResult back = files_.RestoreFromTrash(entry.overwritten, entry.when);
             !back) {
             ComeBack(entry.from);
-            entry = UndoEntry { UndoEntry::Kind::Trash, entry.overwritten, {}, entry.when, {}, {},
-                -1, -1, 0, entry.id };
-            return Refuse(entry.from, DescribeFileOpError(back));
+            UndoEntry rest;
+            rest.kind = UndoEntry::Kind::Trash;
+            rest.from = entry.overwritten;
+            rest.when = entry.when;
+            context_.Undo.ReplaceNewest(rest);
+            return Refuse(rest.from, DescribeFileOpError(back));
         }
     }
     if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {

@@ -137,6 +137,12 @@ void UndoHistory::DropNewest()
     Append(kUndone + '\t' + Number(id) + '\n');
 }
 
+void UndoHistory::ReplaceNewest(const UndoEntry& rest)
+{
+    DropNewest();
+    Record(rest);
+}
+
 void UndoHistory::Append(const QByteArray& line) const
 {
     if (journalPath_.isEmpty())

@@ -49,6 +49,9 @@ public:
     // The newest entry was undone, or the user let it go.
     void DropNewest();
 
+    // What is left of the newest entry after half of it was taken back.
+    void ReplaceNewest(const UndoEntry& rest);
+
     static constexpr int kKept = 1000;
 
 private:

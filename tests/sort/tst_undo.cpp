@@ -124,6 +124,8 @@ private Q_SLOTS:
             << "コピーしたファイルがその後変わっているため、消しませんでした。";
         QTest::newRow("the source folder is gone") << "gone"
                                                    << "元のフォルダが見つかりません。";
+        QTest::newRow("the trash was emptied") << "emptied"
+                                               << "ごみ箱にファイルが見つかりません。";
     }
     void aBlockedUndoChangesNothing()
     {
@@ -132,8 +134,13 @@ private Q_SLOTS:
         Undoing u;
         if (block == u"changed")
             u.context.State.TransferMode = 1;
-        u.transfer.TransferCurrentImage(0);
-        if (block == u"taken") {
+        if (block == u"emptied")
+            u.keys.comDelete_Click();
+        else
+            u.transfer.TransferCurrentImage(0);
+        if (block == u"emptied") {
+            QVERIFY(QDir(trashHome_.FilePath("data/Trash")).removeRecursively());
+        } else if (block == u"taken") {
             u.base.Write("src/a.jpg", "a newcomer");
         } else if (block == u"changed") {
             u.base.Write("dest/a.jpg", "edited since");
@@ -142,9 +149,10 @@ private Q_SLOTS:
         }
         const QStringList before = u.base.Entries("dest");
         QVERIFY(!u.Undo());
-        QCOMPARE(u.prompts.messages.size(), 1);
-        QVERIFY(u.prompts.messages[0].text.startsWith("元に戻せませんでした。\n"));
-        QVERIFY(u.prompts.messages[0].text.endsWith(reason));
+        QCOMPARE(u.prompts.questions.size(), 1);
+        const QString asked = u.prompts.questions[0].text;
+        QVERIFY(asked.startsWith("元に戻せませんでした。\n"));
+        QVERIFY(asked.endsWith(reason + "\n\nこの操作を元に戻す一覧から外しますか？"));
         QCOMPARE(u.base.Entries("dest"), before);
         QVERIFY(!u.context.Undo.IsEmpty()); // the user said Cancel: it stays
         if (block == u"taken")
