@@ -25,8 +25,9 @@ const QRegularExpression& CopyLeftoverName()
 
 const QRegularExpression& SettingsLeftoverName()
 {
-    static const QRegularExpression name(QStringLiteral(
-        "^\\.設定_(ページ|フォルダ|オプション|個別転送)\\.ini\\.[A-Za-z0-9]{6}(\\.old)?$"));
+    static const QRegularExpression name(
+        QStringLiteral("^\\.(設定_(ページ|フォルダ|オプション|個別転送)\\.ini|元に戻す\\.journal)"
+                       "\\.[A-Za-z0-9]{6}(\\.old)?$"));
     return name;
 }
 

@@ -12,7 +12,8 @@ namespace vorn {
 // The temporary file of a copy into a destination folder.
 const QRegularExpression& CopyLeftoverName();
 
-// The temporary and kept files of a settings save in the config folder.
+// The temporary and kept files of a settings save (or of the undo journal's rewrite)
+// in the config folder.
 const QRegularExpression& SettingsLeftoverName();
 
 // Removes the regular files in `folder` whose whole name matches `name` and that have

@@ -215,7 +215,8 @@ private Q_SLOTS:
     {
         Sandbox base;
         base.MakeFolder("config");
-        const QStringList leftovers { ".設定_ページ.ini.Ab12Cd", ".設定_フォルダ.ini.x9Y8z7.old" };
+        const QStringList leftovers { ".設定_ページ.ini.Ab12Cd", ".設定_フォルダ.ini.x9Y8z7.old",
+            ".元に戻す.journal.Zz0Zz0" };
         const QStringList kept { ".設定_オプション.ini.Qw3Er4", ".設定_ページ.ini.bak",
             "設定_ページ.ini.Ab12Cd", ".other.ini.Ab12Cd" };
         for (const QString& name : leftovers + kept) {
