@@ -3,55 +3,25 @@
 // shows the picture that is current afterwards).
 
 #include "RatioReporter.h"
-#include "app/ProgramContext.h"
-#include "browse/Browser.h"
-#include "platform/FileOperations.h"
-#include "sort/DuplicateNameDialog.h"
-#include "sort/ImageFileOperations.h"
-#include "sort/ImageTransfer.h"
+#include "SortingBench.h"
 #include "sort/UndoCommand.h"
-#include "support/TestSupport.h"
-
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct NoDrives final : vorn::DriveTypes {
-    bool IsOpticalDrive(const QString&) const override { return false; }
-};
-
 // A source folder of two camera-sized pictures and a slot folder beside it.
-struct Setup {
+struct Setup : SortingBench {
     Setup()
-        : context(base.Path(), base.Path(), window, prompts)
     {
-        source = base.MakeFolder("src");
-        destination = base.MakeFolder("dest");
-        QImage picture(4000, 3000, QImage::Format_RGB32);
-        picture.fill(Qt::darkGreen);
-        picture.save(source + "a.jpg", "JPG");
-        picture.save(source + "b.jpg", "JPG");
-        context.Pages.PageCount = 1;
+        AddPicture("a.jpg", { 4000, 3000 });
+        AddPicture("b.jpg", { 4000, 3000 });
         context.Slots.Slot(0, 0) = { "cats", destination, 0, {}, 1 };
         browser.Display().Resize(QSize(1600, 1000));
         browser.OpenSourceFolder(source);
     }
 
-    vorn::test::Sandbox base;
-    vorn::test::FakeWindow window;
-    vorn::test::RecordingPrompts prompts;
-    vorn::ProgramContext context;
-    vorn::Browser browser { context, window };
-    vorn::SystemFileOperations files;
-    NoDrives drives;
-    vorn::ImageFileOperations commands { files, drives, prompts, context.Options };
-    vorn::DuplicateNameDialog dialog { prompts };
-    vorn::ImageTransfer transfer { context, browser, commands, dialog, window };
     vorn::UndoCommand undo { context, browser, files, window };
-    QString source;
-    QString destination;
 };
 
 Setup& Shared()
