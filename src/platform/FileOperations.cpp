@@ -451,12 +451,11 @@ FileOpResult SystemFileOperations::RemoveFile(const QString& path)
 
 namespace {
 
-// A trashed file as the trash specification records it: the file under files/ and
-// its info file under info/, which holds the original path and the deletion time.
+// A trashed file as the trash specification keeps it: the file under files/ and its
+// info file under info/ (which holds the original path and the deletion time).
 struct TrashedItem {
     QString file;
     QString info;
-    QDateTime deletedAt;
 };
 
 // The trash folders that may hold a file from `path`: the user's own, and the two the
@@ -465,7 +464,7 @@ QStringList TrashFoldersFor(const QString& path)
 {
     const QString uid = QString::number(::getuid());
     const QString top = GetDriveName(path);
-    // The user's own trash is named by the data folder.
+    // The user's own trash lies in the data folder ($XDG_DATA_HOME).
     return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
             + QStringLiteral("/Trash"),
         top + QStringLiteral("/.Trash/") + uid, top + QStringLiteral("/.Trash-") + uid };
@@ -505,7 +504,7 @@ std::optional<TrashedItem> FindTrashed(const QString& originalPath, const QDateT
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = TrashedItem { trash + QStringLiteral("/files/") + name.chopped(10),
-                    info.fileName(), deleted };
+                    info.fileName() };
             }
         }
     }
