@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
 #include "platform/FileOperations.h"
 #include "sort/DuplicateNameDialog.h"
 #include "sort/ImageFileOperations.h"
@@ -19,7 +20,7 @@ struct NoDrives final : vorn::DriveTypes {
 
 struct SortingBench {
     SortingBench()
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         source = base.MakeFolder("src");
         destination = base.MakeFolder("dest");
@@ -38,12 +39,13 @@ struct SortingBench {
     vorn::test::FakeWindow window;
     vorn::test::RecordingPrompts prompts;
     vorn::ProgramContext context;
+    vorn::ProgramStores stores { context, window };
     vorn::Browser browser { context, window };
     vorn::SystemFileOperations files;
     NoDrives drives;
     vorn::ImageFileOperations commands { files, drives, prompts, context.Options };
     vorn::DuplicateNameDialog dialog { prompts };
-    vorn::ImageTransfer transfer { context, browser, commands, dialog, window };
+    vorn::ImageTransfer transfer { context, stores.Undo, browser, commands, dialog, window };
     QString source;
     QString destination;
 };

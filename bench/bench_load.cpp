@@ -6,8 +6,8 @@
 #include "RatioReporter.h"
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
-#include "app/ProgramContext.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ void OpenFolderOf100000(benchmark::State& state)
     vorn::test::Sandbox base;
     vorn::test::FakeWindow window;
     vorn::test::RecordingPrompts prompts;
-    vorn::ProgramContext context(base.Path(), base.Path(), window, prompts);
+    vorn::ProgramContext context(base.Path(), base.Path(), prompts);
     vorn::Browser browser(context, window);
     browser.Display().Resize(QSize(800, 600));
     const QString folder = BigFolder();

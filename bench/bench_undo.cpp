@@ -21,7 +21,7 @@ struct Setup : SortingBench {
         browser.OpenSourceFolder(source);
     }
 
-    vorn::UndoCommand undo { context, browser, files, window };
+    vorn::UndoCommand undo { context, stores.Undo, browser, files, window };
 };
 
 Setup& Shared()

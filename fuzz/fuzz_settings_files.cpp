@@ -2,10 +2,10 @@
 // slots, options, numbering), loaded as at start-up, saved, loaded again and saved
 // again: the two saves must be byte for byte the same.
 #include "FuzzSupport.h"
+#include "core/OptionSettings.h"
+#include "core/PageTable.h"
+#include "core/SlotTable.h"
 #include "pages/PageFiles.h"
-#include "pages/PageTable.h"
-#include "pages/SlotTable.h"
-#include "settings/OptionSettings.h"
 #include "settings/SettingsFiles.h"
 #include "support/TestSupport.h"
 

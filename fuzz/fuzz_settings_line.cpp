@@ -1,9 +1,9 @@
 // Any line of a settings file: split it and apply it to every kind of file, as the
 // loaders do. Nothing may crash, and every field the split reports must exist.
 #include "FuzzSupport.h"
-#include "pages/PageTable.h"
-#include "pages/SlotTable.h"
-#include "settings/OptionSettings.h"
+#include "core/OptionSettings.h"
+#include "core/PageTable.h"
+#include "core/SlotTable.h"
 #include "settings/SettingsFiles.h"
 #include "support/TestSupport.h"
 

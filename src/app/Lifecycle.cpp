@@ -1,18 +1,25 @@
 #include "Lifecycle.h"
 
-#include "MainWindowView.h"
-#include "ProgramContext.h"
-#include "app/UserPrompts.h"
 #include "browse/Browser.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
+#include "pages/PageFiles.h"
 #include "platform/Leftovers.h"
 #include "platform/Paths.h"
+#include "settings/SettingsFiles.h"
+#include "sort/UndoHistory.h"
 
 #include <QDir>
 
 namespace vorn {
 
-Lifecycle::Lifecycle(ProgramContext& context, Browser& browser, MainWindowView& view)
+Lifecycle::Lifecycle(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
+    UndoHistory& undo, Browser& browser, MainWindowView& view)
     : context_(context)
+    , pageStore_(pageStore)
+    , settings_(settings)
+    , undo_(undo)
     , browser_(browser)
     , view_(view)
 {
@@ -33,13 +40,13 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     QDir::setCurrent(context_.BaseFolder);
 
     // The slot file is read against the page count, so pages come first.
-    context_.PageStore.LoadPages(context_.Pages);
-    context_.PageStore.LoadSlots(context_.Pages, context_.Slots);
+    pageStore_.LoadPages(context_.Pages);
+    pageStore_.LoadSlots(context_.Pages, context_.Slots);
 
     // The defaults go in before the loads, which would otherwise be overwritten.
     SetDefaultOptions(context_.Options, context_.Slots);
-    context_.Settings.LoadSettingsFile(OptionFile);
-    context_.Settings.LoadSettingsFile(IndividualTransferFile);
+    settings_.LoadSettingsFile(OptionFile);
+    settings_.LoadSettingsFile(IndividualTransferFile);
 
     InitWindowState();
     OpenCommandLinePath(startPath);
@@ -49,7 +56,7 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
 
 void Lifecycle::Form_Unload()
 {
-    context_.Settings.SaveSettingsFile(OptionFile);
+    settings_.SaveSettingsFile(OptionFile);
 }
 
 void Lifecycle::InitWindowState()
@@ -69,7 +76,7 @@ void Lifecycle::InitWindowState()
     // What saves killed part way left in the config folder.
     RemoveLeftovers(context_.ConfigFolder, SettingsLeftoverName());
     // What the last run could still take back is offered again.
-    context_.Undo.Load();
+    undo_.Load();
 
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 0) {
@@ -107,11 +114,7 @@ void Lifecycle::OpenCommandLinePath(const QString& path)
 
 void Lifecycle::OpenPath(const QString& path)
 {
-    if (IsFolder(path))
-        browser_.OpenSourceFolder(path);
-    else
-        browser_.OpenImageFile(path);
-    browser_.DrawPicture(0);
+    browser_.OpenPath(path);
 }
 
 } // namespace vorn

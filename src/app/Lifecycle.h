@@ -8,6 +8,9 @@ namespace vorn {
 class Browser;
 class MainWindowView;
 struct ProgramContext;
+class PageFiles;
+class SettingsFiles;
+class UndoHistory;
 
 // How the program was started: its arguments (without the program's own name) and
 // the folder it was started from, against which a relative path argument counts.
@@ -19,7 +22,8 @@ struct LaunchArguments {
 // Start-up and shut-down of the program, and opening the path it was started with.
 class Lifecycle {
 public:
-    Lifecycle(ProgramContext& context, Browser& browser, MainWindowView& view);
+    Lifecycle(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
+        UndoHistory& undo, Browser& browser, MainWindowView& view);
 
     // Everything the program does before its window is first shown, in this order:
     // the base folder becomes the working directory; pages, slots, options (with the
@@ -45,6 +49,9 @@ public:
 
 private:
     ProgramContext& context_;
+    PageFiles& pageStore_;
+    SettingsFiles& settings_;
+    UndoHistory& undo_;
     Browser& browser_;
     MainWindowView& view_;
 };

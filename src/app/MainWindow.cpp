@@ -2,12 +2,13 @@
 
 #include "Lifecycle.h"
 #include "MainWindowLayout.h"
-#include "ProgramContext.h"
-#include "UserPrompts.h"
+#include "ProgramStores.h"
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
 #include "browse/OpenCommands.h"
 #include "browse/PictureViewWidget.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 #include "pages/FolderEditor.h"
 #include "pages/FolderRegistration.h"
 #include "pages/PageButtons.h"
@@ -71,8 +72,9 @@ MainWindow::MainWindow(
 {
     setWindowTitle(QStringLiteral("Vorn"));
     setAcceptDrops(true);
-    context_ = std::make_unique<ProgramContext>(
-        baseFolder, ResolveConfigFolder(baseFolder), *this, prompts);
+    context_
+        = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder), prompts);
+    stores_ = std::make_unique<ProgramStores>(*context_, *this);
     browser_ = std::make_unique<Browser>(*context_, *this);
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     files_ = std::make_unique<SystemFileOperations>();
@@ -81,13 +83,15 @@ MainWindow::MainWindow(
         = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);
     duplicateName_ = std::make_unique<DuplicateNameDialog>(prompts);
     transfer_ = std::make_unique<ImageTransfer>(
-        *context_, *browser_, *fileCommands_, *duplicateName_, *this);
+        *context_, stores_->Undo, *browser_, *fileCommands_, *duplicateName_, *this);
     keys_ = std::make_unique<KeyCommands>(
-        *context_, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
-    lifecycle_ = std::make_unique<Lifecycle>(*context_, *browser_, *this);
-    openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *lifecycle_, *this);
-    pageButtons_ = std::make_unique<PageButtons>(*context_, *this);
-    undo_ = std::make_unique<UndoCommand>(*context_, *browser_, *files_, *this);
+        *context_, stores_->Undo, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
+    lifecycle_ = std::make_unique<Lifecycle>(
+        *context_, stores_->PageStore, stores_->Settings, stores_->Undo, *browser_, *this);
+    openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *this);
+    pageButtons_
+        = std::make_unique<PageButtons>(*context_, stores_->PageStore, stores_->Settings, *this);
+    undo_ = std::make_unique<UndoCommand>(*context_, stores_->Undo, *browser_, *files_, *this);
 
     client_ = new QWidget(this);
     setCentralWidget(client_);
@@ -201,7 +205,7 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&O)"));
     settings->addAction(QStringLiteral("オプション(&O)"), this, [this, &prompts] {
-        OptionDialog dialog(*context_);
+        OptionDialog dialog(*context_, stores_->Settings);
         dialog.Form_Load();
         prompts.ShowOptionDialog(dialog);
     });
@@ -417,7 +421,7 @@ void MainWindow::FocusPageList()
 bool MainWindow::OpenFolderEditor(int slot)
 {
     context_->EditSlot = slot;
-    FolderEditor editor(*context_);
+    FolderEditor editor(*context_, stores_->PageStore, stores_->Settings);
     editor.Form_Load();
     context_->Prompts.ShowFolderEditor(editor);
     return context_->EditorResult == 1;
@@ -425,7 +429,7 @@ bool MainWindow::OpenFolderEditor(int slot)
 
 void MainWindow::OpenPageEditor()
 {
-    PageEditor editor(*context_);
+    PageEditor editor(*context_, stores_->PageStore);
     editor.Form_Load();
     context_->Prompts.ShowPageEditor(editor);
     if (context_->EditorResult == 1 && pages_->currentItem() != nullptr)
@@ -523,7 +527,7 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
         if (under == nullptr || !folder)
             return true;
         const int slot = folderList_->row(under);
-        RegisterDroppedFolder(*context_, slot, *folder);
+        RegisterDroppedFolder(*context_, stores_->PageStore, stores_->Settings, slot, *folder);
         RefreshFolderList();
         folderList_->SelectRow(slot);
         drop->acceptProposedAction();

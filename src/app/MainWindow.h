@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowView.h"
+#include "core/MainWindowView.h"
 #include "settings/WindowPlacement.h"
 
 #include <QMainWindow>
@@ -32,6 +32,7 @@ class SystemFileOperations;
 class UndoCommand;
 struct LaunchArguments;
 struct ProgramContext;
+struct ProgramStores;
 class UserPrompts;
 
 // The main window. It runs start-up when it is created and shut-down when it closes;
@@ -100,6 +101,7 @@ private:
     void RefreshUndoAction();
 
     std::unique_ptr<ProgramContext> context_;
+    std::unique_ptr<ProgramStores> stores_;
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<SystemFileOperations> files_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPrompts.h"
+#include "core/UserPrompts.h"
 
 class QWidget;
 

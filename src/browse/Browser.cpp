@@ -1,9 +1,10 @@
 #include "Browser.h"
 
+#include "FolderListing.h"
 #include "QtPictureDecoder.h"
 #include "Resample.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -65,6 +66,15 @@ void Browser::OpenImageFile(const QString& path)
     }
     list.CurrentIndex = *index;
     LoadImage(picture);
+}
+
+void Browser::OpenPath(const QString& path)
+{
+    if (IsFolder(path))
+        OpenSourceFolder(path);
+    else
+        OpenImageFile(path);
+    DrawPicture(0);
 }
 
 void Browser::RemoveCurrentImage()

@@ -26,6 +26,9 @@ public:
     // is not a picture by name is ignored, and what was open stays.
     void OpenImageFile(const QString& path);
 
+    // Opens a folder as the source folder, or a picture with its folder, and draws.
+    void OpenPath(const QString& path);
+
     // Takes the current picture out of the list and loads the one that takes its place.
     void RemoveCurrentImage();
 

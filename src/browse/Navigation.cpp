@@ -1,9 +1,9 @@
 #include "Navigation.h"
 
 #include "Browser.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
-#include "sort/CopyMark.h"
+#include "core/CopyMark.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "OpenCommands.h"
 
 #include "Browser.h"
-#include "ImageList.h"
-#include "app/Lifecycle.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
+#include "FolderListing.h"
+#include "core/ImageList.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -14,11 +14,9 @@
 
 namespace vorn {
 
-OpenCommands::OpenCommands(
-    ProgramContext& context, Browser& browser, Lifecycle& lifecycle, MainWindowView& window)
+OpenCommands::OpenCommands(ProgramContext& context, Browser& browser, MainWindowView& window)
     : context_(context)
     , browser_(browser)
-    , lifecycle_(lifecycle)
     , window_(window)
 {
 }
@@ -72,7 +70,7 @@ bool OpenCommands::Drop(const QMimeData& data)
     const std::optional<QString> path = DropPath(data);
     if (!path)
         return false;
-    lifecycle_.OpenPath(*path);
+    browser_.OpenPath(*path);
     window_.UpdateStatus();
     return true;
 }

@@ -9,7 +9,6 @@ class QMimeData;
 namespace vorn {
 
 class Browser;
-class Lifecycle;
 class MainWindowView;
 struct ProgramContext;
 
@@ -17,8 +16,7 @@ struct ProgramContext;
 // picked in a folder dialog, and a file or folder dropped from a file manager.
 class OpenCommands {
 public:
-    OpenCommands(
-        ProgramContext& context, Browser& browser, Lifecycle& lifecycle, MainWindowView& window);
+    OpenCommands(ProgramContext& context, Browser& browser, MainWindowView& window);
 
     void m_OpenFile_Click();
     void m_OpenFolder_Click();
@@ -37,7 +35,6 @@ public:
 private:
     ProgramContext& context_;
     Browser& browser_;
-    Lifecycle& lifecycle_;
     MainWindowView& window_;
 };
 

@@ -1,7 +1,7 @@
 #include "PictureViewWidget.h"
 
 #include "PictureView.h"
-#include "app/InputMasks.h"
+#include "core/InputMasks.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,17 +1,21 @@
 #include "FolderEditor.h"
 
 #include "FolderRegistration.h"
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
+#include "PageFiles.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "settings/SettingsFiles.h"
 
 #include <QDir>
 
 namespace vorn {
 
-FolderEditor::FolderEditor(ProgramContext& context)
+FolderEditor::FolderEditor(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings)
     : context_(context)
+    , pageStore_(pageStore)
+    , settings_(settings)
 {
 }
 
@@ -96,7 +100,7 @@ void FolderEditor::InfoClear_Click()
 void FolderEditor::Finish(bool stored)
 {
     if (stored) {
-        context_.PageStore.SaveSlots(context_.Pages, context_.Slots, context_.Settings);
+        pageStore_.SaveSlots(context_.Pages, context_.Slots, settings_);
         context_.EditorResult = 1;
     }
     Closed = true;

@@ -5,13 +5,15 @@
 namespace vorn {
 
 struct ProgramContext;
+class PageFiles;
+class SettingsFiles;
 
 // Registers, changes or clears one slot of the current page ("フォルダ設定"): its
 // name, its folder, and its own numbering. The state of the editor's controls and its
 // event handlers; the program shows it as a Qt dialog.
 class FolderEditor {
 public:
-    explicit FolderEditor(ProgramContext& context);
+    FolderEditor(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings);
 
     // Loads slot EditSlot of the current page; EditorResult becomes 0.
     void Form_Load();
@@ -40,6 +42,8 @@ private:
     void Finish(bool stored);
 
     ProgramContext& context_;
+    PageFiles& pageStore_;
+    SettingsFiles& settings_;
 };
 
 } // namespace vorn

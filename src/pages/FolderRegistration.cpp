@@ -1,7 +1,9 @@
 #include "FolderRegistration.h"
 
-#include "app/ProgramContext.h"
+#include "PageFiles.h"
+#include "core/ProgramContext.h"
 #include "platform/Paths.h"
+#include "settings/SettingsFiles.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -30,7 +32,8 @@ std::optional<QString> DroppedFolder(const QMimeData& data)
     return IsFolder(folder) ? std::optional<QString>(folder) : std::nullopt;
 }
 
-void RegisterDroppedFolder(ProgramContext& context, int slot, QString folder)
+void RegisterDroppedFolder(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
+    int slot, QString folder)
 {
     DestinationSlot& target = context.Slots.Slot(context.Pages.CurrentPage, slot);
     target.FolderName = LastPathComponent(folder);
@@ -38,7 +41,7 @@ void RegisterDroppedFolder(ProgramContext& context, int slot, QString folder)
     target.NextNum = context.Options.owSeqStart;
     target.NumName.clear();
     target.EnableNum = 0;
-    context.PageStore.SaveSlots(context.Pages, context.Slots, context.Settings);
+    pageStore.SaveSlots(context.Pages, context.Slots, settings);
 }
 
 } // namespace vorn

@@ -1,15 +1,20 @@
 #include "PageButtons.h"
 
+#include "PageFiles.h"
 #include "PageOperations.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
-#include "sort/CopyMark.h"
+#include "core/CopyMark.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
+#include "settings/SettingsFiles.h"
 
 namespace vorn {
 
-PageButtons::PageButtons(ProgramContext& context, MainWindowView& window)
+PageButtons::PageButtons(
+    ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings, MainWindowView& window)
     : context_(context)
+    , pageStore_(pageStore)
+    , settings_(settings)
     , window_(window)
 {
 }
@@ -29,7 +34,7 @@ bool HasRegisteredFolder(const SlotTable& slots, int page)
 
 void PageButtons::Save()
 {
-    context_.PageStore.SavePagesAndSlots(context_.Pages, context_.Slots, context_.Settings);
+    pageStore_.SavePagesAndSlots(context_.Pages, context_.Slots, settings_);
 }
 
 void PageButtons::comAddPage_Click()

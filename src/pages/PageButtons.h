@@ -4,6 +4,8 @@ namespace vorn {
 
 class MainWindowView;
 struct ProgramContext;
+class PageFiles;
+class SettingsFiles;
 
 // The four buttons under the page list: add a page after the current one, delete the
 // current page, move it up or down. Each saves both files and gives the focus back to
@@ -11,7 +13,8 @@ struct ProgramContext;
 // change they clear the copy mark; moving keeps the same page current.
 class PageButtons {
 public:
-    PageButtons(ProgramContext& context, MainWindowView& window);
+    PageButtons(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
+        MainWindowView& window);
 
     void comAddPage_Click();
     void comDelPage_Click();
@@ -22,6 +25,8 @@ private:
     void Save();
 
     ProgramContext& context_;
+    PageFiles& pageStore_;
+    SettingsFiles& settings_;
     MainWindowView& window_;
 };
 

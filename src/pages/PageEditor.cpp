@@ -1,11 +1,13 @@
 #include "PageEditor.h"
 
-#include "app/ProgramContext.h"
+#include "PageFiles.h"
+#include "core/ProgramContext.h"
 
 namespace vorn {
 
-PageEditor::PageEditor(ProgramContext& context)
+PageEditor::PageEditor(ProgramContext& context, PageFiles& pageStore)
     : context_(context)
+    , pageStore_(pageStore)
 {
 }
 
@@ -19,7 +21,7 @@ void PageEditor::Form_Load()
 void PageEditor::Regist_Click()
 {
     context_.Pages.PageNames.at(std::size_t(context_.Pages.CurrentPage)) = inputPageName;
-    context_.PageStore.SavePages(context_.Pages);
+    pageStore_.SavePages(context_.Pages);
     context_.EditorResult = 1;
     Closed = true;
 }

@@ -5,12 +5,13 @@
 namespace vorn {
 
 struct ProgramContext;
+class PageFiles;
 
 // Renames the current page ("ページ設定"). The name is stored exactly as typed,
 // blanks and empty text included, and only the page file is saved.
 class PageEditor {
 public:
-    explicit PageEditor(ProgramContext& context);
+    PageEditor(ProgramContext& context, PageFiles& pageStore);
 
     // Loads the current page's name; EditorResult becomes 0.
     void Form_Load();
@@ -22,6 +23,7 @@ public:
 
 private:
     ProgramContext& context_;
+    PageFiles& pageStore_;
 };
 
 } // namespace vorn

@@ -1,7 +1,7 @@
 #include "PageFiles.h"
 
-#include "SlotTable.h"
-#include "app/UserPrompts.h"
+#include "core/SlotTable.h"
+#include "core/UserPrompts.h"
 #include "platform/Paths.h"
 #include "platform/TextLineFile.h"
 #include "settings/SettingsFiles.h"

@@ -1,7 +1,7 @@
 #include "PageOperations.h"
 
-#include "SlotTable.h"
-#include "app/UserPrompts.h"
+#include "core/SlotTable.h"
+#include "core/UserPrompts.h"
 
 #include <utility>
 

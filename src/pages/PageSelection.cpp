@@ -1,7 +1,7 @@
 #include "PageSelection.h"
 
-#include "app/ProgramContext.h"
-#include "sort/CopyMark.h"
+#include "core/CopyMark.h"
+#include "core/ProgramContext.h"
 
 namespace vorn {
 

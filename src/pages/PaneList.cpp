@@ -1,6 +1,6 @@
 #include "PaneList.h"
 
-#include "app/InputMasks.h"
+#include "core/InputMasks.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

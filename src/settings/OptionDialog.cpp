@@ -1,7 +1,8 @@
 #include "OptionDialog.h"
 
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
+#include "SettingsFiles.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 
 namespace vorn {
 
@@ -15,8 +16,9 @@ int InList(int value, const QStringList& entries)
 
 } // namespace
 
-OptionDialog::OptionDialog(ProgramContext& context)
+OptionDialog::OptionDialog(ProgramContext& context, SettingsFiles& settings)
     : context_(context)
+    , settings_(settings)
 {
 }
 
@@ -162,7 +164,7 @@ void OptionDialog::Apply()
                 slot.NextNum = 0;
         }
     }
-    context_.Settings.SaveSettingsFile(OptionFile);
+    settings_.SaveSettingsFile(OptionFile);
 }
 
 } // namespace vorn

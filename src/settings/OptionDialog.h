@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OptionSettings.h"
+#include "core/OptionSettings.h"
 
 #include <QList>
 #include <QRect>
@@ -10,6 +10,7 @@
 namespace vorn {
 
 struct ProgramContext;
+class SettingsFiles;
 
 // One control of the page the option dialog shows.
 struct OptionPageControl {
@@ -29,7 +30,7 @@ struct OptionPageControl {
 // the controls of the page and writes what the user does back into them.
 class OptionDialog {
 public:
-    explicit OptionDialog(ProgramContext& context);
+    OptionDialog(ProgramContext& context, SettingsFiles& settings);
 
     // Fills the working copy from the options and shows the page "update".
     void Form_Load();
@@ -62,6 +63,7 @@ private:
     void Apply();
 
     ProgramContext& context_;
+    SettingsFiles& settings_;
     int labelOneWidth_ = 121; // the second label keeps its width from one page to the next
 };
 

@@ -1,9 +1,9 @@
 #include "SettingsFiles.h"
 
-#include "OptionSettings.h"
 #include "WindowPlacement.h"
-#include "app/UserPrompts.h"
-#include "pages/SlotTable.h"
+#include "core/OptionSettings.h"
+#include "core/SlotTable.h"
+#include "core/UserPrompts.h"
 #include "platform/Paths.h"
 #include "platform/TextLineFile.h"
 

@@ -1,7 +1,7 @@
 #include "DuplicateNameDialog.h"
 
 #include "SequenceNumbers.h"
-#include "app/UserPrompts.h"
+#include "core/UserPrompts.h"
 #include "platform/FileSystem.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "ImageFileOperations.h"
 
-#include "app/UserPrompts.h"
-#include "settings/OptionSettings.h"
+#include "core/OptionSettings.h"
+#include "core/UserPrompts.h"
 
 #include <QFileInfo>
 

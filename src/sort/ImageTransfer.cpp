@@ -3,10 +3,11 @@
 #include "DuplicateNameDialog.h"
 #include "ImageFileOperations.h"
 #include "SequenceNumbers.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
+#include "UndoHistory.h"
 #include "browse/Browser.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 #include "pages/FolderRegistration.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -21,9 +22,10 @@ const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられ
 
 } // namespace
 
-ImageTransfer::ImageTransfer(ProgramContext& context, Browser& browser, ImageFileOperations& files,
-    DuplicateNameDialog& dialog, MainWindowView& window)
+ImageTransfer::ImageTransfer(ProgramContext& context, UndoHistory& undo, Browser& browser,
+    ImageFileOperations& files, DuplicateNameDialog& dialog, MainWindowView& window)
     : context_(context)
+    , undo_(undo)
     , browser_(browser)
     , files_(files)
     , dialog_(dialog)
@@ -111,7 +113,7 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
         entry.slot = slot;
         entry.number = target.rememberedNumber;
     }
-    context_.Undo.Record(entry);
+    undo_.Record(entry);
 
     const DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
     QString folder = destination.FolderPath;

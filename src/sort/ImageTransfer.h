@@ -14,14 +14,15 @@ class DuplicateNameDialog;
 class ImageFileOperations;
 class MainWindowView;
 struct ProgramContext;
+class UndoHistory;
 
 // Sends the picture on screen into a slot of the current page: moves it (the next
 // picture comes up) or copies it (it stays, marked as copied to that slot), naming it
 // by the slot's own numbering or by the same-name option.
 class ImageTransfer {
 public:
-    ImageTransfer(ProgramContext& context, Browser& browser, ImageFileOperations& files,
-        DuplicateNameDialog& dialog, MainWindowView& window);
+    ImageTransfer(ProgramContext& context, UndoHistory& undo, Browser& browser,
+        ImageFileOperations& files, DuplicateNameDialog& dialog, MainWindowView& window);
 
     // `slot` is 0 to 9. Every outcome shows: a message, the dialog, or the new list
     // and status line. The picture itself is never deleted as "the file in the way":
@@ -45,6 +46,7 @@ private:
         const QString& source, const QString& folder, const QString& name);
 
     ProgramContext& context_;
+    UndoHistory& undo_;
     Browser& browser_;
     ImageFileOperations& files_;
     DuplicateNameDialog& dialog_;

@@ -1,14 +1,15 @@
 #include "KeyCommands.h"
 
-#include "CopyMark.h"
 #include "ImageFileOperations.h"
 #include "ImageTransfer.h"
 #include "KeyTranslation.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
+#include "UndoHistory.h"
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
+#include "core/CopyMark.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 
 namespace vorn {
 
@@ -41,9 +42,11 @@ constexpr int kShiftScrollIndex = 4;
 
 } // namespace
 
-KeyCommands::KeyCommands(ProgramContext& context, Browser& browser, Navigation& navigation,
-    ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window)
+KeyCommands::KeyCommands(ProgramContext& context, UndoHistory& undo, Browser& browser,
+    Navigation& navigation, ImageTransfer& transfer, ImageFileOperations& files,
+    MainWindowView& window)
     : context_(context)
+    , undo_(undo)
     , browser_(browser)
     , navigation_(navigation)
     , transfer_(transfer)
@@ -178,7 +181,7 @@ bool KeyCommands::DeleteCurrentImage()
         entry.kind = UndoEntry::Kind::Trash;
         entry.from = path;
         entry.when = when;
-        context_.Undo.Record(entry);
+        undo_.Record(entry);
         window_.ShowLastAction(name + QStringLiteral(" をごみ箱へ"));
     } else {
         window_.ShowLastAction(name + QStringLiteral(" を削除"));

@@ -8,6 +8,7 @@ class ImageTransfer;
 class MainWindowView;
 class Navigation;
 struct ProgramContext;
+class UndoHistory;
 
 // The key map, the four command buttons and clicks on slot rows. Navigation acts when
 // a key goes down, so holding it repeats; transfer, delete, the lock, the display mode
@@ -25,8 +26,9 @@ public:
         OpenSlotFolder = 106,
     };
 
-    KeyCommands(ProgramContext& context, Browser& browser, Navigation& navigation,
-        ImageTransfer& transfer, ImageFileOperations& files, MainWindowView& window);
+    KeyCommands(ProgramContext& context, UndoHistory& undo, Browser& browser,
+        Navigation& navigation, ImageTransfer& transfer, ImageFileOperations& files,
+        MainWindowView& window);
 
     // True when the key with these modifiers gives the command under the current cursor
     // key mode (Shift alone counts as mode 0: Shift with an arrow slides the picture).
@@ -55,6 +57,7 @@ private:
     void StepPage(int direction);
 
     ProgramContext& context_;
+    UndoHistory& undo_;
     Browser& browser_;
     Navigation& navigation_;
     ImageTransfer& transfer_;

@@ -1,6 +1,6 @@
 #include "KeyTranslation.h"
 
-#include "app/InputMasks.h"
+#include "core/InputMasks.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #include "StatusCaption.h"
 
-#include "app/MainWindowState.h"
+#include "core/MainWindowState.h"
+#include "core/SlotTable.h"
 #include "pages/ShownName.h"
-#include "pages/SlotTable.h"
 #include "platform/FileSystem.h"
 
 #include <array>

@@ -2,19 +2,21 @@
 
 #include "ImageFileOperations.h"
 #include "UndoHistory.h"
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
-#include "app/UserPrompts.h"
 #include "browse/Browser.h"
+#include "browse/FolderListing.h"
+#include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
+#include "core/UserPrompts.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
 
 namespace vorn {
 
-UndoCommand::UndoCommand(
-    ProgramContext& context, Browser& browser, FileOperations& files, MainWindowView& window)
+UndoCommand::UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser,
+    FileOperations& files, MainWindowView& window)
     : context_(context)
+    , undo_(undo)
     , browser_(browser)
     , files_(files)
     , window_(window)
@@ -23,7 +25,7 @@ UndoCommand::UndoCommand(
 
 bool UndoCommand::CanUndo() const
 {
-    return !context_.Undo.IsEmpty();
+    return !undo_.IsEmpty();
 }
 
 QString UndoCommand::MenuText() const
@@ -31,7 +33,7 @@ QString UndoCommand::MenuText() const
     if (!CanUndo())
         return QStringLiteral("元に戻す(&U)");
     // An ampersand in a file name would become an access key.
-    QString what = context_.Undo.Newest().Describe();
+    QString what = undo_.Newest().Describe();
     what.replace(u'&', QStringLiteral("&&"));
     return QStringLiteral("元に戻す: ") + what + QStringLiteral("(&U)");
 }
@@ -40,11 +42,11 @@ bool UndoCommand::UndoNewest()
 {
     if (!CanUndo())
         return false;
-    UndoEntry& entry = context_.Undo.Newest();
+    UndoEntry& entry = undo_.Newest();
     const QString name = QFileInfo(entry.from).fileName();
     if (!Undo(entry))
         return false;
-    context_.Undo.DropNewest();
+    undo_.DropNewest();
     window_.UpdateStatus();
     window_.ShowLastAction(QStringLiteral("元に戻しました: ") + name);
     return true;
@@ -56,7 +58,7 @@ bool UndoCommand::Refuse(const QString& path, const QString& reason)
     // reaches the operations behind it; Cancel (the default) keeps it for another try.
     if (context_.Prompts.AskOkCancel(QStringLiteral("元に戻せませんでした。\n") + path + u'\n'
             + reason + QStringLiteral("\n\nこの操作を元に戻す一覧から外しますか？"))) {
-        context_.Undo.DropNewest();
+        undo_.DropNewest();
         window_.ShowLastAction(QString());
     }
     return false;
@@ -106,7 +108,7 @@ bool UndoCommand::Undo(UndoEntry& entry)
             rest.kind = UndoEntry::Kind::Trash;
             rest.from = entry.overwritten;
             rest.when = entry.when;
-            context_.Undo.ReplaceNewest(rest);
+            undo_.ReplaceNewest(rest);
             return Refuse(rest.from, DescribeFileOpError(back));
         }
     }

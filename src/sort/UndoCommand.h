@@ -8,6 +8,7 @@ class Browser;
 class FileOperations;
 class MainWindowView;
 struct ProgramContext;
+class UndoHistory;
 struct UndoEntry;
 
 // Takes back the newest operation of the undo history (Ctrl+Z): a move goes back to
@@ -18,8 +19,8 @@ struct UndoEntry;
 // nothing moves, and the entry stays unless the user lets it go.
 class UndoCommand {
 public:
-    UndoCommand(
-        ProgramContext& context, Browser& browser, FileOperations& files, MainWindowView& window);
+    UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser, FileOperations& files,
+        MainWindowView& window);
 
     // True when the newest operation was taken back.
     bool UndoNewest();
@@ -35,6 +36,7 @@ private:
     void ComeBack(const QString& path);
 
     ProgramContext& context_;
+    UndoHistory& undo_;
     Browser& browser_;
     FileOperations& files_;
     MainWindowView& window_;

@@ -4,10 +4,10 @@
 
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
-#include "app/ProgramContext.h"
 #include "browse/Browser.h"
 #include "browse/OpenCommands.h"
 #include "browse/PictureView.h"
+#include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 

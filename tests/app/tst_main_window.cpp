@@ -1,7 +1,7 @@
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
-#include "app/ProgramContext.h"
 #include "app/QtUserPrompts.h"
+#include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "app/Lifecycle.h"
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
 #include "platform/Paths.h"
 #include "platform/TextEncoding.h"
 #include "settings/ConfigFolder.h"
@@ -19,7 +20,7 @@ namespace {
 // A program whose base folder is a sandbox.
 struct Program {
     explicit Program(const Sandbox& base)
-        : context(base.Path(), ResolveConfigFolder(base.Path()), window, prompts)
+        : context(base.Path(), ResolveConfigFolder(base.Path()), prompts)
     {
     }
 
@@ -31,8 +32,10 @@ struct Program {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     Browser browser { context, window };
-    Lifecycle lifecycle { context, browser, window };
+    Lifecycle lifecycle { context, stores.PageStore, stores.Settings, stores.Undo, browser,
+        window };
 };
 
 const QString kMissingPath = QStringLiteral("指定のパスが見つかりません");

@@ -1,6 +1,7 @@
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/Browser.h"
 #include "browse/Resample.h"
+#include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +35,7 @@ QList<QList<QRgb>> Fit(const QList<QList<QRgb>>& picture, int viewWidth, int vie
 // A browser with a loaded picture and a view of its own.
 struct Viewing {
     Viewing(const QImage& picture, QSize view)
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         browser.Display().Resize(view);
         base.Write("p.bmp", Encode(picture, "bmp"));
@@ -47,6 +48,7 @@ struct Viewing {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     Browser browser { context, window };
 };
 

@@ -1,6 +1,8 @@
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/Browser.h"
-#include "browse/ImageList.h"
+#include "browse/FolderListing.h"
+#include "core/ImageList.h"
+#include "core/ProgramContext.h"
 #include "platform/FileSystem.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +17,7 @@ namespace {
 // which names are listed and which is current.
 struct Listing {
     explicit Listing(bool png = true)
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         context.PngPluginPresent = png;
     }
@@ -24,6 +26,7 @@ struct Listing {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     Browser browser { context, window };
     ImageList& list = context.State.Images;
 };

@@ -1,6 +1,7 @@
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
+#include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -14,7 +15,7 @@ namespace {
 // A folder of pictures of one size, shown in a view of another.
 struct Stepping {
     Stepping(int pictures, QSize picture, QSize view)
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         for (int i = 1; i <= pictures; ++i)
             base.Write(QStringLiteral("p%1.bmp").arg(i),
@@ -40,6 +41,7 @@ struct Stepping {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     Browser browser { context, window };
     Navigation navigation { context, browser, window };
 };

@@ -1,7 +1,8 @@
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/BackBuffer.h"
 #include "browse/Browser.h"
 #include "browse/DibConversion.h"
+#include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +24,7 @@ namespace {
 // pictures written into a folder of their own.
 struct Loading {
     explicit Loading(const QByteArray& plugin = PluginBytes())
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         base.MakeFolder("dll");
         base.Write("dll/ifPNG.spi", plugin);
@@ -74,6 +75,7 @@ struct Loading {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     Browser browser { context, window };
     MainWindowState& state = context.State;
 };

@@ -1,6 +1,6 @@
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
-#include "app/ProgramContext.h"
+#include "core/ProgramContext.h"
 #include "pages/FolderRegistration.h"
 #include "pages/PaneSelections.h"
 #include "platform/TextEncoding.h"

@@ -1,4 +1,5 @@
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
+#include "core/ProgramContext.h"
 #include "pages/FolderEditor.h"
 #include "pages/FolderEditorWidget.h"
 #include "pages/PageEditor.h"
@@ -20,7 +21,7 @@ namespace {
 // folder; the editors' windows are driven as a user would.
 struct Editing {
     Editing()
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         context.Pages.PageCount = 2;
         context.Pages.PageNames[0] = "first";
@@ -36,6 +37,7 @@ struct Editing {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
 };
 
 } // namespace
@@ -47,7 +49,7 @@ private Q_SLOTS:
     void thePageEditorStoresTheNameAsTyped()
     {
         Editing e;
-        PageEditor editor(e.context);
+        PageEditor editor(e.context, e.stores.PageStore);
         editor.Form_Load();
         PageEditorWidget window(editor, nullptr);
         window.show();
@@ -61,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(e.base.Read("設定_ページ.ini"), QByteArray("first\r\n  holiday  \r\n"));
         QVERIFY(!e.base.Exists("設定_フォルダ.ini"));
 
-        PageEditor again(e.context);
+        PageEditor again(e.context, e.stores.PageStore);
         again.Form_Load();
         PageEditorWidget second(again, nullptr);
         second.show();
@@ -85,7 +87,7 @@ private Q_SLOTS:
         Editing e;
         e.context.Options.owMemIndSeqNum = remembered;
         e.context.Slots.Slot(1, 3).EnableNum = 0;
-        FolderEditor editor(e.context);
+        FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
         editor.Form_Load();
         FolderEditorWidget window(editor, nullptr);
         auto* numName = e.Find<QLineEdit>(window, "inputNumName");
@@ -103,7 +105,7 @@ private Q_SLOTS:
     {
         Editing e;
         e.context.Options.owMemIndSeqNum = 1;
-        FolderEditor editor(e.context);
+        FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
         editor.Form_Load();
         FolderEditorWidget window(editor, nullptr);
         QCOMPARE(e.Find<QLineEdit>(window, "inputFolderName")->text(), QStringLiteral("Cats"));
@@ -136,7 +138,7 @@ private Q_SLOTS:
     {
         for (const QString& name : QStringList { "sub/x", "..", ".", QString("a") + QChar(0) }) {
             Editing e;
-            FolderEditor editor(e.context);
+            FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
             editor.Form_Load();
             editor.inputNumName = name;
             editor.Regist_Click();
@@ -147,7 +149,7 @@ private Q_SLOTS:
             QCOMPARE(e.context.Slots.Slot(1, 3).NumName, QStringLiteral("cat"));
         }
         Editing e;
-        FolderEditor editor(e.context);
+        FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
         editor.Form_Load();
         editor.inputNumName.clear();
         editor.Regist_Click();
@@ -160,7 +162,7 @@ private Q_SLOTS:
         Editing e;
         e.context.Options.owSeqStart = 2;
         {
-            FolderEditor editor(e.context);
+            FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
             editor.Form_Load();
             FolderEditorWidget window(editor, nullptr);
             e.Find<QLineEdit>(window, "inputFolderName")->setText("edited");
@@ -170,7 +172,7 @@ private Q_SLOTS:
             QCOMPARE(e.context.Slots.Slot(1, 3).FolderName, QStringLiteral("Cats"));
             QVERIFY(e.base.Entries().isEmpty());
         }
-        FolderEditor editor(e.context);
+        FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
         editor.Form_Load();
         FolderEditorWidget window(editor, nullptr);
         e.Find<QPushButton>(window, "InfoClear")->click();
@@ -182,7 +184,7 @@ private Q_SLOTS:
     void browsingFillsPathAndName()
     {
         Editing e;
-        FolderEditor editor(e.context);
+        FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
         editor.Form_Load();
         FolderEditorWidget window(editor, nullptr);
         e.prompts.chosenPath = "/home/me/Pics";

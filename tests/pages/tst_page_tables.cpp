@@ -1,7 +1,7 @@
+#include "core/OptionSettings.h"
+#include "core/SlotTable.h"
 #include "pages/PageFiles.h"
 #include "pages/PageOperations.h"
-#include "pages/SlotTable.h"
-#include "settings/OptionSettings.h"
 #include "settings/SettingsFiles.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,5 @@
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
+#include "core/ProgramContext.h"
 #include "settings/OptionDialog.h"
 #include "settings/OptionDialogWidget.h"
 #include "support/TestSupport.h"
@@ -17,7 +18,7 @@ namespace {
 
 struct Options {
     Options()
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         context.Pages.PageCount = 1;
     }
@@ -26,7 +27,7 @@ struct Options {
     // closed it.
     void Open(const std::function<void(OptionDialogWidget&)>& act)
     {
-        OptionDialog dialog(context);
+        OptionDialog dialog(context, stores.Settings);
         dialog.Form_Load();
         OptionDialogWidget window(dialog, nullptr);
         act(window);
@@ -44,6 +45,7 @@ struct Options {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     SlotTable& slots = context.Slots;
 };
 
@@ -56,7 +58,7 @@ private Q_SLOTS:
     void pagesShowTheirControls()
     {
         Options o;
-        OptionDialog dialog(o.context);
+        OptionDialog dialog(o.context, o.stores.Settings);
         dialog.Form_Load();
         QCOMPARE(dialog.Heading, QStringLiteral("転送処理設定"));
         QCOMPARE(dialog.Controls.size(), 10);

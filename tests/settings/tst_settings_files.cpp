@@ -1,5 +1,5 @@
-#include "pages/SlotTable.h"
-#include "settings/OptionSettings.h"
+#include "core/OptionSettings.h"
+#include "core/SlotTable.h"
 #include "settings/SettingsFiles.h"
 #include "settings/SettingsLine.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/ProgramContext.h"
+#include "app/ProgramStores.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
 #include "platform/FileOperations.h"
 #include "sort/DuplicateNameDialog.h"
 #include "sort/ImageFileOperations.h"
@@ -69,7 +70,7 @@ public:
 // transfer needs, in a sandbox.
 struct Sorting {
     explicit Sorting(const QStringList& pictures = { "a.jpg", "b.jpg", "c.jpg" })
-        : context(base.Path(), base.Path(), window, prompts)
+        : context(base.Path(), base.Path(), prompts)
     {
         context.Pages.PageCount = 2;
         source = base.MakeFolder("src");
@@ -111,12 +112,13 @@ struct Sorting {
     FakeWindow window;
     RecordingPrompts prompts;
     ProgramContext context;
+    ProgramStores stores { context, window };
     Browser browser { context, window };
     HookedFiles files;
     FakeDrives drives;
     ImageFileOperations commands { files, drives, prompts, context.Options };
     DuplicateNameDialog dialog { prompts };
-    ImageTransfer transfer { context, browser, commands, dialog, window };
+    ImageTransfer transfer { context, stores.Undo, browser, commands, dialog, window };
     ImageList& list = context.State.Images;
     OptionSettings& options = context.Options;
     QString source;

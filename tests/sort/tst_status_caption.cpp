@@ -1,5 +1,5 @@
-#include "app/MainWindowState.h"
-#include "pages/SlotTable.h"
+#include "core/MainWindowState.h"
+#include "core/SlotTable.h"
 #include "sort/StatusCaption.h"
 #include "support/TestSupport.h"
 

@@ -15,15 +15,15 @@ struct Undoing : Sorting {
     Undoing()
         : Sorting({ "a.jpg", "b.jpg", "c.jpg" })
     {
-        context.Undo.Load();
+        stores.Undo.Load();
     }
 
     bool Undo() { return undo.UndoNewest(); }
     QByteArray Picture(const QString& name) const { return base.Read("src/" + name); }
 
-    UndoCommand undo { context, browser, files, window };
+    UndoCommand undo { context, stores.Undo, browser, files, window };
     Navigation navigation { context, browser, window };
-    KeyCommands keys { context, browser, navigation, transfer, commands, window };
+    KeyCommands keys { context, stores.Undo, browser, navigation, transfer, commands, window };
 };
 
 } // namespace
@@ -154,13 +154,13 @@ private Q_SLOTS:
         QVERIFY(asked.startsWith("元に戻せませんでした。\n"));
         QVERIFY(asked.endsWith(reason + "\n\nこの操作を元に戻す一覧から外しますか？"));
         QCOMPARE(u.base.Entries("dest"), before);
-        QVERIFY(!u.context.Undo.IsEmpty()); // the user said Cancel: it stays
+        QVERIFY(!u.stores.Undo.IsEmpty()); // the user said Cancel: it stays
         if (block == u"taken")
             QCOMPARE(u.Picture("a.jpg"), QByteArray("a newcomer"));
 
         u.prompts.answerOk = true; // this time the user lets it go
         QVERIFY(!u.Undo());
-        QVERIFY(u.context.Undo.IsEmpty());
+        QVERIFY(u.stores.Undo.IsEmpty());
         QCOMPARE(u.base.Entries("dest"), before);
     }
 
@@ -181,11 +181,12 @@ private Q_SLOTS:
         journal.write("op\tgarbage\n\tnot\ta\tline\n");
         journal.close();
 
-        ProgramContext again(first.base.Path(), first.base.Path(), first.window, first.prompts);
-        again.Undo.Load();
+        ProgramContext again(first.base.Path(), first.base.Path(), first.prompts);
+        ProgramStores againStores(again, first.window);
+        againStores.Undo.Load();
         again.State.Images = first.list;
         Browser browser(again, first.window);
-        UndoCommand undo(again, browser, first.files, first.window);
+        UndoCommand undo(again, againStores.Undo, browser, first.files, first.window);
         QCOMPARE(undo.MenuText(), QStringLiteral("元に戻す: b.jpg の移動(&U)"));
         QVERIFY(undo.UndoNewest());
         QVERIFY(undo.UndoNewest());
@@ -193,9 +194,10 @@ private Q_SLOTS:
         QCOMPARE(first.base.Entries("dest"), QStringList {});
         QVERIFY(first.base.Exists("src/a.jpg") && first.base.Exists("src/b.jpg"));
 
-        ProgramContext third(first.base.Path(), first.base.Path(), first.window, first.prompts);
-        third.Undo.Load();
-        QVERIFY(third.Undo.IsEmpty()); // what was undone stays undone
+        ProgramContext third(first.base.Path(), first.base.Path(), first.prompts);
+        ProgramStores thirdStores(third, first.window);
+        thirdStores.Undo.Load();
+        QVERIFY(thirdStores.Undo.IsEmpty()); // what was undone stays undone
     }
 
 private:

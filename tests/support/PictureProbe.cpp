@@ -3,8 +3,8 @@
 // picture_probe BASE-FOLDER PICTURE prints "LOADED PEAK-KB" (LOADED 1 or 0; the peak
 // resident memory of the process in kilobytes). BASE-FOLDER holds dll/ifPNG.spi.
 
-#include "app/ProgramContext.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         return 2;
     vorn::test::FakeWindow window;
     vorn::test::RecordingPrompts prompts;
-    vorn::ProgramContext context(args[1], args[1], window, prompts);
+    vorn::ProgramContext context(args[1], args[1], prompts);
     context.PngPluginPresent = true;
     vorn::Browser browser(context, window);
     browser.Display().Resize(QSize(64, 48));

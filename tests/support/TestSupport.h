@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MainWindowView.h"
-#include "app/UserPrompts.h"
+#include "core/MainWindowView.h"
+#include "core/UserPrompts.h"
 #include "pages/FolderEditor.h"
 #include "pages/PageEditor.h"
 #include "settings/OptionDialog.h"

@@ -1,7 +1,7 @@
 #include "CopyMark.h"
 
-#include "app/MainWindowView.h"
-#include "app/ProgramContext.h"
+#include "MainWindowView.h"
+#include "ProgramContext.h"
 
 namespace vorn {
 

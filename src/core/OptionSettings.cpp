@@ -1,6 +1,6 @@
 #include "OptionSettings.h"
 
-#include "pages/SlotTable.h"
+#include "SlotTable.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/ImageList.h"
+#include "ImageList.h"
 
 #include <array>
 #include <optional>

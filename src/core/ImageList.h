@@ -21,14 +21,10 @@ struct ImageList {
     QString ImagePath(int index) const { return SourceFolder + ImageName(index); }
 };
 
-// True when the name ends in ".bmp", ".jpg" or ".gif", or ".png" with the plug-in
-// present, in any letter case. Only the name is looked at.
-bool IsImageFile(const QString& name, bool pngPluginPresent);
-
-// Lists the pictures of SourceFolder (adding its '/' when missing), hidden ones
-// included and subfolders left out, ordered by name as Windows file systems order
-// them: without regard to case, ties broken by the exact names. CurrentIndex stays.
-void ListImages(ImageList& list, bool pngPluginPresent);
+// Names are ordered as Windows file systems order them: by their upper-case forms,
+// character by character, ties broken by the exact names.
+QString NameOrderKey(const QString& name);
+bool ComesBefore(const QString& a, const QString& b);
 
 // The 1-based index of the entry whose full path is `path`, compared exactly.
 std::optional<int> FindImageIndex(const ImageList& list, const QString& path);

@@ -1,0 +1,58 @@
+#include "ImageList.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+// NTFS orders names by their upper-case forms, character by character.
+QString NameOrderKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        c = c.toUpper();
+    return key;
+}
+
+bool ComesBefore(const QString& a, const QString& b)
+{
+    const int byKey = NameOrderKey(a).compare(NameOrderKey(b));
+    return byKey != 0 ? byKey < 0 : a < b;
+}
+
+void InsertEntry(ImageList& list, const QString& name)
+{
+    const qsizetype existing = list.ImageNames.indexOf(name);
+    if (existing >= 0) {
+        list.CurrentIndex = int(existing) + 1;
+        return;
+    }
+    const auto place = std::lower_bound(list.ImageNames.begin(), list.ImageNames.end(), name,
+        [](const QString& entry, const QString& wanted) { return ComesBefore(entry, wanted); });
+    const qsizetype at = place - list.ImageNames.begin();
+    list.ImageNames.insert(at, name);
+    list.CurrentIndex = int(at) + 1;
+}
+
+std::optional<int> FindImageIndex(const ImageList& list, const QString& path)
+{
+    for (int i = 1; i <= list.ImageCount(); ++i) {
+        if (list.ImagePath(i) == path)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void RemoveCurrentEntry(ImageList& list)
+{
+    const int current = list.CurrentIndex;
+    const int count = list.ImageCount();
+    if (current < 1 || current > count)
+        return;
+    list.ImageNames.removeAt(current - 1);
+    if (list.ImageNames.isEmpty())
+        list.CurrentIndex = 0;
+    else if (current == count)
+        list.CurrentIndex = 1;
+}
+
+} // namespace vorn
