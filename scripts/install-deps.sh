@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins   # Qt Widgets, and the offscreen platform the tests run on
-  libturbojpeg0-dev              # JPEG decoding
+  libjpeg62-turbo-dev            # JPEG decoding
+  libturbojpeg0-dev              # JPEG test pictures and the benchmarks' corpus
   libpng-dev                     # the PNG plug-in
   libglib2.0-dev                 # GIO, for the desktop's trash
   fonts-ipafont-gothic           # a Japanese font for the program's texts

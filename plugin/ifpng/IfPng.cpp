@@ -14,6 +14,8 @@ using namespace vorn::spi;
 
 namespace {
 
+constexpr std::int32_t kRowsBetweenProgress = 32;
+
 // Everything that must be released however decoding ends, kept outside the frame
 // that setjmp returns to.
 struct Decoding {
@@ -64,7 +66,26 @@ void CompositeOverBackground(std::uint8_t* pixels, std::size_t count)
 
 // Decodes into `d`; returns the result code. Every object that outlives a longjmp
 // lives in `d`, and nothing here has a destructor.
-std::int32_t Decode(Decoding& d, const char* path, long offset)
+// Row by row, so the host can call the decode off between rows (its progress callback
+// returns non-zero) when it no longer wants the picture. False when it did.
+bool ReadRows(png_structp png, png_bytepp rows, png_uint_32 height, int passes,
+    SpiProgressCallback progress, std::int32_t progressData)
+{
+    const auto total = static_cast<std::int32_t>(height * static_cast<png_uint_32>(passes));
+    std::int32_t done = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y, ++done) {
+            if (progress != nullptr && done % kRowsBetweenProgress == 0
+                && progress(done, total, progressData) != 0)
+                return false;
+            png_read_row(png, rows[y], nullptr);
+        }
+    }
+    return true;
+}
+
+std::int32_t Decode(Decoding& d, const char* path, long offset, SpiProgressCallback progress,
+    std::int32_t progressData)
 {
     d.file = std::fopen(path, "rb");
     if (d.file == nullptr)
@@ -107,7 +128,7 @@ std::int32_t Decode(Decoding& d, const char* path, long offset)
     if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(d.png, d.info, PNG_INFO_tRNS))
         png_set_add_alpha(d.png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(d.png);
-    png_set_interlace_handling(d.png);
+    const int passes = png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.info);
     if (png_get_rowbytes(d.png, d.info) != static_cast<png_size_t>(width) * 4)
         return SpiInternalError;
@@ -123,7 +144,8 @@ std::int32_t Decode(Decoding& d, const char* path, long offset)
     auto* pixels = static_cast<std::uint8_t*>(LocalBlockLock(d.pixelBlock));
     for (png_uint_32 y = 0; y < height; ++y)
         d.rows[y] = pixels + (height - 1 - y) * stride;
-    png_read_image(d.png, d.rows);
+    if (!ReadRows(d.png, d.rows, height, passes, progress, progressData))
+        return SpiAborted;
     png_read_end(d.png, nullptr);
     CompositeOverBackground(pixels, static_cast<std::size_t>(width) * height);
     LocalBlockUnlock(d.pixelBlock);
@@ -145,7 +167,7 @@ std::int32_t Decode(Decoding& d, const char* path, long offset)
 
 extern "C" __attribute__((visibility("default"))) std::int32_t GetPicture(const char* input,
     std::int32_t offset, std::uint32_t flags, LocalHandle* info, LocalHandle* pixels,
-    SpiProgressCallback /*progress*/, std::int32_t /*data*/)
+    SpiProgressCallback progress, std::int32_t data)
 {
     if (input == nullptr || info == nullptr || pixels == nullptr || offset < 0)
         return SpiInternalError;
@@ -153,7 +175,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t GetPicture(const 
         return SpiNotImplemented;
 
     Decoding d;
-    const std::int32_t result = Decode(d, input, offset);
+    const std::int32_t result = Decode(d, input, offset, progress, data);
     const bool ok = result == SpiSuccess;
     if (ok) {
         *info = d.infoBlock;

@@ -11,6 +11,8 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
         return nullptr;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (pixels > capacity_) {
+        if (growthCheck_ && !growthCheck_(pixels * sizeof(std::uint32_t)))
+            return nullptr;
         data_.reset();
         capacity_ = 0;
         data_.reset(new (std::nothrow) std::uint32_t[pixels]);
@@ -27,6 +29,13 @@ void BackBuffer::Clear()
 {
     width_ = 0;
     height_ = 0;
+}
+
+void BackBuffer::Release()
+{
+    Clear();
+    data_.reset();
+    capacity_ = 0;
 }
 
 QImage BackBuffer::Image() const

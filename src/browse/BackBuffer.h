@@ -2,8 +2,11 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace vorn {
 
@@ -19,8 +22,21 @@ public:
     // (Width() * 4 bytes each, no padding), or nothing when memory is short.
     std::uint32_t* Allocate(int width, int height);
 
-    // No picture: the buffer shows only its background.
+    // No picture: the buffer shows only its background. The memory stays.
     void Clear();
+
+    // Gives the memory back too.
+    void Release();
+
+    // Asked before the buffer grows to `bytes`; a refusal makes Allocate fail.
+    // Pictures decoded ahead use it to keep within the memory allowed for them.
+    void SetGrowthCheck(std::function<bool(std::size_t bytes)> check)
+    {
+        growthCheck_ = std::move(check);
+    }
+
+    // The memory the buffer holds, in bytes.
+    std::size_t CapacityBytes() const { return capacity_ * sizeof(std::uint32_t); }
 
     bool IsEmpty() const { return width_ == 0 || height_ == 0; }
     int Width() const { return width_; }
@@ -35,6 +51,7 @@ public:
 private:
     std::unique_ptr<std::uint32_t[]> data_;
     std::size_t capacity_ = 0; // pixels
+    std::function<bool(std::size_t)> growthCheck_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -18,7 +18,10 @@ Browser::Browser(ProgramContext& context, MainWindowView& window)
     : context_(context)
     , window_(window)
     , png_(context.BaseFolder + QStringLiteral("dll/ifPNG.spi"))
+    , pipeline_(png_)
 {
+    QObject::connect(&pipeline_, &PicturePipeline::PictureDecoded, &pipeline_,
+        [this](const QString& path) { OnPictureDecoded(path); });
 }
 
 void Browser::ListImages()
@@ -28,6 +31,8 @@ void Browser::ListImages()
 
 void Browser::ShowNothing()
 {
+    awaited_.clear();
+    pipeline_.Want({});
     unshowable_.clear();
     picture1_.Clear();
     display_.Clear();
@@ -40,8 +45,9 @@ void Browser::OpenSourceFolder(const QString& folder)
     list.SourceFolder = WithTrailingSlash(folder);
     ListImages();
     if (list.ImageCount() != 0) {
-        LoadImage(list.ImagePath(1));
+        Load(list.ImagePath(1));
         list.CurrentIndex = 1;
+        DecodeAhead();
     } else {
         list.CurrentIndex = 0;
         context_.State.PictureLoaded = false;
@@ -83,6 +89,8 @@ void Browser::RemoveCurrentImage()
     RemoveCurrentEntry(list);
     if (list.ImageCount() == 0) {
         context_.State.PictureLoaded = false;
+        awaited_.clear();
+        pipeline_.Want({});
         picture1_.Clear();
         return;
     }
@@ -98,66 +106,114 @@ void Browser::TakeOutCurrentImage()
         LoadImage(QString());
 }
 
-void Browser::LoadImage(const QString& path)
+bool Browser::PrepareLoad(const QString& path)
 {
-    MainWindowState& state = context_.State;
+    awaited_.clear();
     if (path.isEmpty() || !PathExists(path)) {
         ShowNothing();
-        return;
+        return false;
     }
+    MainWindowState& state = context_.State;
     state.PanX = 0;
     state.PanY = 0;
-    picture1_.Clear();
-    // Linux names keep their case, so PHOTO.PNG is a PNG too.
-    bool decoded = false;
-    if (!path.endsWith(QStringLiteral("png"), Qt::CaseInsensitive))
-        decoded = DecodeFile(path);
-    else if (context_.PngPluginPresent)
-        decoded = LoadPng(path) == 0;
-    state.PictureLoaded = decoded;
+    pipeline_.SetPngPluginPresent(context_.PngPluginPresent);
+    return true;
+}
+
+void Browser::Commit(const QString& path, DecodeOutcome outcome)
+{
+    const bool decoded = outcome == DecodeOutcome::Decoded;
+    context_.State.PictureLoaded = decoded;
     // A digit sends the file named in the status line, so the view must never go on
     // showing the picture before it.
     unshowable_ = decoded
         ? QString()
         : QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName();
     DrawPicture(0);
-    state.JustCopied = false;
 }
 
-bool Browser::DecodeFile(const QString& path)
+void Browser::LoadImage(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (Load(path))
+        DecodeAhead();
+}
+
+bool Browser::Load(const QString& path)
+{
+    if (!PrepareLoad(path))
         return false;
-    // The file is read into a buffer kept between pictures, never mapped: a map would
-    // kill the program (SIGBUS) when another program cut the file short while it is
-    // decoded. A file that shrinks while it is read is simply a short, failed one.
-    const qint64 length = file.size();
-    if (length <= 0)
-        return false;
-    if (fileBytes_.size() < length)
-        fileBytes_.resize(length);
-    qint64 read = 0;
-    while (read < length) {
-        const qint64 n = file.read(fileBytes_.data() + read, length - read);
-        if (n <= 0)
-            break;
-        read += n;
-    }
-    const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
-    bool decoded = false;
-    if (JpegDecoder::LooksLikeJpeg(data, read) && !jpeg_.IsCmyk(data, read))
-        decoded = jpeg_.Decode(data, read, picture1_);
-    else
-        decoded = DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), read), picture1_);
-    if (!decoded)
+    Commit(path, pipeline_.TakeNow(path, picture1_));
+    context_.State.JustCopied = false;
+    return true;
+}
+
+void Browser::ShowImage(const QString& path, int direction)
+{
+    direction_ = direction < 0 ? -1 : 1;
+    if (!PrepareLoad(path))
+        return;
+    if (const std::optional<DecodeOutcome> ready = pipeline_.TakeIfReady(path, picture1_)) {
+        Commit(path, *ready);
+    } else {
+        // Nothing of the picture before may stay on screen meanwhile.
+        awaited_ = path;
+        context_.State.PictureLoaded = false;
+        unshowable_.clear();
         picture1_.Clear();
-    return decoded;
+        display_.Clear();
+        window_.RefreshView();
+    }
+    context_.State.JustCopied = false;
+    DecodeAhead();
+}
+
+void Browser::OnPictureDecoded(const QString& path)
+{
+    if (awaited_.isEmpty() || path != awaited_)
+        return;
+    const std::optional<DecodeOutcome> ready = pipeline_.TakeIfReady(path, picture1_);
+    if (!ready)
+        return;
+    awaited_.clear();
+    // The step that asked for it has already counted the picture as shown.
+    const bool loaded = context_.State.PictureLoaded;
+    Commit(path, *ready);
+    context_.State.PictureLoaded = loaded;
+}
+
+void Browser::FinishWaiting()
+{
+    if (awaited_.isEmpty())
+        return;
+    const QString path = awaited_;
+    awaited_.clear();
+    const bool loaded = context_.State.PictureLoaded;
+    Commit(path, pipeline_.TakeNow(path, picture1_));
+    context_.State.PictureLoaded = loaded;
+}
+
+void Browser::DecodeAhead()
+{
+    const ImageList& list = context_.State.Images;
+    const int count = list.ImageCount();
+    QStringList wanted;
+    if (!awaited_.isEmpty())
+        wanted << awaited_;
+    if (count > 1 && list.CurrentIndex >= 1 && list.CurrentIndex <= count) {
+        // Two pictures on in the direction of travel, and the one just left behind.
+        for (const int offset : { direction_, 2 * direction_, -direction_ }) {
+            const int index = (list.CurrentIndex - 1 + offset % count + count) % count + 1;
+            const QString path = list.ImagePath(index);
+            if (index != list.CurrentIndex && !wanted.contains(path))
+                wanted << path;
+        }
+    }
+    pipeline_.Want(wanted);
 }
 
 int Browser::LoadPng(const QString& path)
 {
-    const int result = png_.LoadPng(path, picture1_);
+    const int result = png_.LoadPng(path, picture1_, nullptr);
     if (result != 0)
         picture1_.Clear();
     return result;

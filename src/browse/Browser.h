@@ -1,20 +1,20 @@
 #pragma once
 
 #include "BackBuffer.h"
-#include "JpegDecoder.h"
+#include "PicturePipeline.h"
 #include "PictureView.h"
 #include "PngPlugin.h"
 
-#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace vorn {
 
 class MainWindowView;
 struct ProgramContext;
 
-// Opens source folders and pictures, decodes the current picture into the back buffer
-// and draws it into the view.
+// Opens source folders and pictures, brings the current picture into the back buffer
+// (decoded ahead by the pipeline where it could be) and draws it into the view.
 class Browser {
 public:
     Browser(ProgramContext& context, MainWindowView& window);
@@ -42,6 +42,25 @@ public:
     // file's name until another picture is drawn.
     void LoadImage(const QString& path);
 
+    // Shows the picture at `path` after a step in `direction` (+1 on, -1 back). A
+    // picture decoded ahead is drawn at once, like LoadImage; one that is not yet is
+    // decoded before anything else while the view stays empty, and drawn when it is
+    // ready, unless another picture has been asked for meanwhile. The caller decides
+    // PictureLoaded.
+    void ShowImage(const QString& path, int direction);
+
+    // True while the picture ShowImage asked for is still being decoded.
+    bool IsWaitingForPicture() const { return !awaited_.isEmpty(); }
+
+    // Waits for that picture and draws it (tests and benchmarks).
+    void FinishWaiting();
+
+    // The program is about to move, delete or overwrite the file at `path`, or just
+    // did: a picture decoded ahead from it is dropped. Any thread.
+    void ForgetFile(const QString& path) { pipeline_.Forget(path); }
+
+    PicturePipeline& Pipeline() { return pipeline_; }
+
     // Decodes a PNG through the plug-in; 0 on success.
     int LoadPng(const QString& path);
 
@@ -58,19 +77,24 @@ public:
     const BackBuffer& Picture1() const { return picture1_; }
 
 private:
-    bool DecodeFile(const QString& path);
+    bool Load(const QString& path);
+    bool PrepareLoad(const QString& path);
+    void Commit(const QString& path, DecodeOutcome outcome);
+    void OnPictureDecoded(const QString& path);
+    void DecodeAhead();
     void ShowNothing();
 
     ProgramContext& context_;
     MainWindowView& window_;
     BackBuffer picture1_;
     PictureView display_;
-    JpegDecoder jpeg_;
     PngPlugin png_;
+    PicturePipeline pipeline_;
     // The notice for the current picture when it could not be decoded, or empty text.
     QString unshowable_;
-    // The last file's bytes; the memory is kept for the next picture.
-    QByteArray fileBytes_;
+    // The picture ShowImage waits for, or empty text.
+    QString awaited_;
+    int direction_ = 1; // of the last step: where the next pictures are expected
 };
 
 } // namespace vorn

@@ -45,6 +45,7 @@ inline constexpr std::uint32_t kBiRgb = 0; // uncompressed pixels
 enum SpiResult : std::int32_t {
     SpiSuccess = 0,
     SpiNotImplemented = -1,
+    SpiAborted = 1, // the progress callback asked to stop
     SpiUnknownFormat = 2,
     SpiBrokenData = 3,
     SpiOutOfMemory = 4,
@@ -99,6 +100,8 @@ inline void LocalBlockFree(LocalHandle handle)
     std::free(handle);
 }
 
+// Called now and then while a picture is decoded; a non-zero answer stops the decode,
+// which then returns SpiAborted.
 using SpiProgressCallback
     = std::int32_t (*)(std::int32_t done, std::int32_t total, std::int32_t data);
 

@@ -3,21 +3,54 @@
 #include "BackBuffer.h"
 #include "PictureLimits.h"
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 #include <limits>
-#include <turbojpeg.h>
 
 namespace vorn {
 
-JpegDecoder::JpegDecoder()
-    : handle_(tjInitDecompress())
+namespace {
+
+// libjpeg reports errors by calling back; the callback jumps back to the decode that
+// set the trap. Nothing with a destructor lives between the trap and the jump.
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr info)
 {
+    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
 }
 
-JpegDecoder::~JpegDecoder()
+// Level -1 is a warning, such as data that ends early: the picture would show grey
+// rows, so it fails like an error.
+void JumpOnWarning(j_common_ptr info, int level)
 {
-    if (handle_ != nullptr)
-        tjDestroy(handle_);
+    if (level < 0)
+        JumpOnError(info);
 }
+
+void SayNothing(j_common_ptr /*info*/) { }
+
+void SetTrap(jpeg_decompress_struct& info, ErrorTrap& trap)
+{
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = JumpOnError;
+    trap.manager.emit_message = JumpOnWarning;
+    trap.manager.output_message = SayNothing;
+}
+
+bool FitsLibrary(qint64 size)
+{
+    return size > 0 && static_cast<quint64>(size) <= std::numeric_limits<unsigned long>::max();
+}
+
+constexpr int kRowsAtATime = 16;
+
+} // namespace
 
 bool JpegDecoder::LooksLikeJpeg(const unsigned char* data, qint64 size)
 {
@@ -26,45 +59,71 @@ bool JpegDecoder::LooksLikeJpeg(const unsigned char* data, qint64 size)
 
 bool JpegDecoder::IsCmyk(const unsigned char* data, qint64 size)
 {
-    if (handle_ == nullptr || size <= 0
-        || static_cast<quint64>(size) > std::numeric_limits<unsigned long>::max())
+    if (!FitsLibrary(size))
         return false;
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    return tjDecompressHeader3(handle_, data, static_cast<unsigned long>(size), &width, &height,
-               &subsampling, &colorspace)
-        == 0
-        && (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK);
-}
-
-bool JpegDecoder::Decode(const unsigned char* data, qint64 size, BackBuffer& buffer)
-{
-    if (handle_ == nullptr || size <= 0
-        || static_cast<quint64>(size) > std::numeric_limits<unsigned long>::max())
-        return false;
-    const auto length = static_cast<unsigned long>(size);
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(handle_, data, length, &width, &height, &subsampling, &colorspace) != 0)
-        return false;
-    if (!FitsPictureLimit(width, height))
-        return false;
-    std::uint32_t* pixels = buffer.Allocate(width, height);
-    if (pixels == nullptr)
-        return false;
-    // BGRA fills the fourth byte with 0xFF, as an RGB32 image wants it. A warning
-    // (data that ends early, for one) fails the load like an error does.
-    if (tjDecompress2(handle_, data, length, reinterpret_cast<unsigned char*>(pixels), width,
-            width * 4, height, TJPF_BGRA, TJFLAG_STOPONWARNING)
-        != 0) {
-        buffer.Clear();
+    jpeg_decompress_struct info {};
+    ErrorTrap trap {};
+    SetTrap(info, trap);
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_decompress(&info);
         return false;
     }
-    return true;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    jpeg_destroy_decompress(&info);
+    return cmyk;
+}
+
+DecodeOutcome JpegDecoder::Decode(
+    const unsigned char* data, qint64 size, BackBuffer& buffer, const AbandonFlag* abandon)
+{
+    buffer.Clear();
+    if (!FitsLibrary(size))
+        return DecodeOutcome::Failed;
+    jpeg_decompress_struct info {};
+    ErrorTrap trap {};
+    SetTrap(info, trap);
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        buffer.Clear();
+        return DecodeOutcome::Failed;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (!FitsPictureLimit(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return DecodeOutcome::Failed;
+    }
+    // BGRA fills the fourth byte with 0xFF, as an RGB32 image wants it.
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    const auto width = static_cast<int>(info.output_width);
+    const auto height = static_cast<int>(info.output_height);
+    std::uint32_t* pixels = buffer.Allocate(width, height);
+    if (pixels == nullptr || info.output_components != 4) {
+        jpeg_destroy_decompress(&info);
+        buffer.Clear();
+        return DecodeOutcome::Failed;
+    }
+    JSAMPROW rows[kRowsAtATime];
+    while (info.output_scanline < info.output_height) {
+        if (IsAbandoned(abandon)) {
+            jpeg_destroy_decompress(&info);
+            buffer.Clear();
+            return DecodeOutcome::Abandoned;
+        }
+        const auto first = static_cast<int>(info.output_scanline);
+        const int count = std::min(kRowsAtATime, height - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + std::size_t(first + i) * width);
+        jpeg_read_scanlines(&info, rows, JDIMENSION(count));
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return DecodeOutcome::Decoded;
 }
 
 } // namespace vorn

@@ -81,7 +81,7 @@ void Navigation::Step(int direction)
         list.CurrentIndex = list.CurrentIndex < count ? list.CurrentIndex + 1 : 1;
     else
         list.CurrentIndex = list.CurrentIndex <= 1 ? count : list.CurrentIndex - 1;
-    browser_.LoadImage(list.ImagePath(list.CurrentIndex));
+    browser_.ShowImage(list.ImagePath(list.CurrentIndex), direction);
     // A picture that failed to load still counts as shown, so the status line gives
     // the file's name and size and the user can sort it away.
     state.PictureLoaded = true;
@@ -120,6 +120,8 @@ void Navigation::Display_MouseMove(int button, int shift, double x, double y)
         ++state.DragMoves;
     if (context_.Options.CurrentFullMode || button != 1)
         return;
+    // Sliding needs the picture's size: a picture still being decoded is waited for.
+    browser_.FinishWaiting();
     const BackBuffer& picture = browser_.Picture1();
     const QSize view = browser_.Display().Size();
     DragAxis(picture.Width(), view.width(), x, state.PanX, state.DragPanX, state.DragStartX);
@@ -145,6 +147,7 @@ void Navigation::ScrollByKeys()
     MainWindowState& state = context_.State;
     const auto& held = state.ScrollKeyDown;
     const int step = held[ScrollShift] ? kFastKeyStep : kKeyStep;
+    browser_.FinishWaiting();
     const BackBuffer& picture = browser_.Picture1();
     const QSize view = browser_.Display().Size();
     KeyAxis(picture.Width(), view.width(), held[ScrollLeft], held[ScrollRight], step, state.PanX);
@@ -155,6 +158,7 @@ void Navigation::ScrollByKeys()
 void Navigation::KeepPictureInView()
 {
     MainWindowState& state = context_.State;
+    browser_.FinishWaiting();
     const BackBuffer& picture = browser_.Picture1();
     const QSize view = browser_.Display().Size();
     ResizeAxis(picture.Width(), view.width(), state.PanX);

@@ -19,6 +19,15 @@ constexpr int kPluginUnavailable = -100;
 constexpr int kBitmapUnreadable = -101;
 constexpr int kTooLarge = -102;
 
+// The decode under way on this thread may be called off through its flag; the
+// plug-in's callback carries only a number, so the flag waits here.
+thread_local const AbandonFlag* tAbandon = nullptr;
+
+std::int32_t AskToContinue(std::int32_t /*done*/, std::int32_t /*total*/, std::int32_t /*data*/)
+{
+    return IsAbandoned(tAbandon) ? 1 : 0;
+}
+
 // The picture's size from the PNG header, read before the plug-in is asked to decode:
 // the plug-in cannot know how much memory this machine can spare.
 bool HeaderFitsPictureLimit(const QString& path)
@@ -58,21 +67,26 @@ bool PngPlugin::EnsureLoaded()
     return getPicture_ != nullptr;
 }
 
-int PngPlugin::LoadPng(const QString& path, BackBuffer& buffer)
+int PngPlugin::LoadPng(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon)
 {
-    if (!EnsureLoaded())
-        return kPluginUnavailable;
     if (!HeaderFitsPictureLimit(path))
         return kTooLarge;
-    const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);
-
     spi::LocalHandle info = nullptr;
     spi::LocalHandle pixels = nullptr;
-    // Only zero counts; the result is read as 16 bits, as plug-ins were written for.
-    const auto result = static_cast<qint16>(getPicture(
-        QFile::encodeName(path).constData(), 0, spi::kSpiInputFile, &info, &pixels, nullptr, 0));
-    if (result != 0)
-        return result;
+    {
+        // Plug-ins were written for one caller at a time.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!EnsureLoaded())
+            return kPluginUnavailable;
+        const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);
+        tAbandon = abandon;
+        // Only zero counts; the result is read as 16 bits, as plug-ins were written for.
+        const auto result = static_cast<qint16>(getPicture(QFile::encodeName(path).constData(), 0,
+            spi::kSpiInputFile, &info, &pixels, AskToContinue, 0));
+        tAbandon = nullptr;
+        if (result != 0)
+            return result == spi::SpiAborted && IsAbandoned(abandon) ? kAbandoned : result;
+    }
 
     const bool copied = CopyDibToBuffer(spi::LocalBlockLock(info), spi::LocalBlockSize(info),
         spi::LocalBlockLock(pixels), spi::LocalBlockSize(pixels), buffer);

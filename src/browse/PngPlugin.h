@@ -1,6 +1,10 @@
 #pragma once
 
+#include "DecodeOutcome.h"
+
 #include <QString>
+
+#include <mutex>
 
 namespace vorn {
 
@@ -19,12 +23,17 @@ public:
     // Decodes the PNG at `path` into the buffer. 0 on success, otherwise the plug-in's
     // result, or a non-zero code of our own when the plug-in cannot be used or its
     // bitmap cannot be read.
-    int LoadPng(const QString& path, BackBuffer& buffer);
+    // Any thread may call it; calls take turns. An `abandon` flag that is set stops
+    // the decode between rows with kAbandoned.
+    int LoadPng(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr);
+
+    static constexpr int kAbandoned = -103;
 
 private:
     bool EnsureLoaded();
 
     QString libraryPath_;
+    std::mutex mutex_;
     bool tried_ = false;
     void* library_ = nullptr;
     void* getPicture_ = nullptr;

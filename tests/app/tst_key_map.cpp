@@ -305,12 +305,26 @@ private Q_SLOTS:
             }
             return text;
         };
+        auto showsColour = [&] {
+            const QImage shown = s.display->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb pixel = shown.pixel(x, y);
+                    if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel))
+                        return true;
+                }
+            }
+            return false;
+        };
         QVERIFY(!hasNotice());
+        QVERIFY(showsColour());
         s.Tap(Qt::Key_Space);
+        // While it is decoded the view is empty, never the picture before.
+        QVERIFY(!showsColour());
         // Stepping counts the picture as shown, so its name and size stay in the status
         // line and it can be sorted away.
         QVERIFY(s.window->StatusText().startsWith("[移動] 2/5 p2.jpg "));
-        QVERIFY(hasNotice());
+        QTRY_VERIFY(hasNotice());
         s.Tap(Qt::Key_Return);
         QVERIFY(hasNotice());
         s.window->resize(s.window->size() + QSize(60, 40));

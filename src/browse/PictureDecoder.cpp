@@ -1,0 +1,68 @@
+#include "PictureDecoder.h"
+
+#include "BackBuffer.h"
+#include "JpegDecoder.h"
+#include "PngPlugin.h"
+#include "QtPictureDecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace vorn {
+
+PictureDecoder::PictureDecoder(PngPlugin& png)
+    : png_(png)
+{
+}
+
+DecodeOutcome PictureDecoder::Decode(
+    const QString& path, bool pngPluginPresent, BackBuffer& into, const AbandonFlag* abandon)
+{
+    into.Clear();
+    // Linux names keep their case, so PHOTO.PNG is a PNG too.
+    if (!path.endsWith(QStringLiteral("png"), Qt::CaseInsensitive))
+        return DecodeFile(path, into, abandon);
+    if (!pngPluginPresent)
+        return DecodeOutcome::Failed;
+    const int result = png_.LoadPng(path, into, abandon);
+    if (result == 0)
+        return DecodeOutcome::Decoded;
+    into.Clear();
+    return result == PngPlugin::kAbandoned ? DecodeOutcome::Abandoned : DecodeOutcome::Failed;
+}
+
+DecodeOutcome PictureDecoder::DecodeFile(
+    const QString& path, BackBuffer& into, const AbandonFlag* abandon)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return DecodeOutcome::Failed;
+    // The file is read into a buffer kept between pictures, never mapped: a map would
+    // kill the program (SIGBUS) when another program cut the file short while it is
+    // decoded. A file that shrinks while it is read is simply a short, failed one.
+    const qint64 length = file.size();
+    if (length <= 0)
+        return DecodeOutcome::Failed;
+    if (fileBytes_.size() < length)
+        fileBytes_.resize(length);
+    qint64 read = 0;
+    while (read < length) {
+        const qint64 n = file.read(fileBytes_.data() + read, length - read);
+        if (n <= 0)
+            break;
+        read += n;
+    }
+    if (IsAbandoned(abandon))
+        return DecodeOutcome::Abandoned;
+    const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
+    DecodeOutcome outcome = DecodeOutcome::Failed;
+    if (JpegDecoder::LooksLikeJpeg(data, read) && !JpegDecoder::IsCmyk(data, read))
+        outcome = JpegDecoder::Decode(data, read, into, abandon);
+    else if (DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), read), into))
+        outcome = DecodeOutcome::Decoded;
+    if (outcome != DecodeOutcome::Decoded)
+        into.Clear();
+    return outcome;
+}
+
+} // namespace vorn

@@ -1,0 +1,172 @@
+#include "app/ProgramStores.h"
+#include "browse/BackBuffer.h"
+#include "browse/Browser.h"
+#include "browse/Navigation.h"
+#include "browse/PictureDecoder.h"
+#include "browse/PicturePipeline.h"
+#include "browse/PngPlugin.h"
+#include "core/ProgramContext.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// A source folder of JPEGs that tell themselves apart by their width: p01.jpg is
+// `firstWidth` pixels wide, p02.jpg one more, and so on.
+struct Stepping {
+    explicit Stepping(int pictures, int firstWidth = 40, int height = 30)
+        : context(base.Path(), base.Path(), prompts)
+    {
+        base.MakeFolder("src");
+        for (int i = 1; i <= pictures; ++i)
+            base.Write(Name(i), Encode(Gradient(firstWidth + i - 1, height), "jpg", 90));
+        browser.Display().Resize(QSize(64, 48));
+        browser.OpenSourceFolder(base.FilePath("src"));
+    }
+
+    static QString Name(int i) { return QStringLiteral("src/p%1.jpg").arg(i, 2, 10, QChar('0')); }
+    int ShownWidth() const { return browser.Picture1().Width(); }
+    int Current() const { return context.State.Images.CurrentIndex; }
+
+    Sandbox base;
+    FakeWindow window;
+    RecordingPrompts prompts;
+    ProgramContext context;
+    ProgramStores stores { context, window };
+    Browser browser { context, window };
+    Navigation navigation { context, browser, window };
+};
+
+} // namespace
+
+class PicturePipelineTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The next two pictures and the one before are decoded while the user looks, so
+    // stepping either way shows a picture at once; each is the right one.
+    void stepsShowPicturesDecodedAhead()
+    {
+        Stepping s(5);
+        QCOMPARE(s.ShownWidth(), 40);
+        s.browser.Pipeline().WaitUntilIdle();
+        QCOMPARE(s.browser.Pipeline().ReadyCount(), 3); // p02, p03 and p05 behind
+
+        s.navigation.ShowNextImage();
+        QVERIFY(!s.browser.IsWaitingForPicture());
+        QCOMPARE(s.Current(), 2);
+        QCOMPARE(s.ShownWidth(), 41);
+        QVERIFY(s.context.State.PictureLoaded);
+
+        s.browser.Pipeline().WaitUntilIdle();
+        s.navigation.ShowPreviousImage();
+        QVERIFY(!s.browser.IsWaitingForPicture());
+        QCOMPARE(s.ShownWidth(), 40);
+        // Going back turns the direction: p05 and p04 come next, p02 behind.
+        s.browser.Pipeline().WaitUntilIdle();
+        s.navigation.ShowPreviousImage();
+        QVERIFY(!s.browser.IsWaitingForPicture());
+        QCOMPARE(s.ShownWidth(), 44);
+        s.browser.Pipeline().WaitUntilIdle();
+        s.navigation.ShowPreviousImage();
+        QVERIFY(!s.browser.IsWaitingForPicture());
+        QCOMPARE(s.ShownWidth(), 43);
+    }
+
+    // A picture decoded ahead whose file then changes, or that the program forgets
+    // because it moves the file, is decoded afresh.
+    void changedAndForgottenFilesAreDecodedAfresh()
+    {
+        Stepping s(4);
+        s.browser.Pipeline().WaitUntilIdle();
+        s.base.Write(Stepping::Name(2), Encode(Gradient(90, 30), "jpg", 90));
+        s.navigation.ShowNextImage();
+        s.browser.FinishWaiting();
+        QCOMPARE(s.ShownWidth(), 90);
+
+        s.browser.Pipeline().WaitUntilIdle();
+        const int ready = s.browser.Pipeline().ReadyCount();
+        s.browser.ForgetFile(s.base.FilePath(Stepping::Name(3)));
+        QCOMPARE(s.browser.Pipeline().ReadyCount(), ready - 1);
+
+        // An emptied view wants nothing ahead.
+        s.browser.OpenSourceFolder(s.base.MakeFolder("empty"));
+        s.browser.Pipeline().WaitUntilIdle();
+        QCOMPARE(s.browser.Pipeline().ReadyCount(), 0);
+    }
+
+    // Keys faster than decoding: every step counts, pictures overtaken before they
+    // are decoded are skipped, and the last one is shown.
+    void keysFasterThanDecodingSkipPictures()
+    {
+        Stepping s(14, 1600, 1200);
+        for (int i = 0; i < 10; ++i)
+            s.navigation.ShowNextImage();
+        QCOMPARE(s.Current(), 11);
+        QVERIFY(s.browser.IsWaitingForPicture() || s.ShownWidth() == 1610);
+        QTRY_VERIFY(!s.browser.IsWaitingForPicture());
+        QCOMPARE(s.ShownWidth(), 1610);
+        s.browser.Pipeline().WaitUntilIdle();
+        const PicturePipeline::Counts counts = s.browser.Pipeline().WorkerCounts();
+        // Finished: the last picture and the few around it, not the ten stepped over.
+        QVERIFY2(counts.Started - counts.Abandoned <= 6,
+            qPrintable(QStringLiteral("%1 started, %2 abandoned")
+                           .arg(counts.Started)
+                           .arg(counts.Abandoned)));
+    }
+
+    // The cache never holds more than its memory allows; a picture too large for it
+    // is decoded when it is shown.
+    void theCacheKeepsWithinItsMemory()
+    {
+        Sandbox base;
+        const std::size_t small = 100 * 100 * 4;
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            const int side = i == 1 ? 300 : 100;
+            base.Write(QStringLiteral("p%1.jpg").arg(i), Encode(Gradient(side, side), "jpg"));
+            paths << base.FilePath(QStringLiteral("p%1.jpg").arg(i));
+        }
+        PngPlugin png(base.FilePath("none.spi"));
+        PicturePipeline pipeline(png, 3 * small);
+        pipeline.Want(paths);
+        pipeline.WaitUntilIdle();
+        QCOMPARE(pipeline.ReadyCount(), 3);
+        QVERIFY(pipeline.HeldBytes() <= 3 * small);
+
+        BackBuffer shown;
+        QCOMPARE(pipeline.TakeNow(paths.at(1), shown), DecodeOutcome::Decoded);
+        QCOMPARE(shown.Width(), 300);
+        QCOMPARE(pipeline.TakeNow(paths.at(0), shown), DecodeOutcome::Decoded);
+        QCOMPARE(shown.Width(), 100);
+        QVERIFY(pipeline.HeldBytes() <= 3 * small);
+    }
+
+    // A decode nobody wants any more stops: JPEG between rows, PNG through the
+    // plug-in's progress callback.
+    void anAbandonedDecodeStops()
+    {
+        Sandbox base;
+        base.Write("big.jpg", Encode(Gradient(800, 600), "jpg"));
+        QVERIFY(WriteTestPng(base.FilePath("big.png"), PngRecipe { 6, 8, false, false, 800, 600 }));
+        PngPlugin png(QStringLiteral(VORN_TEST_PNG_PLUGIN));
+        PictureDecoder decoder(png);
+        BackBuffer buffer;
+        AbandonFlag abandon { true };
+        for (const char* name : { "big.jpg", "big.png" }) {
+            QCOMPARE(decoder.Decode(base.FilePath(name), true, buffer, &abandon),
+                DecodeOutcome::Abandoned);
+            QVERIFY(buffer.IsEmpty());
+            QCOMPARE(decoder.Decode(base.FilePath(name), true, buffer), DecodeOutcome::Decoded);
+            QCOMPARE(buffer.Width(), 800);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PicturePipelineTest)
+#include "tst_picture_pipeline.moc"
