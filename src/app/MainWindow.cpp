@@ -6,6 +6,7 @@
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
 #include "browse/OpenCommands.h"
+#include "browse/PictureForgettingFiles.h"
 #include "browse/PictureViewWidget.h"
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
@@ -77,7 +78,8 @@ MainWindow::MainWindow(
     stores_ = std::make_unique<ProgramStores>(*context_, *this);
     browser_ = std::make_unique<Browser>(*context_, *this);
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
-    files_ = std::make_unique<SystemFileOperations>();
+    systemFiles_ = std::make_unique<SystemFileOperations>();
+    files_ = std::make_unique<PictureForgettingFiles>(*systemFiles_, browser_->Pipeline());
     drives_ = std::make_unique<SystemDriveTypes>();
     fileCommands_
         = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);

@@ -28,6 +28,7 @@ class PageButtons;
 class PaneList;
 class PictureViewWidget;
 class SystemDriveTypes;
+class FileOperations;
 class SystemFileOperations;
 class UndoCommand;
 struct LaunchArguments;
@@ -104,7 +105,8 @@ private:
     std::unique_ptr<ProgramStores> stores_;
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Navigation> navigation_;
-    std::unique_ptr<SystemFileOperations> files_;
+    std::unique_ptr<SystemFileOperations> systemFiles_;
+    std::unique_ptr<FileOperations> files_; // forgets pictures decoded ahead from what it touches
     std::unique_ptr<SystemDriveTypes> drives_;
     std::unique_ptr<ImageFileOperations> fileCommands_;
     std::unique_ptr<DuplicateNameDialog> duplicateName_;

@@ -3,6 +3,7 @@
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
 #include "browse/PictureDecoder.h"
+#include "browse/PictureForgettingFiles.h"
 #include "browse/PicturePipeline.h"
 #include "browse/PngPlugin.h"
 #include "core/ProgramContext.h"
@@ -118,6 +119,39 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 started, %2 abandoned")
                            .arg(counts.Started)
                            .arg(counts.Abandoned)));
+    }
+
+    // Whatever the program does to a file decoded ahead (moving it, copying over it,
+    // deleting it) drops that picture, even where the file keeps its size and time.
+    void fileOperationsForgetThePicturesTheyTouch()
+    {
+        Sandbox base;
+        base.Write("a.jpg", Encode(Gradient(50, 40), "jpg"));
+        base.Write("b.jpg", Encode(Gradient(60, 40), "jpg"));
+        const QString a = base.FilePath("a.jpg");
+        const QString b = base.FilePath("b.jpg");
+        PngPlugin png(base.FilePath("none.spi"));
+        PicturePipeline pipeline(png);
+        SystemFileOperations system;
+        PictureForgettingFiles files(system, pipeline);
+        auto cached = [&](const QString& path) {
+            pipeline.Want({ path });
+            pipeline.WaitUntilIdle();
+            return pipeline.ReadyCount() == 1;
+        };
+        QVERIFY(cached(a));
+        QVERIFY(files.CopyFile(b, base.FilePath("c.jpg")).ok());
+        QCOMPARE(pipeline.ReadyCount(), 1); // only what it touches
+        QVERIFY(files.RemoveFile(a).ok());
+        QCOMPARE(pipeline.ReadyCount(), 0);
+        QVERIFY(cached(b));
+        QVERIFY(files.MoveFile(b, a).ok());
+        QCOMPARE(pipeline.ReadyCount(), 0);
+        QVERIFY(cached(a));
+        QVERIFY(
+            files.CopyFile(base.FilePath("c.jpg"), a, Overwrite { IdentifyFile(a).value(), false })
+                .ok());
+        QCOMPARE(pipeline.ReadyCount(), 0);
     }
 
     // The cache never holds more than its memory allows; a picture too large for it

@@ -1,0 +1,62 @@
+#include "PictureForgettingFiles.h"
+
+#include "PicturePipeline.h"
+
+namespace vorn {
+
+PictureForgettingFiles::PictureForgettingFiles(FileOperations& files, PicturePipeline& pipeline)
+    : files_(files)
+    , pipeline_(pipeline)
+{
+}
+
+void PictureForgettingFiles::Forget(const QString& path)
+{
+    pipeline_.Forget(path);
+}
+
+FileOpResult PictureForgettingFiles::CopyFile(
+    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+{
+    Forget(target);
+    FileOpResult result = files_.CopyFile(source, target, overwrite);
+    Forget(target);
+    return result;
+}
+
+FileOpResult PictureForgettingFiles::MoveFile(
+    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+{
+    Forget(source);
+    Forget(target);
+    FileOpResult result = files_.MoveFile(source, target, overwrite);
+    Forget(source);
+    Forget(target);
+    return result;
+}
+
+FileOpResult PictureForgettingFiles::TrashFile(const QString& path)
+{
+    Forget(path);
+    FileOpResult result = files_.TrashFile(path);
+    Forget(path);
+    return result;
+}
+
+FileOpResult PictureForgettingFiles::RemoveFile(const QString& path)
+{
+    Forget(path);
+    FileOpResult result = files_.RemoveFile(path);
+    Forget(path);
+    return result;
+}
+
+FileOpResult PictureForgettingFiles::RestoreFromTrash(
+    const QString& originalPath, const QDateTime& trashedAt)
+{
+    FileOpResult result = files_.RestoreFromTrash(originalPath, trashedAt);
+    Forget(originalPath);
+    return result;
+}
+
+} // namespace vorn
