@@ -29,12 +29,18 @@ void Browser::ListImages()
     vorn::ListImages(context_.State.Images, context_.PngPluginPresent);
 }
 
+void Browser::ClearPicture()
+{
+    picture1_.Clear();
+    shownKey_.reset();
+}
+
 void Browser::ShowNothing()
 {
     awaited_.clear();
     pipeline_.Want({});
     unshowable_.clear();
-    picture1_.Clear();
+    ClearPicture();
     display_.Clear();
     window_.RefreshView();
 }
@@ -85,13 +91,15 @@ void Browser::OpenPath(const QString& path)
 
 void Browser::RemoveCurrentImage()
 {
+    // The picture on show is of a file that has just gone.
+    shownKey_.reset();
     ImageList& list = context_.State.Images;
     RemoveCurrentEntry(list);
     if (list.ImageCount() == 0) {
         context_.State.PictureLoaded = false;
         awaited_.clear();
         pipeline_.Want({});
-        picture1_.Clear();
+        ClearPicture();
         return;
     }
     LoadImage(list.ImagePath(list.CurrentIndex));
@@ -142,7 +150,7 @@ bool Browser::Load(const QString& path)
 {
     if (!PrepareLoad(path))
         return false;
-    Commit(path, pipeline_.TakeNow(path, picture1_));
+    Commit(path, pipeline_.TakeNow(path, picture1_, shownKey_));
     context_.State.JustCopied = false;
     return true;
 }
@@ -152,14 +160,17 @@ void Browser::ShowImage(const QString& path, int direction)
     direction_ = direction < 0 ? -1 : 1;
     if (!PrepareLoad(path))
         return;
-    if (const std::optional<DecodeOutcome> ready = pipeline_.TakeIfReady(path, picture1_)) {
+    if (const std::optional<DecodeOutcome> ready
+        = pipeline_.TakeIfReady(path, picture1_, shownKey_)) {
         Commit(path, *ready);
     } else {
-        // Nothing of the picture before may stay on screen meanwhile.
+        // Nothing of the picture before may stay on screen meanwhile; the cache keeps
+        // it for a step back.
         awaited_ = path;
         context_.State.PictureLoaded = false;
         unshowable_.clear();
-        picture1_.Clear();
+        pipeline_.Keep(picture1_, shownKey_);
+        ClearPicture();
         display_.Clear();
         window_.RefreshView();
     }
@@ -171,7 +182,8 @@ void Browser::OnPictureDecoded(const QString& path)
 {
     if (awaited_.isEmpty() || path != awaited_)
         return;
-    const std::optional<DecodeOutcome> ready = pipeline_.TakeIfReady(path, picture1_);
+    const std::optional<DecodeOutcome> ready
+        = pipeline_.TakeIfReady(path, picture1_, shownKey_, false);
     if (!ready)
         return;
     awaited_.clear();
@@ -179,6 +191,7 @@ void Browser::OnPictureDecoded(const QString& path)
     const bool loaded = context_.State.PictureLoaded;
     Commit(path, *ready);
     context_.State.PictureLoaded = loaded;
+    DecodeAhead();
 }
 
 void Browser::FinishWaiting()
@@ -188,17 +201,21 @@ void Browser::FinishWaiting()
     const QString path = awaited_;
     awaited_.clear();
     const bool loaded = context_.State.PictureLoaded;
-    Commit(path, pipeline_.TakeNow(path, picture1_));
+    Commit(path, pipeline_.TakeNow(path, picture1_, shownKey_));
     context_.State.PictureLoaded = loaded;
+    DecodeAhead();
 }
 
 void Browser::DecodeAhead()
 {
     const ImageList& list = context_.State.Images;
     const int count = list.ImageCount();
+    // While the user waits for a picture, it has the machine to itself.
+    if (!awaited_.isEmpty()) {
+        pipeline_.Want({ awaited_ });
+        return;
+    }
     QStringList wanted;
-    if (!awaited_.isEmpty())
-        wanted << awaited_;
     if (count > 1 && list.CurrentIndex >= 1 && list.CurrentIndex <= count) {
         // Two pictures on in the direction of travel, and the one just left behind.
         for (const int offset : { direction_, 2 * direction_, -direction_ }) {
@@ -215,7 +232,7 @@ int Browser::LoadPng(const QString& path)
 {
     const int result = png_.LoadPng(path, picture1_, nullptr);
     if (result != 0)
-        picture1_.Clear();
+        ClearPicture();
     return result;
 }
 

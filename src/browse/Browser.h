@@ -78,6 +78,7 @@ public:
 
 private:
     bool Load(const QString& path);
+    void ClearPicture();
     bool PrepareLoad(const QString& path);
     void Commit(const QString& path, DecodeOutcome outcome);
     void OnPictureDecoded(const QString& path);
@@ -95,6 +96,7 @@ private:
     // The picture ShowImage waits for, or empty text.
     QString awaited_;
     int direction_ = 1; // of the last step: where the next pictures are expected
+    std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from
 };
 
 } // namespace vorn

@@ -15,8 +15,8 @@ PictureDecoder::PictureDecoder(PngPlugin& png)
 {
 }
 
-DecodeOutcome PictureDecoder::Decode(
-    const QString& path, bool pngPluginPresent, BackBuffer& into, const AbandonFlag* abandon)
+DecodeOutcome PictureDecoder::Decode(const QString& path, bool pngPluginPresent, BackBuffer& into,
+    const AbandonFlag* abandon, bool urgent)
 {
     into.Clear();
     // Linux names keep their case, so PHOTO.PNG is a PNG too.
@@ -24,7 +24,7 @@ DecodeOutcome PictureDecoder::Decode(
         return DecodeFile(path, into, abandon);
     if (!pngPluginPresent)
         return DecodeOutcome::Failed;
-    const int result = png_.LoadPng(path, into, abandon);
+    const int result = png_.LoadPng(path, into, abandon, urgent);
     if (result == 0)
         return DecodeOutcome::Decoded;
     into.Clear();

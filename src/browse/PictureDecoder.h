@@ -18,8 +18,10 @@ class PictureDecoder {
 public:
     explicit PictureDecoder(PngPlugin& png);
 
+    // An `urgent` decode is the picture the user waits for: it goes before any other
+    // where they would take turns.
     DecodeOutcome Decode(const QString& path, bool pngPluginPresent, BackBuffer& into,
-        const AbandonFlag* abandon = nullptr);
+        const AbandonFlag* abandon = nullptr, bool urgent = false);
 
 private:
     DecodeOutcome DecodeFile(const QString& path, BackBuffer& into, const AbandonFlag* abandon);

@@ -15,22 +15,24 @@ void PictureForgettingFiles::Forget(const QString& path)
     pipeline_.Forget(path);
 }
 
-FileOpResult PictureForgettingFiles::CopyFile(
-    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+FileOpResult PictureForgettingFiles::CopyFile(const QString& source, const QString& target,
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress)
 {
     Forget(target);
-    FileOpResult result = files_.CopyFile(source, target, overwrite);
+    FileOpResult result = files_.CopyFile(source, target, overwrite, progress);
     Forget(target);
     return result;
 }
 
-FileOpResult PictureForgettingFiles::MoveFile(
-    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+FileOpResult PictureForgettingFiles::MoveFile(const QString& source, const QString& target,
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress)
 {
-    Forget(source);
+    // The source's picture stays good until the move has gone through: a move that
+    // fails leaves the picture where it was, still decoded.
     Forget(target);
-    FileOpResult result = files_.MoveFile(source, target, overwrite);
-    Forget(source);
+    FileOpResult result = files_.MoveFile(source, target, overwrite, progress);
+    if (result)
+        Forget(source);
     Forget(target);
     return result;
 }

@@ -14,9 +14,11 @@ public:
     PictureForgettingFiles(FileOperations& files, PicturePipeline& pipeline);
 
     FileOpResult CopyFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite = std::nullopt) override;
+        const std::optional<Overwrite>& overwrite = std::nullopt,
+        CopyProgress* progress = nullptr) override;
     FileOpResult MoveFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite = std::nullopt) override;
+        const std::optional<Overwrite>& overwrite = std::nullopt,
+        CopyProgress* progress = nullptr) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
     FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt) override;

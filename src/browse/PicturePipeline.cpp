@@ -151,6 +151,7 @@ void PicturePipeline::QueueLocked(
 void PicturePipeline::Want(const QStringList& paths)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
+    wanted_ = paths;
     for (auto& entry : entries_) {
         if (entry->state != Entry::State::Free && !paths.contains(entry->key.Path))
             DropLocked(*entry);
@@ -173,21 +174,39 @@ void PicturePipeline::Want(const QStringList& paths)
     KeepWithinBytesLocked();
 }
 
-DecodeOutcome PicturePipeline::HandOverLocked(Entry& entry, BackBuffer& into)
+DecodeOutcome PicturePipeline::HandOverLocked(
+    Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey)
 {
     const DecodeOutcome outcome = entry.outcome;
-    if (outcome == DecodeOutcome::Decoded)
+    std::optional<PictureKey> previous = intoKey;
+    if (outcome == DecodeOutcome::Decoded) {
         std::swap(into, entry.picture);
-    else
+        intoKey = entry.key;
+    } else {
         into.Clear();
+        intoKey.reset();
+        previous.reset(); // the caller's picture is gone
+    }
     // The swapped buffers keep their own checks: the window's has none.
     into.SetGrowthCheck({});
     Entry* self = &entry;
     entry.picture.SetGrowthCheck(
         [this, self](std::size_t bytes) { return AllowGrowth(*self, bytes); });
-    entry.picture.Clear();
     entry.heldBytes = entry.picture.CapacityBytes();
-    entry.state = Entry::State::Free;
+    // The picture just left behind stays decoded: stepping back needs no decode, as
+    // long as its file is still the one it was decoded from.
+    if (previous && previous->Path != entry.key.Path && KeyOfFile(previous->Path) == previous
+        && !entry.picture.IsEmpty()) {
+        if (Entry* older = FindLocked(previous->Path))
+            DropLocked(*older);
+        entry.key = *previous;
+        entry.outcome = DecodeOutcome::Decoded;
+        entry.state = Entry::State::Done;
+        entry.generation = nextGeneration_++;
+    } else {
+        entry.picture.Clear();
+        entry.state = Entry::State::Free;
+    }
     KeepWithinBytesLocked();
     return outcome;
 }
@@ -197,19 +216,35 @@ void PicturePipeline::KeepWithinBytesLocked()
     std::size_t total = 0;
     for (const auto& entry : entries_)
         total += entry->heldBytes;
-    // Memory kept only for reuse goes first, largest first.
-    while (total > cacheBytes_) {
-        Entry* largest = nullptr;
+    // Memory kept only for reuse goes first, then pictures nobody asked for, then any
+    // decoded picture; largest first each time.
+    auto largest = [&](auto&& eligible) {
+        Entry* found = nullptr;
         for (auto& entry : entries_) {
-            if (entry->state == Entry::State::Free && entry->heldBytes > 0
-                && (largest == nullptr || entry->heldBytes > largest->heldBytes))
-                largest = entry.get();
+            if (entry->heldBytes > 0 && eligible(*entry)
+                && (found == nullptr || entry->heldBytes > found->heldBytes))
+                found = entry.get();
         }
-        if (largest == nullptr)
+        return found;
+    };
+    while (total > cacheBytes_) {
+        Entry* victim = largest([](const Entry& e) { return e.state == Entry::State::Free; });
+        if (victim == nullptr) {
+            victim = largest([&](const Entry& e) {
+                return e.state == Entry::State::Done && !wanted_.contains(e.key.Path);
+            });
+        }
+        if (victim == nullptr)
+            victim = largest([](const Entry& e) { return e.state == Entry::State::Done; });
+        if (victim == nullptr)
             break;
-        total -= largest->heldBytes;
-        largest->picture.Release();
-        largest->heldBytes = 0;
+        if (victim->state == Entry::State::Done) {
+            victim->state = Entry::State::Free;
+            changed_.notify_all();
+        }
+        total -= victim->heldBytes;
+        victim->picture.Release();
+        victim->heldBytes = 0;
     }
     // Entries beyond what the cache may hold are not kept once free.
     while (entries_.size() > std::size_t(kCachedPictures) + 2) {
@@ -242,6 +277,7 @@ void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
 {
     PictureKey key;
     bool png = false;
+    bool urgent = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (entry.generation != generation || entry.state != Entry::State::Queued) {
@@ -253,9 +289,10 @@ void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
         ++counts_.Started;
         key = entry.key;
         png = entry.pngPluginPresent;
+        urgent = entry.pool == &currentPool_;
     }
     std::unique_ptr<PictureDecoder> decoder = BorrowDecoder();
-    DecodeOutcome outcome = decoder->Decode(key.Path, png, entry.picture, &entry.abandon);
+    DecodeOutcome outcome = decoder->Decode(key.Path, png, entry.picture, &entry.abandon, urgent);
     ReturnDecoder(std::move(decoder));
     // A file changed while it was read is decoded again when it is wanted.
     if (outcome != DecodeOutcome::Abandoned && KeyOfFile(key.Path) != key)
@@ -306,7 +343,8 @@ void PicturePipeline::ReturnDecoder(std::unique_ptr<PictureDecoder> decoder)
     idleDecoders_.push_back(std::move(decoder));
 }
 
-DecodeOutcome PicturePipeline::TakeNow(const QString& path, BackBuffer& into)
+DecodeOutcome PicturePipeline::TakeNow(
+    const QString& path, BackBuffer& into, std::optional<PictureKey>& intoKey)
 {
     const std::optional<PictureKey> key = KeyOfFile(path);
     {
@@ -328,13 +366,18 @@ DecodeOutcome PicturePipeline::TakeNow(const QString& path, BackBuffer& into)
                     || entry->state == Entry::State::Free;
             });
             if (entry->state == Entry::State::Done && entry->generation == generation)
-                return HandOverLocked(*entry, into);
+                return HandOverLocked(*entry, into, intoKey);
         }
     }
-    return ownDecoder_.Decode(path, pngPluginPresent_, into);
+    const DecodeOutcome outcome = ownDecoder_.Decode(path, pngPluginPresent_, into, nullptr, true);
+    intoKey.reset();
+    if (outcome == DecodeOutcome::Decoded && key && KeyOfFile(path) == key)
+        intoKey = key;
+    return outcome;
 }
 
-std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, BackBuffer& into)
+std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(
+    const QString& path, BackBuffer& into, std::optional<PictureKey>& intoKey, bool start)
 {
     const std::optional<PictureKey> key = KeyOfFile(path);
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -344,9 +387,12 @@ std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, B
         entry = nullptr;
     }
     if (entry != nullptr && entry->state == Entry::State::Done)
-        return HandOverLocked(*entry, into);
+        return HandOverLocked(*entry, into, intoKey);
+    if (!start)
+        return std::nullopt;
     if (!key) {
         into.Clear();
+        intoKey.reset();
         return DecodeOutcome::Failed;
     }
     if (entry != nullptr && entry->state == Entry::State::Queued && entry->pool != &currentPool_)
@@ -355,6 +401,28 @@ std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, B
         return std::nullopt; // under way already
     QueueLocked(*FreeEntryLocked(), *key, currentPool_, 0);
     return std::nullopt;
+}
+
+void PicturePipeline::Keep(BackBuffer& picture, const std::optional<PictureKey>& key)
+{
+    if (!key || picture.IsEmpty() || KeyOfFile(key->Path) != key)
+        return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (Entry* older = FindLocked(key->Path))
+        DropLocked(*older);
+    Entry& entry = *FreeEntryLocked();
+    std::swap(entry.picture, picture);
+    picture.SetGrowthCheck({});
+    Entry* self = &entry;
+    entry.picture.SetGrowthCheck(
+        [this, self](std::size_t bytes) { return AllowGrowth(*self, bytes); });
+    picture.Clear();
+    entry.key = *key;
+    entry.outcome = DecodeOutcome::Decoded;
+    entry.state = Entry::State::Done;
+    entry.generation = nextGeneration_++;
+    entry.heldBytes = entry.picture.CapacityBytes();
+    KeepWithinBytesLocked();
 }
 
 void PicturePipeline::Forget(const QString& path)

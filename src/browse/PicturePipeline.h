@@ -64,15 +64,22 @@ public:
     // a decoded picture gives its memory back for reuse.
     void Want(const QStringList& paths);
 
-    // The picture at `path`, into `into` (whose old memory the cache keeps for
-    // reuse): decoded ahead, or waited for when its decode is under way, or decoded
-    // here and now.
-    DecodeOutcome TakeNow(const QString& path, BackBuffer& into);
+    // The picture at `path`, into `into`: decoded ahead, or waited for when its decode
+    // is under way, or decoded here and now. `intoKey` names the picture `into` holds
+    // (nothing when it holds none), which the cache keeps where it can, so stepping
+    // back needs no decode; it comes back naming the picture handed over.
+    DecodeOutcome TakeNow(
+        const QString& path, BackBuffer& into, std::optional<PictureKey>& intoKey);
 
-    // Like TakeNow, but never waits: when the picture is not decoded yet it is
-    // decoded before anything else, PictureDecoded(path) follows when it is, and this
-    // returns nothing.
-    std::optional<DecodeOutcome> TakeIfReady(const QString& path, BackBuffer& into);
+    // Like TakeNow, but never waits: when the picture is not decoded yet this returns
+    // nothing and, when `start` is set, the picture is decoded before anything else
+    // and PictureDecoded(path) follows once it is.
+    std::optional<DecodeOutcome> TakeIfReady(const QString& path, BackBuffer& into,
+        std::optional<PictureKey>& intoKey, bool start = true);
+
+    // Takes the picture `picture` holds (decoded from `key`) into the cache, where a
+    // step back finds it; `picture` keeps memory of the cache's for reuse.
+    void Keep(BackBuffer& picture, const std::optional<PictureKey>& key);
 
     // Forgets the file at `path`: the program is about to move, delete or overwrite
     // it, or just did. Any thread.
@@ -103,7 +110,8 @@ private:
     Entry* FreeEntryLocked();
     void DropLocked(Entry& entry);
     void QueueLocked(Entry& entry, const PictureKey& key, QThreadPool& pool, int priority);
-    DecodeOutcome HandOverLocked(Entry& entry, BackBuffer& into);
+    DecodeOutcome HandOverLocked(
+        Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey);
     void KeepWithinBytesLocked();
     bool AllowGrowth(Entry& entry, std::size_t bytes);
     void Run(Entry& entry, std::uint64_t generation);
@@ -119,6 +127,7 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<PictureDecoder>> idleDecoders_;
     std::uint64_t nextGeneration_ = 1;
+    QStringList wanted_; // as the last Want named them
     const std::size_t cacheBytes_;
     Counts counts_;
 

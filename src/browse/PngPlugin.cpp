@@ -22,10 +22,13 @@ constexpr int kTooLarge = -102;
 // The decode under way on this thread may be called off through its flag; the
 // plug-in's callback carries only a number, so the flag waits here.
 thread_local const AbandonFlag* tAbandon = nullptr;
+// Set while a decode that is not urgent runs: an urgent one waiting makes it stop.
+thread_local const std::atomic<int>* tUrgentWaiting = nullptr;
 
 std::int32_t AskToContinue(std::int32_t /*done*/, std::int32_t /*total*/, std::int32_t /*data*/)
 {
-    return IsAbandoned(tAbandon) ? 1 : 0;
+    const bool overtaken = tUrgentWaiting != nullptr && tUrgentWaiting->load() > 0;
+    return IsAbandoned(tAbandon) || overtaken ? 1 : 0;
 }
 
 // The picture's size from the PNG header, read before the plug-in is asked to decode:
@@ -67,7 +70,8 @@ bool PngPlugin::EnsureLoaded()
     return getPicture_ != nullptr;
 }
 
-int PngPlugin::LoadPng(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon)
+int PngPlugin::LoadPng(
+    const QString& path, BackBuffer& buffer, const AbandonFlag* abandon, bool urgent)
 {
     if (!HeaderFitsPictureLimit(path))
         return kTooLarge;
@@ -75,17 +79,23 @@ int PngPlugin::LoadPng(const QString& path, BackBuffer& buffer, const AbandonFla
     spi::LocalHandle pixels = nullptr;
     {
         // Plug-ins were written for one caller at a time.
-        const std::lock_guard<std::mutex> lock(mutex_);
+        if (urgent)
+            ++urgentWaiting_;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (urgent)
+            --urgentWaiting_;
         if (!EnsureLoaded())
             return kPluginUnavailable;
         const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);
         tAbandon = abandon;
+        tUrgentWaiting = urgent ? nullptr : &urgentWaiting_;
         // Only zero counts; the result is read as 16 bits, as plug-ins were written for.
         const auto result = static_cast<qint16>(getPicture(QFile::encodeName(path).constData(), 0,
             spi::kSpiInputFile, &info, &pixels, AskToContinue, 0));
         tAbandon = nullptr;
+        tUrgentWaiting = nullptr;
         if (result != 0)
-            return result == spi::SpiAborted && IsAbandoned(abandon) ? kAbandoned : result;
+            return result == spi::SpiAborted && !urgent ? kAbandoned : result;
     }
 
     const bool copied = CopyDibToBuffer(spi::LocalBlockLock(info), spi::LocalBlockSize(info),

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 namespace vorn {
@@ -24,8 +25,11 @@ public:
     // result, or a non-zero code of our own when the plug-in cannot be used or its
     // bitmap cannot be read.
     // Any thread may call it; calls take turns. An `abandon` flag that is set stops
-    // the decode between rows with kAbandoned.
-    int LoadPng(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr);
+    // the decode between rows with kAbandoned. An `urgent` call (the picture the user
+    // is waiting for) does not wait for one that is not: that one stops with
+    // kAbandoned too, and is decoded again later.
+    int LoadPng(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr,
+        bool urgent = false);
 
     static constexpr int kAbandoned = -103;
 
@@ -34,6 +38,7 @@ private:
 
     QString libraryPath_;
     std::mutex mutex_;
+    std::atomic<int> urgentWaiting_ { 0 };
     bool tried_ = false;
     void* library_ = nullptr;
     void* getPicture_ = nullptr;

@@ -117,8 +117,8 @@ Publish RenameWithoutReplacing(const QByteArray& from, const QByteArray& to, int
 // with the source's permissions (less setuid, setgid and sticky, as cp does) and
 // times, flushed to the disk. Returns its path, or empty with `*error` set; nothing is
 // left behind on failure.
-QByteArray CopyToTemporary(
-    int source, const struct stat& facts, const QByteArray& folder, int* error)
+QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArray& folder,
+    CopyProgress* progress, int* error)
 {
     QByteArray temporary = folder + "/.vorn-copy-XXXXXX";
     Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -133,8 +133,14 @@ QByteArray CopyToTemporary(
         return QByteArray();
     };
 
+    if (progress != nullptr)
+        progress->Total = qint64(facts.st_size);
     std::array<char, 1 << 20> buffer {};
     for (;;) {
+        if (progress != nullptr && progress->Cancel.load()) {
+            errno = ECANCELED;
+            return fail();
+        }
         const ssize_t n = ::read(source, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -144,6 +150,8 @@ QByteArray CopyToTemporary(
             break;
         if (!WriteAll(out.fd, buffer.data(), std::size_t(n)))
             return fail();
+        if (progress != nullptr)
+            progress->Done += n;
     }
     const std::array<timespec, 2> times { facts.st_atim, facts.st_mtim };
     if (::fchmod(out.fd, facts.st_mode & 0777) != 0 || ::futimens(out.fd, times.data()) != 0
@@ -308,7 +316,8 @@ void Flush(const QByteArray& folder, FileOpResult& result)
 // A copy of `source` published at `target`, flushed; the source's descriptor and its
 // facts when it was opened come back for a move to check against.
 FileOpResult CopyAndPublish(const QByteArray& source, const QByteArray& target,
-    const std::optional<Overwrite>& overwrite, Descriptor* opened, struct stat* facts)
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress, Descriptor* opened,
+    struct stat* facts)
 {
     int fd = -1;
     if (FileOpResult result = OpenSource(source, &fd, facts); !result)
@@ -317,7 +326,9 @@ FileOpResult CopyAndPublish(const QByteArray& source, const QByteArray& target,
 
     int error = 0;
     const QByteArray folder = FolderOf(target);
-    const QByteArray temporary = CopyToTemporary(fd, *facts, folder, &error);
+    const QByteArray temporary = CopyToTemporary(fd, *facts, folder, progress, &error);
+    if (temporary.isEmpty() && error == ECANCELED)
+        return { FileOpError::Cancelled, {} };
     if (temporary.isEmpty())
         return TargetFolderMissing(target, error);
     FileOpResult published = PublishAt(temporary, target, overwrite);
@@ -344,12 +355,12 @@ bool StillTheCopiedFile(const QByteArray& path, const struct stat& opened)
 // only while it is still the file that was copied. A source that another program
 // changed meanwhile stays beside the copy; one that it deleted leaves the copy as the
 // picture.
-FileOpResult MoveByCopy(
-    const QByteArray& from, const QByteArray& to, const std::optional<Overwrite>& overwrite)
+FileOpResult MoveByCopy(const QByteArray& from, const QByteArray& to,
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress)
 {
     Descriptor source(-1);
     struct stat facts { };
-    FileOpResult moved = CopyAndPublish(from, to, overwrite, &source, &facts);
+    FileOpResult moved = CopyAndPublish(from, to, overwrite, progress, &source, &facts);
     if (!moved)
         return moved;
     struct stat gone { };
@@ -397,17 +408,17 @@ std::optional<FileStamp> StampFile(const QString& path)
         qint64(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec };
 }
 
-FileOpResult SystemFileOperations::CopyFile(
-    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+FileOpResult SystemFileOperations::CopyFile(const QString& source, const QString& target,
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress)
 {
     CleanFolderOnce(target);
     Descriptor opened(-1);
     struct stat facts { };
-    return CopyAndPublish(Native(source), Native(target), overwrite, &opened, &facts);
+    return CopyAndPublish(Native(source), Native(target), overwrite, progress, &opened, &facts);
 }
 
-FileOpResult SystemFileOperations::MoveFile(
-    const QString& source, const QString& target, const std::optional<Overwrite>& overwrite)
+FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString& target,
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress)
 {
     const QByteArray from = Native(source);
     const QByteArray to = Native(target);
@@ -432,7 +443,7 @@ FileOpResult SystemFileOperations::MoveFile(
         if (!acrossDrives)
             return moved;
     }
-    return MoveByCopy(from, to, overwrite);
+    return MoveByCopy(from, to, overwrite, progress);
 }
 
 FileOpResult SystemFileOperations::TrashFile(const QString& path)

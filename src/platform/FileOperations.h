@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace vorn {
@@ -21,6 +22,7 @@ enum class FileOpError {
     TargetChanged, // another file took the place of the one chosen to be overwritten
     SourceChanged, // the source changed while it was copied across drives; both kept
     NotInTrash, // what was put in the trash is no longer there
+    Cancelled, // the user called a long copy off; nothing changed
     Other,
 };
 
@@ -69,6 +71,14 @@ struct Overwrite {
 // The changes the program makes to picture files. Every operation either completes or
 // leaves the files as they were: a picture is never lost, and a target is never
 // replaced unless replacing was asked for.
+// How far a copy has got, for the window to show while a worker copies; setting
+// Cancel makes the copy stop, remove what it wrote and fail with Cancelled.
+struct CopyProgress {
+    std::atomic<qint64> Done { 0 };
+    std::atomic<qint64> Total { 0 };
+    std::atomic<bool> Cancel { false };
+};
+
 class FileOperations {
 public:
     virtual ~FileOperations() = default;
@@ -79,7 +89,7 @@ public:
     // `overwrite` names: that one goes (to the trash, or replaced in one step) only
     // once the new contents are on disk.
     virtual FileOpResult CopyFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite = std::nullopt)
+        const std::optional<Overwrite>& overwrite = std::nullopt, CopyProgress* progress = nullptr)
         = 0;
 
     // Moves `source` to the full path `target`; an existing target is a conflict
@@ -87,7 +97,7 @@ public:
     // complete and flushed before the source is removed, and the source is removed
     // only while it is still the file that was copied.
     virtual FileOpResult MoveFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite = std::nullopt)
+        const std::optional<Overwrite>& overwrite = std::nullopt, CopyProgress* progress = nullptr)
         = 0;
 
     // Moves the file into the desktop's trash, where the file manager can restore it.
@@ -116,9 +126,11 @@ public:
 class SystemFileOperations final : public FileOperations {
 public:
     FileOpResult CopyFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite = std::nullopt) override;
+        const std::optional<Overwrite>& overwrite = std::nullopt,
+        CopyProgress* progress = nullptr) override;
     FileOpResult MoveFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite = std::nullopt) override;
+        const std::optional<Overwrite>& overwrite = std::nullopt,
+        CopyProgress* progress = nullptr) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
     FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt) override;

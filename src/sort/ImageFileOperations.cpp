@@ -33,14 +33,16 @@ QString DescribeFileOpError(const FileOpResult& result)
     case FileOpError::NotInTrash: return QStringLiteral("ごみ箱にファイルが見つかりません。");
     case FileOpError::SourceChanged:
         return QStringLiteral("移動中に元のファイルが変更されたため、元のファイルも残しました。");
+    case FileOpError::Cancelled: return QStringLiteral("キャンセルしました。");
     case FileOpError::Other: break;
     }
     return result.detail;
 }
 
-ImageFileOperations::ImageFileOperations(
-    FileOperations& files, DriveTypes& drives, UserPrompts& prompts, const OptionSettings& options)
+ImageFileOperations::ImageFileOperations(FileOperations& files, DriveTypes& drives,
+    UserPrompts& prompts, const OptionSettings& options, FileWork* work)
     : files_(files)
+    , work_(work != nullptr ? *work : here_)
     , drives_(drives)
     , prompts_(prompts)
     , options_(options)
@@ -70,6 +72,9 @@ bool ImageFileOperations::Report(
     }
     if (result)
         return true;
+    // The user called it off and sees that nothing happened; there is nothing to say.
+    if (result.error == FileOpError::Cancelled)
+        return false;
     prompts_.ShowMessage(failure + u'\n' + path + u'\n' + DescribeFileOpError(result));
     return false;
 }
@@ -87,8 +92,12 @@ bool ImageFileOperations::CopyImageFile(
 {
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへのコピーはできません。")))
         return false;
+    const QString target = ResolveTarget(source, destination);
+    const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
-        files_.CopyFile(source, ResolveTarget(source, destination), OverwriteOf(inTheWay)));
+        work_.Run(QFileInfo(source).fileName(), [&](CopyProgress& progress) {
+            return files_.CopyFile(source, target, overwrite, &progress);
+        }));
 }
 
 bool ImageFileOperations::MoveImageFile(
@@ -98,8 +107,12 @@ bool ImageFileOperations::MoveImageFile(
         return false;
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへの移動はできません。")))
         return false;
+    const QString target = ResolveTarget(source, destination);
+    const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
-        files_.MoveFile(source, ResolveTarget(source, destination), OverwriteOf(inTheWay)));
+        work_.Run(QFileInfo(source).fileName(), [&](CopyProgress& progress) {
+            return files_.MoveFile(source, target, overwrite, &progress);
+        }));
 }
 
 bool ImageFileOperations::DeleteImageFile(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileWork.h"
 #include "platform/FileOperations.h"
 
 #include <QString>
@@ -17,8 +18,9 @@ class UserPrompts;
 // destination is the file's new full path.
 class ImageFileOperations {
 public:
+    // Copies and moves run through `work` (here and now when it is null).
     ImageFileOperations(FileOperations& files, DriveTypes& drives, UserPrompts& prompts,
-        const OptionSettings& options);
+        const OptionSettings& options, FileWork* work = nullptr);
 
     // True when the drive (a mount point, or any path on it) is an optical drive.
     bool IsCdRomDrive(const QString& drive) const;
@@ -44,6 +46,8 @@ private:
     std::optional<Overwrite> OverwriteOf(const std::optional<FileIdentity>& inTheWay) const;
 
     FileOperations& files_;
+    FileWorkHere here_;
+    FileWork& work_;
     DriveTypes& drives_;
     UserPrompts& prompts_;
     const OptionSettings& options_;

@@ -58,13 +58,16 @@ private Q_SLOTS:
         s.browser.Pipeline().WaitUntilIdle();
         QCOMPARE(s.browser.Pipeline().ReadyCount(), 3); // p02, p03 and p05 behind
 
+        const int started = s.browser.Pipeline().WorkerCounts().Started;
         s.navigation.ShowNextImage();
         QVERIFY(!s.browser.IsWaitingForPicture());
         QCOMPARE(s.Current(), 2);
         QCOMPARE(s.ShownWidth(), 41);
         QVERIFY(s.context.State.PictureLoaded);
 
+        // Only p04 is new: p01, just left, stays decoded for a step back.
         s.browser.Pipeline().WaitUntilIdle();
+        QCOMPARE(s.browser.Pipeline().WorkerCounts().Started, started + 1);
         s.navigation.ShowPreviousImage();
         QVERIFY(!s.browser.IsWaitingForPicture());
         QCOMPARE(s.ShownWidth(), 40);
@@ -174,9 +177,10 @@ private Q_SLOTS:
         QVERIFY(pipeline.HeldBytes() <= 3 * small);
 
         BackBuffer shown;
-        QCOMPARE(pipeline.TakeNow(paths.at(1), shown), DecodeOutcome::Decoded);
+        std::optional<PictureKey> key;
+        QCOMPARE(pipeline.TakeNow(paths.at(1), shown, key), DecodeOutcome::Decoded);
         QCOMPARE(shown.Width(), 300);
-        QCOMPARE(pipeline.TakeNow(paths.at(0), shown), DecodeOutcome::Decoded);
+        QCOMPARE(pipeline.TakeNow(paths.at(0), shown, key), DecodeOutcome::Decoded);
         QCOMPARE(shown.Width(), 100);
         QVERIFY(pipeline.HeldBytes() <= 3 * small);
     }

@@ -32,18 +32,18 @@ public:
 class HookedFiles final : public FileOperations {
 public:
     FileOpResult CopyFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite) override
+        const std::optional<Overwrite>& overwrite, CopyProgress* progress) override
     {
         calls << "copy " + target + (overwrite ? " over" : "");
-        return real.CopyFile(source, target, overwrite);
+        return real.CopyFile(source, target, overwrite, progress);
     }
     FileOpResult MoveFile(const QString& source, const QString& target,
-        const std::optional<Overwrite>& overwrite) override
+        const std::optional<Overwrite>& overwrite, CopyProgress* progress) override
     {
         calls << "move " + target + (overwrite ? " over" : "");
         if (beforeMove)
             beforeMove();
-        return real.MoveFile(source, target, overwrite);
+        return real.MoveFile(source, target, overwrite, progress);
     }
     FileOpResult TrashFile(const QString& path) override
     {

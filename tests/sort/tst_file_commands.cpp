@@ -116,13 +116,13 @@ private Q_SLOTS:
     {
         struct Unflushed final : FileOperations {
             FileOpResult Done() { return { FileOpError::None, "I/O error", true }; }
-            FileOpResult CopyFile(
-                const QString&, const QString&, const std::optional<Overwrite>&) override
+            FileOpResult CopyFile(const QString&, const QString&, const std::optional<Overwrite>&,
+                CopyProgress*) override
             {
                 return Done();
             }
-            FileOpResult MoveFile(
-                const QString&, const QString&, const std::optional<Overwrite>&) override
+            FileOpResult MoveFile(const QString&, const QString&, const std::optional<Overwrite>&,
+                CopyProgress*) override
             {
                 return Done();
             }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The pictures the step benchmark sorts through, made once and kept in a cache folder
+// between runs: camera-sized JPEGs with photo-like detail, and a few large PNG, GIF
+// and BMP files.
+struct StepCorpus {
+    QString Folder; // ends in '/'
+    QStringList Jpegs; // file names, in the order the program lists them
+    QStringList Others; // PNG, GIF and BMP names, likewise
+
+    // Makes what is missing of the corpus under `folder` (a few seconds the first
+    // time); false when a file could not be written.
+    bool Make(const QString& folder);
+};

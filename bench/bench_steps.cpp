@@ -1,0 +1,544 @@
+// How long a step takes as the user meets it: the real program on an X server of its
+// own (Xvfb), a 1280 x 900 window fitting each picture, Space (or a digit) pressed
+// through XTEST, timed from the key press to the last large repaint (XDamage). Every
+// figure is set against the floor measured in the same run on the same files: one
+// file decoded into a reused buffer and resampled to the window, with no program
+// around it.
+//
+//   build/bench/bench_steps [--cores N] [--steps N] [--program PATH]
+//
+// --cores pins the benchmark, the X server and the program to the first N cores;
+// --program measures another build of the program (an older one, say) on the same files.
+
+#include "StepCorpus.h"
+#include "XDriver.h"
+#include "app/ProgramStores.h"
+#include "browse/BackBuffer.h"
+#include "browse/PictureDecoder.h"
+#include "browse/PictureView.h"
+#include "browse/PngPlugin.h"
+#include "browse/Resample.h"
+#include "core/OptionSettings.h"
+#include "core/ProgramContext.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/keysym.h>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 900;
+constexpr double kQuietMs = 100; // a step is done when nothing was painted for this long
+
+struct Figures {
+    double median = 0;
+    double p90 = 0;
+    double max = 0;
+    int count = 0;
+};
+
+Figures Summarise(std::vector<double> values)
+{
+    Figures f;
+    if (values.empty())
+        return f;
+    std::sort(values.begin(), values.end());
+    f.count = int(values.size());
+    f.median = values[values.size() / 2];
+    f.p90 = values[std::min(values.size() - 1, values.size() * 9 / 10)];
+    f.max = values.back();
+    return f;
+}
+
+// The floor: each file decoded into a buffer kept between files, and fitted into a
+// window-sized image, as the program does it but with nothing around it.
+std::map<QString, std::vector<double>> MeasureFloor(
+    const StepCorpus& corpus, const QString& pluginPath)
+{
+    vorn::PngPlugin png(pluginPath);
+    vorn::PictureDecoder decoder(png);
+    vorn::BackBuffer buffer;
+    QImage view(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
+    std::map<QString, std::vector<double>> byKind;
+    QStringList names = corpus.Jpegs + corpus.Others;
+    for (const QString& name : names) {
+        const QString path = corpus.Folder + name;
+        QFile warm(path); // from the page cache, as the program reads it the second time
+        if (warm.open(QIODevice::ReadOnly))
+            warm.readAll();
+        QElapsedTimer timer;
+        timer.start();
+        if (decoder.Decode(path, true, buffer) != vorn::DecodeOutcome::Decoded) {
+            std::fprintf(stderr, "the floor could not decode %s\n", qPrintable(name));
+            continue;
+        }
+        if (const auto fitted
+            = vorn::FittedSize(buffer.Width(), buffer.Height(), view.width(), view.height())) {
+            vorn::ResamplePixels(buffer.Pixels(), buffer.Width(), buffer.Height(),
+                reinterpret_cast<std::uint32_t*>(view.bits()), int(view.bytesPerLine() / 4),
+                *fitted);
+        }
+        byKind[name.section(u'.', -1)].push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return byKind;
+}
+
+// An X server of the benchmark's own.
+class Xvfb {
+public:
+    QString Start()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return QStringLiteral("Xvfb is not installed");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int number = 300 + int((::getpid() + attempt * 31) % 600);
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            server_.start(QStringLiteral("Xvfb"),
+                { QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1920x1200x24") });
+            if (!server_.waitForStarted(3000))
+                continue;
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+                QThread::msleep(50);
+            if (QFile::exists(socket)) {
+                display_ = QStringLiteral(":%1").arg(number);
+                return {};
+            }
+            server_.kill();
+            server_.waitForFinished();
+        }
+        return QStringLiteral("Xvfb could not start a display");
+    }
+    ~Xvfb()
+    {
+        server_.terminate();
+        server_.waitForFinished(3000);
+    }
+    QString Display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+// The program in a folder of its own, so its settings are the benchmark's.
+struct Installation {
+    QString base; // ends in '/'
+    QString runtime;
+
+    bool Install(const QString& root, const QString& program, const QString& plugin)
+    {
+        base = root + QStringLiteral("/app/");
+        runtime = root + QStringLiteral("/run");
+        QDir().mkpath(base + QStringLiteral("dll"));
+        QDir().mkpath(base + QStringLiteral("config"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return QFile::copy(program, base + QStringLiteral("vorn"))
+            && QFile::copy(plugin, base + QStringLiteral("dll/ifPNG.spi"));
+    }
+
+    // Fit mode in a 1280 x 900 window; `pages` pages, with slot folders from `slotFolder`.
+    void WriteSettings(int pages, const std::function<QString(int, int)>& slotFolder) const
+    {
+        vorn::test::RecordingPrompts prompts;
+        vorn::test::FakeWindow window;
+        window.placement = { 0, 0, kWindowWidth, kWindowHeight, vorn::WindowPlacement::Normal };
+        vorn::ProgramContext context(base, base + QStringLiteral("config/"), prompts);
+        vorn::ProgramStores stores(context, window);
+        vorn::SetDefaultOptions(context.Options, context.Slots);
+        context.Options.CurrentFullMode = true;
+        context.Pages.PageCount = pages;
+        for (int p = 0; p < pages; ++p) {
+            context.Pages.PageNames.at(std::size_t(p)) = QStringLiteral("ページ%1").arg(p + 1);
+            for (int s = 0; s < vorn::SlotsPerPage; ++s) {
+                const QString folder = slotFolder(p, s);
+                context.Slots.Slot(p, s).FolderPath = folder;
+                context.Slots.Slot(p, s).FolderName = QDir(folder).dirName();
+            }
+        }
+        stores.PageStore.SavePagesAndSlots(context.Pages, context.Slots, stores.Settings);
+        stores.Settings.SaveSettingsFile(vorn::OptionFile);
+        QFile::remove(base + QStringLiteral("config/元に戻す.journal"));
+    }
+
+    QProcessEnvironment Environment(const QString& display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return environment;
+    }
+};
+
+// A folder of hard links to corpus files (a copy where links are refused), so the
+// program may move them away without touching the corpus.
+QString LinkFolder(
+    const QString& folder, const QString& from, const QStringList& names, int times = 1)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    int n = 0;
+    for (int t = 0; t < times; ++t) {
+        for (const QString& name : names) {
+            const QString target
+                = folder + QStringLiteral("/%1_%2").arg(++n, 3, 10, QChar(u'0')).arg(name);
+            if (::link(QFile::encodeName(from + name).constData(),
+                    QFile::encodeName(target).constData())
+                != 0)
+                QFile::copy(from + name, target);
+        }
+    }
+    return folder + u'/';
+}
+
+struct StepRun {
+    std::vector<double> latencies; // per key
+    double finalMs = -1; // the last key to the last paint
+    QString failure;
+};
+
+struct RunPlan {
+    QString folder; // the source folder the program opens
+    unsigned long key = XK_space;
+    int steps = 39;
+    double paceMs = 400; // the next press this long after the previous repaint
+    std::function<void(int)> beforeStep; // called with the step's number before its press
+};
+
+class Bench {
+public:
+    Bench(XDriver& x, const Installation& app, const QString& display)
+        : x_(x)
+        , app_(app)
+        , display_(display)
+    {
+    }
+
+    StepRun Run(const RunPlan& plan)
+    {
+        StepRun run;
+        x_.ListenForWindows();
+        QProcess program;
+        program.setProcessEnvironment(app_.Environment(display_));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(app_.base + QStringLiteral("vorn"), { plan.folder });
+        if (x_.WaitForMappedWindow(30000) < 0) {
+            run.failure = QStringLiteral("the program showed no window");
+            program.kill();
+            program.waitForFinished();
+            return run;
+        }
+        x_.WatchWindow();
+        x_.Collect(XDriver::Now() + 10000, 500); // start-up settles
+        const int large = x_.WindowArea() / 10;
+        double press = 0;
+        double lastPaint = 0;
+        for (int step = 0; step < plan.steps; ++step) {
+            if (plan.beforeStep)
+                plan.beforeStep(step);
+            press = x_.Tap(plan.key);
+            // Brisk and paced: wait until the window is quiet. Burst: the next key goes
+            // in `paceMs` after the last repaint, quiet or not.
+            const double quiet = plan.paceMs >= kQuietMs ? kQuietMs : plan.paceMs;
+            std::vector<XDriver::Paint> paints = x_.Collect(press + 5000, quiet);
+            // A view left empty while its picture is decoded is not done yet.
+            while (
+                plan.paceMs >= kQuietMs && WaitingForPicture() && XDriver::Now() < press + 5000) {
+                const std::vector<XDriver::Paint> more = x_.Collect(press + 5000, quiet);
+                paints.insert(paints.end(), more.begin(), more.end());
+            }
+            double last = -1;
+            for (const XDriver::Paint& paint : paints) {
+                if (paint.Area >= large)
+                    last = paint.At;
+            }
+            if (last < 0) {
+                run.latencies.push_back(5000);
+                lastPaint = XDriver::Now();
+            } else {
+                run.latencies.push_back(last - press);
+                lastPaint = last;
+            }
+            if (plan.paceMs >= kQuietMs)
+                x_.Collect(lastPaint + plan.paceMs, 0);
+        }
+        // What the last key made current, painted: wait until all is quiet.
+        const std::vector<XDriver::Paint> rest = x_.Collect(XDriver::Now() + 10000, 400);
+        double last = lastPaint;
+        for (const XDriver::Paint& paint : rest) {
+            if (paint.Area >= large)
+                last = paint.At;
+        }
+        run.finalMs = last - press;
+        program.terminate();
+        if (!program.waitForFinished(3000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        x_.Unwatch();
+        return run;
+    }
+
+    // The middle of the picture view shows only the view's background.
+    bool WaitingForPicture()
+    {
+        const QRgb background = vorn::PictureView::Background() & 0xFFFFFF;
+        return x_.ShowsOnly(x_.WindowWidth() * 3 / 4, x_.WindowHeight() * 2 / 5, 8, background);
+    }
+
+    // From the start of the process to the first large paint of its window.
+    double TimeToFirstPaint(const QString& executable, const QStringList& arguments)
+    {
+        x_.ListenForWindows();
+        QProcess program;
+        program.setProcessEnvironment(app_.Environment(display_));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const double start = XDriver::Now();
+        program.start(executable, arguments);
+        double result = -1;
+        const double mapped = x_.WaitForMappedWindow(30000);
+        if (mapped >= 0) {
+            x_.WatchWindow();
+            const int large = x_.WindowArea() / 10;
+            const std::vector<XDriver::Paint> paints = x_.Collect(XDriver::Now() + 3000, 200);
+            result = mapped - start;
+            for (const XDriver::Paint& paint : paints) {
+                if (paint.Area >= large) {
+                    result = paint.At - start;
+                    break;
+                }
+            }
+        }
+        program.terminate();
+        if (!program.waitForFinished(3000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        x_.Unwatch();
+        return result;
+    }
+
+private:
+    XDriver& x_;
+    const Installation& app_;
+    QString display_;
+};
+
+void PrintRow(const char* what, const Figures& f, double floor, double finalMs = -1)
+{
+    std::printf("%-34s %4d %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f", what, f.count, f.median, f.p90,
+        f.max, f.median / floor, f.p90 / floor, f.max / floor);
+    if (finalMs >= 0)
+        std::printf(" %9.1f %6.2f", finalMs, finalMs / floor);
+    std::printf("\n");
+}
+
+bool SameFileSystem(const QString& a, const QString& b)
+{
+    struct stat first { };
+    struct stat second { };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    int cores = 0;
+    int steps = 39;
+    QString program = QStringLiteral(VORN_PROGRAM);
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--cores"))
+            cores = args[i + 1].toInt();
+        if (args[i] == QStringLiteral("--steps"))
+            steps = std::clamp(args[i + 1].toInt(), 3, 39);
+        if (args[i] == QStringLiteral("--program"))
+            program = args[i + 1];
+    }
+    if (cores > 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c = 0; c < cores; ++c)
+            CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString plugin = QStringLiteral(VORN_PNG_PLUGIN);
+
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/vorn-bench/corpus-1");
+    StepCorpus corpus;
+    if (!corpus.Make(cache)) {
+        std::fprintf(stderr, "the corpus could not be written to %s\n", qPrintable(cache));
+        return 1;
+    }
+
+    std::printf("cores: %d (of %d on the machine)\n", QThread::idealThreadCount(),
+        int(sysconf(_SC_NPROCESSORS_ONLN)));
+    std::map<QString, std::vector<double>> floorByKind = MeasureFloor(corpus, plugin);
+    const Figures jpegFloor = Summarise(floorByKind[QStringLiteral("jpg")]);
+    const Figures pngFloor = Summarise(floorByKind[QStringLiteral("png")]);
+    std::printf("floor (decode into a reused buffer + fit into %dx%d), median ms: jpg %.1f, png "
+                "%.1f, gif %.1f, bmp %.1f\n\n",
+        kWindowWidth, kWindowHeight, jpegFloor.median, pngFloor.median,
+        Summarise(floorByKind[QStringLiteral("gif")]).median,
+        Summarise(floorByKind[QStringLiteral("bmp")]).median);
+
+    Xvfb server;
+    if (const QString why = server.Start(); !why.isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(why));
+        return 0;
+    }
+    XDriver x;
+    if (const QString why = x.Open(server.Display()); !why.isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(why));
+        return 0;
+    }
+    QTemporaryDir work;
+    Installation app;
+    if (!app.Install(work.path(), program, plugin)) {
+        std::fprintf(
+            stderr, "the program could not be installed into %s\n", qPrintable(work.path()));
+        return 1;
+    }
+    const QString sameDrive = work.path() + QStringLiteral("/sorted");
+    QDir().mkpath(sameDrive);
+    // A second file system for moves across them, when one can be written.
+    QString otherDrive;
+    for (const QString& candidate : { QStringLiteral("/dev/shm"), QStringLiteral("/tmp"),
+             QStandardPaths::writableLocation(QStandardPaths::HomeLocation) }) {
+        QTemporaryDir probe(candidate + QStringLiteral("/vorn-bench-XXXXXX"));
+        if (probe.isValid() && !SameFileSystem(probe.path(), corpus.Folder)
+            && !SameFileSystem(probe.path(), work.path())) {
+            otherDrive = candidate + QStringLiteral("/vorn-bench-sorted-%1").arg(::getpid());
+            QDir().mkpath(otherDrive);
+            break;
+        }
+    }
+    app.WriteSettings(1, [&](int, int s) {
+        return s == 1 ? sameDrive : s == 2 ? otherDrive : QString();
+    });
+
+    Bench bench(x, app, server.Display());
+    const QString source = work.path() + QStringLiteral("/source");
+    std::printf("%-34s %4s %9s %9s %9s %7s %7s %7s %9s %6s\n", "run (ms; ratios to the floor)", "n",
+        "median", "p90", "max", "med/fl", "p90/fl", "max/fl", "last key", "/fl");
+
+    struct Pace {
+        const char* name;
+        double ms;
+    };
+    for (const Pace pace : { Pace { "jpg paced (400 ms)", 400 }, Pace { "jpg brisk (150 ms)", 150 },
+             Pace { "jpg burst (20 ms)", 20 } }) {
+        RunPlan plan;
+        plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
+        plan.steps = steps;
+        plan.paceMs = pace.ms;
+        const StepRun run = bench.Run(plan);
+        if (!run.failure.isEmpty()) {
+            std::printf("%s: %s\n", pace.name, qPrintable(run.failure));
+            continue;
+        }
+        PrintRow(pace.name, Summarise(run.latencies), jpegFloor.median, run.finalMs);
+    }
+    {
+        // Cold: each next file is touched just before its key, so nothing decoded ahead
+        // can be used.
+        RunPlan plan;
+        plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
+        plan.steps = std::min(steps, 15);
+        QStringList names = QDir(plan.folder).entryList(QDir::Files, QDir::Name);
+        plan.beforeStep = [&](int step) {
+            const QString next = plan.folder + names.value(step + 1);
+            ::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), nullptr, 0);
+        };
+        const StepRun run = bench.Run(plan);
+        PrintRow("jpg cold, paced", Summarise(run.latencies), jpegFloor.median, run.finalMs);
+    }
+    {
+        RunPlan plan;
+        QStringList pngs;
+        for (const QString& name : corpus.Others) {
+            if (name.endsWith(QStringLiteral(".png")))
+                pngs << name;
+        }
+        plan.folder = LinkFolder(source, corpus.Folder, pngs, 3);
+        plan.steps = std::min(steps, int(pngs.size()) * 3 - 1);
+        const StepRun run = bench.Run(plan);
+        PrintRow("png paced (plug-in)", Summarise(run.latencies), pngFloor.median, run.finalMs);
+        plan.paceMs = 20;
+        plan.folder = LinkFolder(source, corpus.Folder, pngs, 3);
+        const StepRun burst = bench.Run(plan);
+        PrintRow("png burst (20 ms)", Summarise(burst.latencies), pngFloor.median, burst.finalMs);
+    }
+    {
+        RunPlan plan;
+        plan.folder = LinkFolder(source, corpus.Folder, corpus.Others);
+        plan.steps = int(corpus.Others.size()) - 1;
+        const StepRun run = bench.Run(plan);
+        PrintRow("png/gif/bmp paced", Summarise(run.latencies), jpegFloor.median, run.finalMs);
+    }
+    // Sorting: each picture moved by its digit, paced.
+    for (const auto& [name, key, folder] :
+        { std::tuple { "jpg move, one file system", XK_1, sameDrive },
+            std::tuple { "jpg move, across file systems", XK_2, otherDrive } }) {
+        if (folder.isEmpty()) {
+            std::printf("%s: skipped, no second file system can be written\n", name);
+            continue;
+        }
+        RunPlan plan;
+        plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
+        plan.key = key;
+        plan.steps = steps;
+        const StepRun run = bench.Run(plan);
+        PrintRow(name, Summarise(run.latencies), jpegFloor.median, run.finalMs);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    if (!otherDrive.isEmpty())
+        QDir(otherDrive).removeRecursively();
+
+    // Start-up with 250 pages, every slot registered, against an empty Qt window.
+    app.WriteSettings(vorn::MaxPages,
+        [&](int p, int s) { return sameDrive + QStringLiteral("/p%1s%2").arg(p).arg(s); });
+    std::vector<double> full;
+    std::vector<double> empty;
+    for (int i = 0; i < 7; ++i) {
+        full.push_back(bench.TimeToFirstPaint(app.base + QStringLiteral("vorn"), {}));
+        empty.push_back(bench.TimeToFirstPaint(here + QStringLiteral("/empty_window"), {}));
+    }
+    const Figures fullStart = Summarise(full);
+    const Figures emptyStart = Summarise(empty);
+    std::printf("\nstart-up to the first paint: 250 pages %.1f ms, an empty Qt window %.1f ms, "
+                "ratio %.2f\n",
+        fullStart.median, emptyStart.median, fullStart.median / emptyStart.median);
+    return 0;
+}
