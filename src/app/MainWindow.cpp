@@ -1,8 +1,11 @@
 #include "MainWindow.h"
 
+#include "FileWorkPanel.h"
+#include "InputQueue.h"
 #include "Lifecycle.h"
 #include "MainWindowLayout.h"
 #include "ProgramStores.h"
+#include "QtFileWork.h"
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
 #include "browse/OpenCommands.h"
@@ -68,8 +71,8 @@ QPushButton* Button(const QString& caption, QWidget* parent)
 
 } // namespace
 
-MainWindow::MainWindow(
-    const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts)
+MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
+    UserPrompts& prompts, FileOperations* files)
 {
     setWindowTitle(QStringLiteral("Vorn"));
     setAcceptDrops(true);
@@ -79,10 +82,15 @@ MainWindow::MainWindow(
     browser_ = std::make_unique<Browser>(*context_, *this);
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     systemFiles_ = std::make_unique<SystemFileOperations>();
-    files_ = std::make_unique<PictureForgettingFiles>(*systemFiles_, browser_->Pipeline());
+    files_ = std::make_unique<PictureForgettingFiles>(
+        files != nullptr ? *files : *systemFiles_, browser_->Pipeline());
+    client_ = new QWidget(this);
+    input_ = new InputQueue(this);
+    fileWorkPanel_ = new FileWorkPanel(client_);
+    fileWork_ = std::make_unique<QtFileWork>(*input_, *fileWorkPanel_);
     drives_ = std::make_unique<SystemDriveTypes>();
-    fileCommands_
-        = std::make_unique<ImageFileOperations>(*files_, *drives_, prompts, context_->Options);
+    fileCommands_ = std::make_unique<ImageFileOperations>(
+        *files_, *drives_, prompts, context_->Options, fileWork_.get());
     duplicateName_ = std::make_unique<DuplicateNameDialog>(prompts);
     transfer_ = std::make_unique<ImageTransfer>(
         *context_, stores_->Undo, *browser_, *fileCommands_, *duplicateName_, *this);
@@ -95,7 +103,6 @@ MainWindow::MainWindow(
         = std::make_unique<PageButtons>(*context_, stores_->PageStore, stores_->Settings, *this);
     undo_ = std::make_unique<UndoCommand>(*context_, stores_->Undo, *browser_, *files_, *this);
 
-    client_ = new QWidget(this);
     setCentralWidget(client_);
     BuildControls(client_);
     BuildMenus(prompts);
@@ -311,6 +318,7 @@ void MainWindow::LayOut()
         QRect right = g.Bar;
         right.setLeft(g.Bar.left() + g.Bar.width() / 2);
         lastAction_->setGeometry(right);
+        fileWorkPanel_->setGeometry(g.Bar);
         const qreal ratio = display_->devicePixelRatioF();
         browser_->Display().Resize(g.Display.size() * ratio, ratio);
         navigation_->KeepPictureInView();
@@ -455,7 +463,8 @@ void MainWindow::OpenPendingHandOvers()
     if (pendingHandOvers_.isEmpty())
         return;
     constexpr int kDialogCheckMs = 200;
-    if (QApplication::activeModalWidget() != nullptr) {
+    // Not in the middle of a dialog or a copy, nor before the keys pressed meanwhile.
+    if (QApplication::activeModalWidget() != nullptr || input_->IsHolding() || !input_->IsEmpty()) {
         QTimer::singleShot(kDialogCheckMs, this, &MainWindow::OpenPendingHandOvers);
         return;
     }

@@ -29,6 +29,9 @@ class PaneList;
 class PictureViewWidget;
 class SystemDriveTypes;
 class FileOperations;
+class FileWorkPanel;
+class InputQueue;
+class QtFileWork;
 class SystemFileOperations;
 class UndoCommand;
 struct LaunchArguments;
@@ -43,7 +46,10 @@ class MainWindow final : public QMainWindow, public MainWindowView, public Windo
     Q_OBJECT
 
 public:
-    MainWindow(const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts);
+    // `files` stands in for the operating system's file operations (tests); null for
+    // the real ones.
+    MainWindow(const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts,
+        FileOperations* files = nullptr);
     ~MainWindow() override;
 
     // Shows the window normal, minimised or maximised, as the option file said.
@@ -106,6 +112,9 @@ private:
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<SystemFileOperations> systemFiles_;
+    InputQueue* input_ = nullptr;
+    FileWorkPanel* fileWorkPanel_ = nullptr;
+    std::unique_ptr<QtFileWork> fileWork_;
     std::unique_ptr<FileOperations> files_; // forgets pictures decoded ahead from what it touches
     std::unique_ptr<SystemDriveTypes> drives_;
     std::unique_ptr<ImageFileOperations> fileCommands_;

@@ -151,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(box.Entries("other"), QStringList {});
     }
 
+    // A copy called off part way leaves no file behind, and a move across file
+    // systems called off leaves its source; progress counts up to the file's size.
+    void aCancelledCopyLeavesNothing()
+    {
+        Sandbox box;
+        box.Write("a.jpg", QByteArray(3 << 20, 'a'));
+        SystemFileOperations files;
+        CopyProgress done;
+        QVERIFY(files.CopyFile(box.FilePath("a.jpg"), box.FilePath("b.jpg"), {}, &done));
+        QCOMPARE(done.Total.load(), qint64(3 << 20));
+        QCOMPARE(done.Done.load(), qint64(3 << 20));
+
+        CopyProgress cancelled;
+        cancelled.Cancel = true;
+        QCOMPARE(files.CopyFile(box.FilePath("a.jpg"), box.FilePath("c.jpg"), {}, &cancelled).error,
+            FileOpError::Cancelled);
+        QCOMPARE(box.Entries(""), (QStringList { "a.jpg", "b.jpg" }));
+
+        const QString other = box.MakeFolder("other");
+        ScratchMount disk(other, "size=8m");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        QCOMPARE(files.MoveFile(box.FilePath("a.jpg"), other + "a.jpg", {}, &cancelled).error,
+            FileOpError::Cancelled);
+        QCOMPARE(box.Read("a.jpg"), QByteArray(3 << 20, 'a'));
+        QCOMPARE(box.Entries("other"), QStringList {});
+    }
+
     // A copy replaces nothing, except the very file the user chose to overwrite, and
     // that only once the new contents are complete on disk.
     void aCopyReplacesOnlyTheChosenFileAndOnlyWhenComplete()

@@ -1,0 +1,47 @@
+#include "FileWorkPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace vorn {
+
+FileWorkPanel::FileWorkPanel(QWidget* parent)
+    : QFrame(parent)
+    , name_(new QLabel(this))
+    , bar_(new QProgressBar(this))
+    , cancel_(new QPushButton(QStringLiteral("キャンセル"), this))
+{
+    setObjectName(QStringLiteral("FileWorkPanel"));
+    setAutoFillBackground(true);
+    name_->setTextFormat(Qt::PlainText);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setAccessibleName(QStringLiteral("転送の進み具合"));
+    // The keys wait while a file is copied; Escape cancels, so the button needs no focus.
+    cancel_->setFocusPolicy(Qt::NoFocus);
+    cancel_->setObjectName(QStringLiteral("CancelFileWork"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->addWidget(name_, 2);
+    layout->addWidget(bar_, 3);
+    layout->addWidget(cancel_);
+    connect(cancel_, &QPushButton::clicked, this, &FileWorkPanel::CancelRequested);
+    hide();
+}
+
+void FileWorkPanel::Start(const QString& fileName)
+{
+    name_->setText(QStringLiteral("転送中: ") + fileName);
+    bar_->setValue(0);
+    show();
+    raise();
+}
+
+void FileWorkPanel::ShowProgress(qint64 done, qint64 total)
+{
+    bar_->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
+}
+
+} // namespace vorn

@@ -1,0 +1,129 @@
+#include "InputQueue.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace vorn {
+
+namespace {
+
+// What the user does: keys, shortcuts, clicks, the wheel, and closing the window.
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Close: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+InputQueue::InputQueue(QObject* parent)
+    : QObject(parent)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+InputQueue::~InputQueue()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void InputQueue::Hold()
+{
+    ++holding_;
+}
+
+void InputQueue::Release()
+{
+    if (holding_ > 0)
+        --holding_;
+    if (holding_ == 0)
+        ScheduleDelivery();
+}
+
+bool InputQueue::IsPassed(QObject* watched, QEvent* event) const
+{
+    if (passed_ == nullptr || !passed_->isVisible())
+        return false;
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || passed_->window()->windowHandle() != window)
+        return false;
+    if (!event->isPointerEvent())
+        return false;
+    const QPointF at = static_cast<QSinglePointEvent*>(event)->position();
+    return passed_->rect().contains(passed_->mapFrom(passed_->window(), at.toPoint()));
+}
+
+bool InputQueue::eventFilter(QObject* watched, QEvent* event)
+{
+    // A drag with a button down is held back like a click; hovering is not input.
+    const bool drag = event->type() == QEvent::MouseMove
+        && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    if (event == delivering_ || !(IsInput(event->type()) || drag))
+        return false;
+    if (holding_ == 0 && held_.empty())
+        return false;
+    // Input reaches the program twice: at its window, which hands it to a widget, and
+    // then at that widget. Held back at the window, it finds its widget when it is
+    // handed on, as the program is then. Shortcuts go straight to their actions.
+    const bool atWindow = watched->isWindowType();
+    const bool shortcut = event->type() == QEvent::Shortcut;
+    const bool closing = event->type() == QEvent::Close && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->isWindow();
+    if (!atWindow && !shortcut && !closing)
+        return false;
+    if (IsPassed(watched, event))
+        return false;
+    if (holding_ > 0 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape_) {
+        onEscape_();
+        return true;
+    }
+    held_.push_back({ watched, std::unique_ptr<QEvent>(event->clone()) });
+    if (closing)
+        event->ignore();
+    return true;
+}
+
+void InputQueue::ScheduleDelivery()
+{
+    if (scheduled_ || held_.empty())
+        return;
+    scheduled_ = true;
+    // From the event loop, so the command that was busy has finished first.
+    QTimer::singleShot(0, this, &InputQueue::DeliverNext);
+}
+
+void InputQueue::DeliverNext()
+{
+    scheduled_ = false;
+    if (holding_ > 0 || held_.empty())
+        return;
+    Held next = std::move(held_.front());
+    held_.pop_front();
+    if (next.receiver != nullptr) {
+        if (next.event->type() == QEvent::Close && next.receiver->isWidgetType()) {
+            static_cast<QWidget*>(next.receiver.data())->close();
+        } else {
+            delivering_ = next.event.get();
+            QCoreApplication::sendEvent(next.receiver, next.event.get());
+            delivering_ = nullptr;
+        }
+    }
+    ScheduleDelivery();
+}
+
+} // namespace vorn

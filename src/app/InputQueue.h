@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QEvent;
+class QWidget;
+
+namespace vorn {
+
+// While the program is busy with a file, what the user types and clicks waits here and
+// is handed on afterwards in the order it came, one event at a time, each once the one
+// before has been dealt with: a digit pressed during a long copy acts after it, on the
+// picture current then. Painting, timers and the cancel button go on meanwhile. Input
+// that arrives while earlier input is still waiting queues behind it.
+class InputQueue final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit InputQueue(QObject* parent = nullptr);
+    ~InputQueue() override;
+
+    // Starts and ends a busy stretch; they nest.
+    void Hold();
+    void Release();
+    bool IsHolding() const { return holding_ > 0; }
+    bool IsEmpty() const { return held_.empty(); }
+
+    // Input for this widget and its children goes through while holding.
+    void PassTo(QWidget* widget) { passed_ = widget; }
+
+    // Called instead of holding Escape back, while holding.
+    void SetEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+
+    bool IsPassed(QObject* watched, QEvent* event) const;
+    void ScheduleDelivery();
+    void DeliverNext();
+
+    std::deque<Held> held_;
+    int holding_ = 0;
+    QEvent* delivering_ = nullptr; // the held event being handed on
+    bool scheduled_ = false;
+    QPointer<QWidget> passed_;
+    std::function<void()> onEscape_;
+};
+
+} // namespace vorn

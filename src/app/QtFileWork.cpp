@@ -1,0 +1,90 @@
+#include "QtFileWork.h"
+
+#include "FileWorkPanel.h"
+#include "InputQueue.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vorn {
+
+namespace {
+
+constexpr auto kWaitedFor = std::chrono::milliseconds(20);
+constexpr int kLookEveryMs = 15;
+
+} // namespace
+
+QtFileWork::QtFileWork(InputQueue& input, FileWorkPanel& panel)
+    : input_(input)
+    , panel_(panel)
+{
+}
+
+FileOpResult QtFileWork::Run(const QString& fileName, const Work& work)
+{
+    CopyProgress progress;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    FileOpResult result;
+    std::jthread worker([&] {
+        FileOpResult outcome = work(progress);
+        const std::lock_guard<std::mutex> lock(mutex);
+        result = std::move(outcome);
+        done = true;
+        ended.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (ended.wait_for(lock, kWaitedFor, [&] { return done; })) {
+            lock.unlock();
+            worker.join();
+            return result;
+        }
+    }
+
+    input_.Hold();
+    input_.PassTo(&panel_);
+    input_.SetEscapeHandler([&] { progress.Cancel = true; });
+    const QMetaObject::Connection cancel = QObject::connect(
+        &panel_, &FileWorkPanel::CancelRequested, [&] { progress.Cancel = true; });
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer look;
+    look.setInterval(kLookEveryMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        bool finished = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = done;
+        }
+        if (finished) {
+            loop.quit();
+            return;
+        }
+        if (clock.elapsed() >= kPanelAfterMs) {
+            if (!panel_.isVisible())
+                panel_.Start(fileName);
+            panel_.ShowProgress(progress.Done, progress.Total);
+        }
+    });
+    look.start();
+    loop.exec();
+    worker.join();
+    QObject::disconnect(cancel);
+    panel_.hide();
+    input_.SetEscapeHandler({});
+    input_.PassTo(nullptr);
+    input_.Release();
+    return result;
+}
+
+} // namespace vorn

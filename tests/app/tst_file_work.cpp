@@ -1,0 +1,186 @@
+// Input goes through the window system's side of Qt, as a real keyboard's and mouse's
+// does: that is where the program holds it back while a file is copied.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "app/FileWorkPanel.h"
+#include "app/Lifecycle.h"
+#include "app/MainWindow.h"
+#include "app/QtFileWork.h"
+#include "core/ProgramContext.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The real file operations, made slow: a copy or move takes `slowMs`, reporting its
+// progress and giving up when asked to, before it is done for real.
+class SlowFiles final : public FileOperations {
+public:
+    FileOpResult CopyFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite, CopyProgress* progress) override
+    {
+        if (!Dawdle(progress))
+            return { FileOpError::Cancelled, {} };
+        return real.CopyFile(source, target, overwrite, progress);
+    }
+    FileOpResult MoveFile(const QString& source, const QString& target,
+        const std::optional<Overwrite>& overwrite, CopyProgress* progress) override
+    {
+        if (!Dawdle(progress))
+            return { FileOpError::Cancelled, {} };
+        return real.MoveFile(source, target, overwrite, progress);
+    }
+    FileOpResult TrashFile(const QString& path) override { return real.TrashFile(path); }
+    FileOpResult RemoveFile(const QString& path) override { return real.RemoveFile(path); }
+    FileOpResult RestoreFromTrash(const QString& path, const QDateTime& at) override
+    {
+        return real.RestoreFromTrash(path, at);
+    }
+
+    int slowMs = 0;
+
+private:
+    bool Dawdle(CopyProgress* progress)
+    {
+        constexpr int kSliceMs = 10;
+        if (progress != nullptr)
+            progress->Total = slowMs;
+        for (int spent = 0; spent < slowMs; spent += kSliceMs) {
+            if (progress != nullptr && progress->Cancel)
+                return false;
+            QThread::msleep(kSliceMs);
+            if (progress != nullptr)
+                progress->Done = spent;
+        }
+        return true;
+    }
+
+    SystemFileOperations real;
+};
+
+// The real window over five pictures, with slot 1 of the first page pointing at "one".
+struct Sorting {
+    Sorting()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base.Path() + "data"));
+        source = base.MakeFolder("src");
+        for (int i = 1; i <= 5; ++i)
+            base.Write(QStringLiteral("src/p%1.jpg").arg(i), Encode(Gradient(8, 8), "bmp"));
+        one = base.MakeFolder("one");
+        base.MakeFolder("config");
+        base.Write("config/設定_ページ.ini", "a\r\n");
+        base.Write("config/設定_フォルダ.ini", ("\r\n\r\none\r\n" + one + "\r\n").toUtf8());
+        window = std::make_unique<MainWindow>(
+            base.Path(), LaunchArguments { { source }, base.Path() }, prompts, &files);
+        window->ShowAsPlaced();
+        window->activateWindow();
+        panel = window->findChild<FileWorkPanel*>("FileWorkPanel");
+    }
+
+    QWindow* Handle() { return window->windowHandle(); }
+    ProgramContext& C() { return window->Context(); }
+    QString Status() { return window->StatusText(); }
+
+    // Runs `during` once the operation started by the next key has run for a while.
+    void WhileBusy(std::function<void()> during)
+    {
+        QTimer::singleShot(QtFileWork::kPanelAfterMs + 150, window.get(), std::move(during));
+    }
+
+    Sandbox base;
+    RecordingPrompts prompts;
+    SlowFiles files;
+    std::unique_ptr<MainWindow> window;
+    FileWorkPanel* panel = nullptr;
+    QString source;
+    QString one;
+};
+
+} // namespace
+
+class FileWorkTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A long move shows its progress, and a key pressed meanwhile waits: it acts once
+    // the move is over, on the picture current then.
+    void keysPressedDuringALongMoveWaitTheirTurn()
+    {
+        Sorting s;
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot become active on this platform");
+        s.files.slowMs = 1200;
+        bool shown = false;
+        QString label;
+        QString statusDuring;
+        s.WhileBusy([&] {
+            shown = s.panel->isVisible();
+            label = s.panel->findChild<QLabel*>()->text();
+            QTest::keyClick(s.Handle(), Qt::Key_Space);
+            statusDuring = s.Status();
+        });
+        QTest::keyClick(s.Handle(), Qt::Key_1);
+        QVERIFY(shown);
+        QCOMPARE(label, QStringLiteral("転送中: p1.jpg"));
+        QVERIFY2(statusDuring.startsWith("[移動] 1/5 p1.jpg"), qPrintable(statusDuring));
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QVERIFY(!s.panel->isVisible());
+        // The move made p2 current; the held Space then stepped on to p3.
+        QTRY_VERIFY2(s.Status().startsWith("[移動] 2/4 p3.jpg"), qPrintable(s.Status()));
+        QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // The cancel button and Escape each call a long copy off: the picture stays where
+    // it was, nothing is written, and nobody is told of a failure.
+    void aLongCopyCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("cancel button") << true;
+        QTest::newRow("Escape") << false;
+    }
+    void aLongCopyCanBeCancelled()
+    {
+        QFETCH(bool, byButton);
+        Sorting s;
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot become active on this platform");
+        s.files.slowMs = 20000;
+        QTest::keyClick(s.Handle(), Qt::Key_C);
+        const QString before = s.Status();
+        QVERIFY(before.startsWith("[コピー] 1/5 p1.jpg"));
+        s.WhileBusy([&] {
+            if (byButton) {
+                auto* cancel = s.panel->findChild<QPushButton*>("CancelFileWork");
+                QTest::mouseClick(s.Handle(), Qt::LeftButton, {},
+                    cancel->mapTo(s.window.get(), cancel->rect().center()));
+            } else {
+                QTest::keyClick(s.Handle(), Qt::Key_Escape);
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(s.Handle(), Qt::Key_1);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(s.base.Entries("one"), QStringList {});
+        QCOMPARE(s.base.Entries("src").size(), 5);
+        QCOMPARE(s.Status(), before);
+        QVERIFY(!s.C().State.JustCopied);
+        QVERIFY(s.prompts.messages.isEmpty());
+        QVERIFY(!s.panel->isVisible());
+    }
+};
+
+QTEST_MAIN(FileWorkTest)
+#include "tst_file_work.moc"
