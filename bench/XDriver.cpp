@@ -112,6 +112,25 @@ void XDriver::Unwatch()
     windowArea_ = 0;
 }
 
+double XDriver::Press(unsigned long keysym)
+{
+    Display* connection = AsDisplay(display_);
+    XSetInputFocus(connection, window_, RevertToParent, CurrentTime);
+    const double at = Now();
+    XTestFakeKeyEvent(connection, XKeysymToKeycode(connection, keysym), True, CurrentTime);
+    XFlush(connection);
+    return at;
+}
+
+double XDriver::Release(unsigned long keysym)
+{
+    Display* connection = AsDisplay(display_);
+    const double at = Now();
+    XTestFakeKeyEvent(connection, XKeysymToKeycode(connection, keysym), False, CurrentTime);
+    XFlush(connection);
+    return at;
+}
+
 bool XDriver::ShowsOnly(int x, int y, int size, unsigned long rgb)
 {
     Display* connection = AsDisplay(display_);

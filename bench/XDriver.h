@@ -37,6 +37,9 @@ public:
 
     // Presses and lets go of a key, at once; the moment of the press.
     double Tap(unsigned long keysym);
+    // Presses a key (again, while it is held: a repeat), or lets go of it.
+    double Press(unsigned long keysym);
+    double Release(unsigned long keysym);
 
     // The paints that arrive until `untilMs`, or until nothing has been painted for
     // `quietMs` after the last one (0: wait until `untilMs`).

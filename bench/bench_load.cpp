@@ -1,5 +1,5 @@
-// How the program's load keeps its shape: opening a folder of 100,000 pictures against
-// listing it once; starting with 250 pages whose every slot is registered, and with a
+// How the program's load keeps its shape: opening a folder of 50,000 pictures against
+// a plain readdir loop over it; starting with 250 pages whose every slot is registered, and with a
 // page name of 10 MB, against starting on a first run's single page. Each figure is set
 // against its baseline from the same run.
 
@@ -7,6 +7,7 @@
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
 #include "browse/Browser.h"
+#include "browse/FolderListing.h"
 #include "core/ProgramContext.h"
 #include "support/TestSupport.h"
 
@@ -15,10 +16,11 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 
 namespace {
 
-constexpr int kPictures = 100000;
+constexpr int kPictures = 50000;
 
 QString BigFolder()
 {
@@ -36,7 +38,7 @@ QString BigFolder()
     return folder;
 }
 
-void OpenFolderOf100000(benchmark::State& state)
+void OpenFolderOf50000(benchmark::State& state)
 {
     vorn::test::Sandbox base;
     vorn::test::FakeWindow window;
@@ -52,17 +54,30 @@ void OpenFolderOf100000(benchmark::State& state)
     }
 }
 
-void ListFolderOf100000(benchmark::State& state)
+void ReaddirFolderOf50000(benchmark::State& state)
 {
     const QString folder = BigFolder();
     for (auto _ : state) {
         int count = 0;
-        QDirIterator entries(folder, QDir::Files);
-        while (entries.hasNext()) {
-            entries.next();
+        DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+        while (const dirent* entry = ::readdir(dir)) {
+            benchmark::DoNotOptimize(entry->d_name[0]);
             ++count;
         }
+        ::closedir(dir);
         benchmark::DoNotOptimize(count);
+    }
+}
+
+void ListFolderOf50000(benchmark::State& state)
+{
+    const QString folder = BigFolder();
+    vorn::ImageList list;
+    for (auto _ : state) {
+        list.SourceFolder = folder;
+        vorn::ListImages(list, true);
+        if (list.ImageCount() != kPictures)
+            state.SkipWithError("the folder did not list every picture");
     }
 }
 
@@ -117,8 +132,9 @@ void StartOnAFirstRun(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(OpenFolderOf100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ListFolderOf100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenFolderOf50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ListFolderOf50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReaddirFolderOf50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StartWith250FullPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StartWithA10MBPageName)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StartOnAFirstRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -129,7 +145,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({
-        { "OpenFolderOf100000", "ListFolderOf100000", "opening a folder of 100000 pictures" },
+        { "ListFolderOf50000", "ReaddirFolderOf50000",
+            "listing a folder of 50000 pictures in order, against a plain readdir loop" },
+        { "OpenFolderOf50000", "ReaddirFolderOf50000",
+            "opening it (listing and the first picture), against the same loop" },
         { "StartWith250FullPages", "StartOnAFirstRun", "start with 250 registered pages" },
         { "StartWithA10MBPageName", "StartOnAFirstRun", "start with a 10 MB page name" },
     });

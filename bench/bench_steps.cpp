@@ -5,7 +5,7 @@
 // file decoded into a reused buffer and resampled to the window, with no program
 // around it.
 //
-//   build/bench/bench_steps [--cores N] [--steps N] [--program PATH]
+//   build/bench/bench_steps [--cores N] [--steps N] [--program PATH] [--startup-only]
 //
 // --cores pins the benchmark, the X server and the program to the first N cores;
 // --program measures another build of the program (an older one, say) on the same files.
@@ -304,6 +304,67 @@ public:
         return run;
     }
 
+    // Keys faster than any decode: `presses` Space taps `intervalMs` apart, whatever
+    // is painted. Then one digit moves the picture current at the end into `sorted`,
+    // which tells whether every key counted. `hold` presses Space down and repeats it
+    // instead, as a held key does, letting go after the last.
+    struct Flood {
+        double finalMs = -1; // the last key to the last paint
+        int paintsAfter = 0; // large paints after the last key
+        bool everyKeyCounted = false;
+        int stoppedAt = -1; // steps from the first picture to the one current at the end
+        QString failure;
+    };
+    Flood RunFlood(
+        const QString& folder, const QString& sorted, int presses, double intervalMs, bool hold)
+    {
+        Flood flood;
+        const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+        x_.ListenForWindows();
+        QProcess program;
+        program.setProcessEnvironment(app_.Environment(display_));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(app_.base + QStringLiteral("vorn"), { folder });
+        if (x_.WaitForMappedWindow(30000) < 0) {
+            flood.failure = QStringLiteral("the program showed no window");
+            return flood;
+        }
+        x_.WatchWindow();
+        x_.Collect(XDriver::Now() + 10000, 500);
+        const int large = x_.WindowArea() / 10;
+        double last = 0;
+        for (int i = 0; i < presses; ++i) {
+            last = hold ? x_.Press(XK_space) : x_.Tap(XK_space);
+            x_.Collect(last + intervalMs, 0);
+        }
+        if (hold)
+            last = x_.Release(XK_space);
+        std::vector<XDriver::Paint> rest = x_.Collect(XDriver::Now() + 10000, 400);
+        while (WaitingForPicture() && XDriver::Now() < last + 10000) {
+            const std::vector<XDriver::Paint> more = x_.Collect(XDriver::Now() + 10000, 400);
+            rest.insert(rest.end(), more.begin(), more.end());
+        }
+        for (const XDriver::Paint& paint : rest) {
+            if (paint.Area >= large) {
+                flood.finalMs = paint.At - last;
+                ++flood.paintsAfter;
+            }
+        }
+        x_.Tap(XK_1);
+        x_.Collect(XDriver::Now() + 3000, 300);
+        const QString expected = names.value(presses % int(names.size()));
+        const QStringList moved = QDir(sorted).entryList(QDir::Files);
+        flood.everyKeyCounted = moved == QStringList { expected };
+        flood.stoppedAt = moved.isEmpty() ? -1 : int(names.indexOf(moved.first()));
+        program.terminate();
+        if (!program.waitForFinished(3000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        x_.Unwatch();
+        return flood;
+    }
+
     // The middle of the picture view shows only the view's background.
     bool WaitingForPicture()
     {
@@ -374,7 +435,9 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     int cores = 0;
     int steps = 39;
+    bool startupOnly = false;
     QString program = QStringLiteral(VORN_PROGRAM);
+    startupOnly = args.contains(QStringLiteral("--startup-only"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--cores"))
             cores = args[i + 1].toInt();
@@ -448,6 +511,28 @@ int main(int argc, char* argv[])
     });
 
     Bench bench(x, app, server.Display());
+    auto startUp = [&] {
+        std::vector<double> empty;
+        std::vector<double> one;
+        std::vector<double> full;
+        for (int i = 0; i < 7; ++i) {
+            app.WriteSettings(1, [](int, int) { return QString(); });
+            one.push_back(bench.TimeToFirstPaint(app.base + QStringLiteral("vorn"), {}));
+            app.WriteSettings(vorn::MaxPages,
+                [&](int p, int s) { return sameDrive + QStringLiteral("/p%1s%2").arg(p).arg(s); });
+            full.push_back(bench.TimeToFirstPaint(app.base + QStringLiteral("vorn"), {}));
+            empty.push_back(bench.TimeToFirstPaint(here + QStringLiteral("/empty_window"), {}));
+        }
+        const double e = Summarise(empty).median;
+        std::printf("\nstart-up to the first paint (median of 7): an empty Qt window %.1f ms; "
+                    "one page %.1f ms (%.2f); 250 pages, every slot registered %.1f ms (%.2f)\n",
+            e, Summarise(one).median, Summarise(one).median / e, Summarise(full).median,
+            Summarise(full).median / e);
+    };
+    if (startupOnly) {
+        startUp();
+        return 0;
+    }
     const QString source = work.path() + QStringLiteral("/source");
     std::printf("%-34s %4s %9s %9s %9s %7s %7s %7s %9s %6s\n", "run (ms; ratios to the floor)", "n",
         "median", "p90", "max", "med/fl", "p90/fl", "max/fl", "last key", "/fl");
@@ -506,6 +591,30 @@ int main(int argc, char* argv[])
         const StepRun run = bench.Run(plan);
         PrintRow("png/gif/bmp paced", Summarise(run.latencies), jpegFloor.median, run.finalMs);
     }
+    // Keys faster than decoding, and a held Space.
+    for (const auto& [name, presses, interval, hold] :
+        { std::tuple { "jpg, a key every 30 ms (20 keys)", 20, 30.0, false },
+            std::tuple { "jpg, Space held 3 s (repeat 33 ms)", 90, 33.0, true } }) {
+        const QString folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
+        QDir(sameDrive).removeRecursively();
+        QDir().mkpath(sameDrive);
+        const Bench::Flood flood = bench.RunFlood(folder, sameDrive, presses, interval, hold);
+        if (!flood.failure.isEmpty()) {
+            std::printf("%s: %s\n", name, qPrintable(flood.failure));
+            continue;
+        }
+        std::printf("%-34s last key to its picture %.1f ms (%.2f of the floor), %d large paints "
+                    "after it, ",
+            name, flood.finalMs, flood.finalMs / jpegFloor.median, flood.paintsAfter);
+        // A held key repeats as the X server pleases, so only the taps can be counted.
+        if (hold)
+            std::printf("stopped %d steps on\n", flood.stoppedAt);
+        else
+            std::printf("every key counted: %s\n", flood.everyKeyCounted ? "yes" : "NO");
+        QDir(sameDrive).removeRecursively();
+        QDir().mkpath(sameDrive);
+    }
+
     // Sorting: each picture moved by its digit, paced.
     for (const auto& [name, key, folder] :
         { std::tuple { "jpg move, one file system", XK_1, sameDrive },
@@ -527,18 +636,6 @@ int main(int argc, char* argv[])
         QDir(otherDrive).removeRecursively();
 
     // Start-up with 250 pages, every slot registered, against an empty Qt window.
-    app.WriteSettings(vorn::MaxPages,
-        [&](int p, int s) { return sameDrive + QStringLiteral("/p%1s%2").arg(p).arg(s); });
-    std::vector<double> full;
-    std::vector<double> empty;
-    for (int i = 0; i < 7; ++i) {
-        full.push_back(bench.TimeToFirstPaint(app.base + QStringLiteral("vorn"), {}));
-        empty.push_back(bench.TimeToFirstPaint(here + QStringLiteral("/empty_window"), {}));
-    }
-    const Figures fullStart = Summarise(full);
-    const Figures emptyStart = Summarise(empty);
-    std::printf("\nstart-up to the first paint: 250 pages %.1f ms, an empty Qt window %.1f ms, "
-                "ratio %.2f\n",
-        fullStart.median, emptyStart.median, fullStart.median / emptyStart.median);
+    startUp();
     return 0;
 }

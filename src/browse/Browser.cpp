@@ -230,7 +230,7 @@ void Browser::DecodeAhead()
 
 int Browser::LoadPng(const QString& path)
 {
-    const int result = png_.LoadPng(path, picture1_, nullptr);
+    const int result = png_.LoadPng(path, picture1_);
     if (result != 0)
         ClearPicture();
     return result;

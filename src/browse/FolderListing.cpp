@@ -3,10 +3,16 @@
 #include "core/ImageList.h"
 #include "platform/Paths.h"
 
-#include <QDirIterator>
+#include <QFile>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
 #include <numeric>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vorn {
@@ -18,20 +24,95 @@ bool IsImageFile(const QString& name, bool pngPluginPresent)
         || (pngPluginPresent && ending == u".png");
 }
 
-void ListImages(ImageList& list, bool pngPluginPresent)
-{
-    list.SourceFolder = WithTrailingSlash(list.SourceFolder);
-    QStringList names;
-    // Regular files only: opening a pipe or a device named like a picture would hang
-    // the program until something wrote to it.
-    QDirIterator entries(list.SourceFolder, QDir::Files | QDir::Hidden);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        if (!info.isDir() && IsImageFile(info.fileName(), pngPluginPresent))
-            names.append(info.fileName());
-    }
+namespace {
 
+// The name test on the bytes readdir gives, for the usual name whose last four bytes
+// are ASCII; any other name is decoded and tested as text, so both agree exactly.
+bool IsImageName(const char* name, std::size_t length, bool pngPluginPresent)
+{
+    if (length < 4)
+        return false;
+    const char* ending = name + length - 4;
+    const bool ascii = std::all_of(
+        ending, ending + 4, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return IsImageFile(QFile::decodeName(name), pngPluginPresent);
+    char lower[4];
+    for (int i = 0; i < 4; ++i)
+        lower[i] = char(std::tolower(static_cast<unsigned char>(ending[i])));
+    auto is = [&](const char* wanted) { return std::memcmp(lower, wanted, 4) == 0; };
+    return is(".bmp") || is(".jpg") || is(".gif") || (pngPluginPresent && is(".png"));
+}
+
+// Regular files only, through links: opening a pipe or a device named like a picture
+// would hang the program until something wrote to it. Most file systems say what an
+// entry is; the others are asked.
+bool IsRegularFile(int folder, const dirent& entry)
+{
+    if (entry.d_type == DT_REG)
+        return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
+        return false;
+    struct stat facts { };
+    return ::fstatat(folder, entry.d_name, &facts, 0) == 0 && S_ISREG(facts.st_mode);
+}
+
+unsigned AsciiUpper(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+}
+
+// Names in the order ComesBefore gives. Where every name is ASCII (as camera names
+// are) the upper-case forms are built and compared as bytes, which orders them as
+// the UTF-16 comparison does, several times faster.
+QStringList SortedNames(std::vector<std::string>& raw)
+{
+    QStringList sorted;
+    sorted.reserve(qsizetype(raw.size()));
+    const bool ascii = std::all_of(raw.begin(), raw.end(), [](const std::string& name) {
+        return std::all_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    });
+    if (ascii) {
+        // Each name's first sixteen upper-case bytes, big-endian in two numbers, decide
+        // most comparisons without touching the names.
+        struct Keyed {
+            std::uint64_t high;
+            std::uint64_t low;
+            std::uint32_t index;
+        };
+        std::vector<Keyed> keyed(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const std::string& name = raw[i];
+            std::uint64_t part[2] = { 0, 0 };
+            for (std::size_t b = 0; b < 16; ++b)
+                part[b / 8] = part[b / 8] << 8 | (b < name.size() ? AsciiUpper(name[b]) : 0u);
+            keyed[i] = { part[0], part[1], std::uint32_t(i) };
+        }
+        std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            const std::string& x = raw[a.index];
+            const std::string& y = raw[b.index];
+            const std::size_t common = std::min(x.size(), y.size());
+            for (std::size_t i = 16; i < common; ++i) {
+                if (AsciiUpper(x[i]) != AsciiUpper(y[i]))
+                    return AsciiUpper(x[i]) < AsciiUpper(y[i]);
+            }
+            return x.size() != y.size() ? x.size() < y.size() : x < y;
+        });
+        for (const Keyed& k : keyed)
+            sorted.append(QString::fromLatin1(raw[k.index].data(), qsizetype(raw[k.index].size())));
+        return sorted;
+    }
+    QStringList names;
+    names.reserve(qsizetype(raw.size()));
+    for (const std::string& name : raw)
+        names.append(
+            QFile::decodeName(QByteArray::fromRawData(name.data(), qsizetype(name.size()))));
     std::vector<QString> keys;
     keys.reserve(std::size_t(names.size()));
     for (const QString& name : names)
@@ -42,11 +123,28 @@ void ListImages(ImageList& list, bool pngPluginPresent)
         const int byKey = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
         return byKey != 0 ? byKey < 0 : names.at(a) < names.at(b);
     });
-
-    list.ImageNames.clear();
-    list.ImageNames.reserve(names.size());
     for (const qsizetype i : order)
-        list.ImageNames.append(names.at(i));
+        sorted.append(names.at(i));
+    return sorted;
+}
+
+} // namespace
+
+void ListImages(ImageList& list, bool pngPluginPresent)
+{
+    list.SourceFolder = WithTrailingSlash(list.SourceFolder);
+    std::vector<std::string> raw;
+    // One pass of readdir, hidden files included.
+    if (DIR* folder = ::opendir(QFile::encodeName(list.SourceFolder).constData())) {
+        const int fd = ::dirfd(folder);
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::size_t length = std::strlen(entry->d_name);
+            if (IsImageName(entry->d_name, length, pngPluginPresent) && IsRegularFile(fd, *entry))
+                raw.emplace_back(entry->d_name, length);
+        }
+        ::closedir(folder);
+    }
+    list.ImageNames = SortedNames(raw);
 }
 
 } // namespace vorn

@@ -16,7 +16,7 @@ PictureDecoder::PictureDecoder(PngPlugin& png)
 }
 
 DecodeOutcome PictureDecoder::Decode(const QString& path, bool pngPluginPresent, BackBuffer& into,
-    const AbandonFlag* abandon, bool urgent)
+    const AbandonFlag* abandon, int priority)
 {
     into.Clear();
     // Linux names keep their case, so PHOTO.PNG is a PNG too.
@@ -24,7 +24,7 @@ DecodeOutcome PictureDecoder::Decode(const QString& path, bool pngPluginPresent,
         return DecodeFile(path, into, abandon);
     if (!pngPluginPresent)
         return DecodeOutcome::Failed;
-    const int result = png_.LoadPng(path, into, abandon, urgent);
+    const int result = png_.LoadPng(path, into, abandon, priority);
     if (result == 0)
         return DecodeOutcome::Decoded;
     into.Clear();

@@ -18,10 +18,10 @@ class PictureDecoder {
 public:
     explicit PictureDecoder(PngPlugin& png);
 
-    // An `urgent` decode is the picture the user waits for: it goes before any other
-    // where they would take turns.
+    // Where decodes take turns (the plug-in's), the highest `priority` goes first;
+    // PngPlugin::kUrgent is the picture the user waits for.
     DecodeOutcome Decode(const QString& path, bool pngPluginPresent, BackBuffer& into,
-        const AbandonFlag* abandon = nullptr, bool urgent = false);
+        const AbandonFlag* abandon = nullptr, int priority = 0);
 
 private:
     DecodeOutcome DecodeFile(const QString& path, BackBuffer& into, const AbandonFlag* abandon);

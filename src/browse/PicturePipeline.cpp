@@ -1,5 +1,7 @@
 #include "PicturePipeline.h"
 
+#include "PngPlugin.h"
+
 #include <QFile>
 #include <QRunnable>
 #include <QThread>
@@ -36,6 +38,7 @@ struct PicturePipeline::Entry {
     QRunnable* job = nullptr; // while Queued, so it can be taken back
     QThreadPool* pool = nullptr;
     std::uint64_t generation = 0; // a job acts only on the generation it was made for
+    int priority = 0; // of its job
     int jobs = 0; // jobs that still refer to this entry; it is not deleted before they end
     bool refused = false; // the picture did not fit into the cache's memory
 };
@@ -142,6 +145,7 @@ void PicturePipeline::QueueLocked(
     entry.generation = nextGeneration_++;
     ++entry.jobs;
     entry.pool = &pool;
+    entry.priority = priority;
     auto* job = new Job(*this, entry, entry.generation);
     job->setAutoDelete(true);
     entry.job = job;
@@ -277,7 +281,7 @@ void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
 {
     PictureKey key;
     bool png = false;
-    bool urgent = false;
+    int priority = 0;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (entry.generation != generation || entry.state != Entry::State::Queued) {
@@ -289,10 +293,10 @@ void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
         ++counts_.Started;
         key = entry.key;
         png = entry.pngPluginPresent;
-        urgent = entry.pool == &currentPool_;
+        priority = entry.pool == &currentPool_ ? PngPlugin::kUrgent : entry.priority;
     }
     std::unique_ptr<PictureDecoder> decoder = BorrowDecoder();
-    DecodeOutcome outcome = decoder->Decode(key.Path, png, entry.picture, &entry.abandon, urgent);
+    DecodeOutcome outcome = decoder->Decode(key.Path, png, entry.picture, &entry.abandon, priority);
     ReturnDecoder(std::move(decoder));
     // A file changed while it was read is decoded again when it is wanted.
     if (outcome != DecodeOutcome::Abandoned && KeyOfFile(key.Path) != key)
@@ -369,7 +373,8 @@ DecodeOutcome PicturePipeline::TakeNow(
                 return HandOverLocked(*entry, into, intoKey);
         }
     }
-    const DecodeOutcome outcome = ownDecoder_.Decode(path, pngPluginPresent_, into, nullptr, true);
+    const DecodeOutcome outcome
+        = ownDecoder_.Decode(path, pngPluginPresent_, into, nullptr, PngPlugin::kUrgent);
     intoKey.reset();
     if (outcome == DecodeOutcome::Decoded && key && KeyOfFile(path) == key)
         intoKey = key;

@@ -70,9 +70,28 @@ bool PngPlugin::EnsureLoaded()
     return getPicture_ != nullptr;
 }
 
-int PngPlugin::LoadPng(
-    const QString& path, BackBuffer& buffer, const AbandonFlag* abandon, bool urgent)
+void PngPlugin::TakeTurn(int priority)
 {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto mine = waiting_.insert(priority);
+    turnEnded_.wait(lock, [&] { return !busy_ && *waiting_.rbegin() == priority; });
+    waiting_.erase(mine);
+    busy_ = true;
+}
+
+void PngPlugin::EndTurn()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        busy_ = false;
+    }
+    turnEnded_.notify_all();
+}
+
+int PngPlugin::LoadPng(
+    const QString& path, BackBuffer& buffer, const AbandonFlag* abandon, int priority)
+{
+    const bool urgent = priority >= kUrgent;
     if (!HeaderFitsPictureLimit(path))
         return kTooLarge;
     spi::LocalHandle info = nullptr;
@@ -81,9 +100,13 @@ int PngPlugin::LoadPng(
         // Plug-ins were written for one caller at a time.
         if (urgent)
             ++urgentWaiting_;
-        std::unique_lock<std::mutex> lock(mutex_);
+        TakeTurn(priority);
         if (urgent)
             --urgentWaiting_;
+        struct Turn {
+            PngPlugin& plugin;
+            ~Turn() { plugin.EndTurn(); }
+        } turn { *this };
         if (!EnsureLoaded())
             return kPluginUnavailable;
         const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);

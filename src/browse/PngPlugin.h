@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace vorn {
 
@@ -24,12 +26,14 @@ public:
     // Decodes the PNG at `path` into the buffer. 0 on success, otherwise the plug-in's
     // result, or a non-zero code of our own when the plug-in cannot be used or its
     // bitmap cannot be read.
-    // Any thread may call it; calls take turns. An `abandon` flag that is set stops
-    // the decode between rows with kAbandoned. An `urgent` call (the picture the user
-    // is waiting for) does not wait for one that is not: that one stops with
-    // kAbandoned too, and is decoded again later.
+    // Any thread may call it; calls take turns, the highest `priority` first. An
+    // `abandon` flag that is set stops the decode between rows with kAbandoned. An
+    // urgent call (kUrgent: the picture the user is waiting for) does not wait for one
+    // that is not: that one stops with kAbandoned too, and is decoded again later.
     int LoadPng(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr,
-        bool urgent = false);
+        int priority = kUrgent);
+
+    static constexpr int kUrgent = 1 << 30;
 
     static constexpr int kAbandoned = -103;
 
@@ -37,7 +41,13 @@ private:
     bool EnsureLoaded();
 
     QString libraryPath_;
-    std::mutex mutex_;
+    void TakeTurn(int priority);
+    void EndTurn();
+
+    std::mutex mutex_; // guards the fields below
+    std::condition_variable turnEnded_;
+    bool busy_ = false;
+    std::multiset<int> waiting_; // the priorities of the calls waiting for their turn
     std::atomic<int> urgentWaiting_ { 0 };
     bool tried_ = false;
     void* library_ = nullptr;

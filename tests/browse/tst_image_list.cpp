@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vorn;
 using namespace vorn::test;
 
@@ -73,11 +76,18 @@ private Q_SLOTS:
             l.base.Write(QStringLiteral("Pics/") + name, "x");
         l.base.MakeFolder("Pics/folder.jpg");
         l.base.MakeFolder("Pics/sub");
+        // A link to a picture is one; a pipe, or a link to nothing, is not.
+        const QByteArray pics = QFile::encodeName(folder);
+        QCOMPARE(::symlink("B.JPG", pics + "zlink.jpg"), 0);
+        QCOMPARE(::symlink("gone.jpg", pics + "dead.jpg"), 0);
+        QCOMPARE(::mkfifo(pics + "pipe.jpg", 0600), 0);
+        const QString japanese = QStringLiteral("写真.JPG");
+        l.base.Write("Pics/" + japanese, "x");
 
         l.browser.OpenSourceFolder(folder.chopped(1));
         QCOMPARE(l.list.SourceFolder, folder);
         const QStringList expected { ".hidden.jpg", "a.png", "B.JPG", "b.jpg", "d.Gif", "IMGA.jpg",
-            "img_0001.jpg", "IMG_0002.jpg" };
+            "img_0001.jpg", "IMG_0002.jpg", "zlink.jpg", japanese };
         QCOMPARE(l.list.ImageNames, expected);
         QCOMPARE(l.list.CurrentIndex, 1);
 
@@ -85,7 +95,7 @@ private Q_SLOTS:
         noPlugin.list.SourceFolder = folder;
         noPlugin.browser.ListImages();
         QVERIFY(!noPlugin.list.ImageNames.contains("a.png"));
-        QCOMPARE(noPlugin.list.ImageCount(), 7);
+        QCOMPARE(noPlugin.list.ImageCount(), 9);
     }
 
     void openingAFileKeepsTheFoldersCase()
@@ -145,6 +155,43 @@ private Q_SLOTS:
             QCOMPARE(l.context.State.PictureLoaded, false);
         else
             QCOMPARE(l.list.ImageName(after), currentName);
+    }
+
+    // Whatever the names (mixed case, '_' and digits, long ones sharing a prefix, and
+    // one not in ASCII), the listing orders them as ComesBefore does.
+    void theListingOrdersAsComesBefore_data()
+    {
+        QTest::addColumn<bool>("withJapanese");
+        QTest::newRow("ASCII names") << false;
+        QTest::newRow("one name in Japanese") << true;
+    }
+    void theListingOrdersAsComesBefore()
+    {
+        QFETCH(bool, withJapanese);
+        Listing l;
+        const QString folder = l.base.MakeFolder("many");
+        const char alphabet[] = "aAbB_zZ09.-";
+        QStringList names;
+        std::uint32_t seed = 7;
+        for (int i = 0; i < 300; ++i) {
+            QString name = i % 3 == 0 ? QStringLiteral("Photograph_2024_") : QString();
+            const int length = 1 + int((seed >> 8) % 24);
+            for (int k = 0; k < length; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                name += QLatin1Char(alphabet[(seed >> 16) % (sizeof alphabet - 1)]);
+            }
+            name += i % 2 ? QStringLiteral(".jpg") : QStringLiteral(".JPG");
+            if (!names.contains(name))
+                names << name;
+        }
+        if (withJapanese)
+            names << QStringLiteral("写真_0001.jpg");
+        for (const QString& name : names)
+            l.base.Write("many/" + name, "x");
+        std::sort(names.begin(), names.end(), ComesBefore);
+        l.list.SourceFolder = folder;
+        l.browser.ListImages();
+        QCOMPARE(l.list.ImageNames, names);
     }
 
     void aLargeFolderIsListedWhole()
