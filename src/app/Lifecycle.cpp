@@ -11,6 +11,9 @@
 #include "sort/UndoHistory.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <climits>
 
 namespace vorn {
 
@@ -37,6 +40,7 @@ QString Lifecycle::GetCommandLinePath(const LaunchArguments& launch)
 void Lifecycle::Form_Load(const LaunchArguments& launch)
 {
     const QString startPath = GetCommandLinePath(launch);
+    StartListing(startPath);
     QDir::setCurrent(context_.BaseFolder);
 
     // The slot file is read against the page count, so pages come first.
@@ -50,6 +54,8 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
 
     InitWindowState();
     OpenCommandLinePath(startPath);
+    if (opensLater_.isEmpty())
+        listing_.reset();
     view_.UpdateStatus();
     view_.FillPanes();
 }
@@ -96,6 +102,33 @@ void Lifecycle::InitWindowState()
         pages.CurrentPage = 0;
 }
 
+void Lifecycle::StartListing(const QString& startPath)
+{
+    if (startPath.isEmpty())
+        return;
+    QString folder;
+    if (IsOrdinaryFile(startPath))
+        folder = QFileInfo(QDir::cleanPath(QFileInfo(startPath).absoluteFilePath())).absolutePath();
+    else if (IsFolder(WithTrailingSlash(startPath)))
+        folder = startPath;
+    else
+        return;
+    const bool png = PathExists(context_.BaseFolder + QStringLiteral("dll/ifPNG.spi"));
+    listing_ = std::make_unique<BackgroundListing>(folder, png, lister_);
+}
+
+void Lifecycle::FinishOpening()
+{
+    if (opensLater_.isEmpty() || !listing_)
+        return;
+    const QString path = opensLater_;
+    opensLater_.clear();
+    std::optional<ListedFolder> listed = listing_->WaitFor(INT_MAX);
+    listing_.reset();
+    browser_.OpenPath(path, std::move(listed));
+    view_.UpdateStatus();
+}
+
 void Lifecycle::OpenCommandLinePath(const QString& path)
 {
     if (path.isEmpty())
@@ -114,7 +147,17 @@ void Lifecycle::OpenCommandLinePath(const QString& path)
 
 void Lifecycle::OpenPath(const QString& path)
 {
-    browser_.OpenPath(path);
+    if (!listing_) {
+        browser_.OpenPath(path);
+        return;
+    }
+    std::optional<ListedFolder> listed = listing_->WaitFor(kListingWaitMs);
+    if (!listed) {
+        opensLater_ = path;
+        return;
+    }
+    listing_.reset();
+    browser_.OpenPath(path, std::move(listed));
 }
 
 } // namespace vorn

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "browse/FolderListing.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace vorn {
 
@@ -40,6 +44,17 @@ public:
     // that it does not exist.
     void OpenCommandLinePath(const QString& path);
 
+    // The start path's folder is listed on a thread while start-up goes on. A listing
+    // done within kListingWaitMs opens as part of start-up; a longer one (a folder of
+    // very many pictures, a slow disk) lets the window show and paint first, and the
+    // folder opens when Listing() says it is done: the window calls FinishOpening.
+    static constexpr int kListingWaitMs = 100;
+    BackgroundListing* Listing() const { return opensLater_.isEmpty() ? nullptr : listing_.get(); }
+    void FinishOpening();
+
+    // What lists the start folder; tests make it slow.
+    void SetLister(BackgroundListing::Lister lister) { lister_ = std::move(lister); }
+
     // Opens a folder as the source folder, or a picture with its folder, and draws.
     void OpenPath(const QString& path);
 
@@ -48,12 +63,17 @@ public:
     static QString GetCommandLinePath(const LaunchArguments& launch);
 
 private:
+    void StartListing(const QString& startPath);
+
     ProgramContext& context_;
     PageFiles& pageStore_;
     SettingsFiles& settings_;
     UndoHistory& undo_;
     Browser& browser_;
     MainWindowView& view_;
+    BackgroundListing::Lister lister_ = ListImageNames;
+    std::unique_ptr<BackgroundListing> listing_;
+    QString opensLater_; // the start path, while its folder is being listed
 };
 
 } // namespace vorn

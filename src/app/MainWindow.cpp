@@ -72,7 +72,7 @@ QPushButton* Button(const QString& caption, QWidget* parent)
 } // namespace
 
 MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
-    UserPrompts& prompts, FileOperations* files)
+    UserPrompts& prompts, MainWindowSeams seams)
 {
     setWindowTitle(QStringLiteral("Vorn"));
     setAcceptDrops(true);
@@ -83,7 +83,7 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     systemFiles_ = std::make_unique<SystemFileOperations>();
     files_ = std::make_unique<PictureForgettingFiles>(
-        files != nullptr ? *files : *systemFiles_, browser_->Pipeline());
+        seams.Files != nullptr ? *seams.Files : *systemFiles_, browser_->Pipeline());
     client_ = new QWidget(this);
     input_ = new InputQueue(this);
     fileWorkPanel_ = new FileWorkPanel(client_);
@@ -111,8 +111,19 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
         kDesignedClientSize.width(), kDesignedClientSize.height() + menuBar()->sizeHint().height());
     LayOut();
 
+    if (seams.Lister)
+        lifecycle_->SetLister(seams.Lister);
     lifecycle_->Form_Load(launch);
     RefreshUndoAction();
+    // A start folder that takes long to list opens once it is listed; until then the
+    // window shows, and what the user does waits.
+    if (BackgroundListing* listing = lifecycle_->Listing()) {
+        input_->Hold();
+        connect(listing, &BackgroundListing::Finished, this, [this] {
+            lifecycle_->FinishOpening();
+            input_->Release();
+        });
+    }
 }
 
 MainWindow::~MainWindow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/FolderListing.h"
 #include "core/MainWindowView.h"
 #include "settings/WindowPlacement.h"
 
@@ -39,6 +40,12 @@ struct ProgramContext;
 struct ProgramStores;
 class UserPrompts;
 
+// What tests put in place of the operating system's in the main window.
+struct MainWindowSeams {
+    FileOperations* Files = nullptr; // null: the real file operations
+    BackgroundListing::Lister Lister; // empty: the real listing of the start folder
+};
+
 // The main window. It runs start-up when it is created and shut-down when it closes;
 // everything else it forwards to the program's logic and shows what results. Every key
 // pressed in the view, the page list or the slot list reaches the key map.
@@ -46,10 +53,8 @@ class MainWindow final : public QMainWindow, public MainWindowView, public Windo
     Q_OBJECT
 
 public:
-    // `files` stands in for the operating system's file operations (tests); null for
-    // the real ones.
     MainWindow(const QString& baseFolder, const LaunchArguments& launch, UserPrompts& prompts,
-        FileOperations* files = nullptr);
+        MainWindowSeams seams = {});
     ~MainWindow() override;
 
     // Shows the window normal, minimised or maximised, as the option file said.

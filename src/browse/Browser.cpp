@@ -26,7 +26,14 @@ Browser::Browser(ProgramContext& context, MainWindowView& window)
 
 void Browser::ListImages()
 {
-    vorn::ListImages(context_.State.Images, context_.PngPluginPresent);
+    ImageList& list = context_.State.Images;
+    if (listed_ && listed_->Folder == WithTrailingSlash(list.SourceFolder)) {
+        list.SourceFolder = listed_->Folder;
+        list.ImageNames = std::move(listed_->Names);
+        listed_.reset();
+        return;
+    }
+    vorn::ListImages(list, context_.PngPluginPresent);
 }
 
 void Browser::ClearPicture()
@@ -80,12 +87,14 @@ void Browser::OpenImageFile(const QString& path)
     LoadImage(picture);
 }
 
-void Browser::OpenPath(const QString& path)
+void Browser::OpenPath(const QString& path, std::optional<ListedFolder> listed)
 {
+    listed_ = std::move(listed);
     if (IsFolder(path))
         OpenSourceFolder(path);
     else
         OpenImageFile(path);
+    listed_.reset();
     DrawPicture(0);
 }
 

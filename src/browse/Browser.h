@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackBuffer.h"
+#include "FolderListing.h"
 #include "PicturePipeline.h"
 #include "PictureView.h"
 #include "PngPlugin.h"
@@ -27,7 +28,8 @@ public:
     void OpenImageFile(const QString& path);
 
     // Opens a folder as the source folder, or a picture with its folder, and draws.
-    void OpenPath(const QString& path);
+    // `listed` is the folder's listing when it was made ahead.
+    void OpenPath(const QString& path, std::optional<ListedFolder> listed = std::nullopt);
 
     // Takes the current picture out of the list and loads the one that takes its place.
     void RemoveCurrentImage();
@@ -97,6 +99,7 @@ private:
     QString awaited_;
     int direction_ = 1; // of the last step: where the next pictures are expected
     std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from
+    std::optional<ListedFolder> listed_; // for the folder OpenPath opens
 };
 
 } // namespace vorn

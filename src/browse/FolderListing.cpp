@@ -133,9 +133,14 @@ QStringList SortedNames(std::vector<std::string>& raw)
 void ListImages(ImageList& list, bool pngPluginPresent)
 {
     list.SourceFolder = WithTrailingSlash(list.SourceFolder);
+    list.ImageNames = ListImageNames(list.SourceFolder, pngPluginPresent);
+}
+
+QStringList ListImageNames(const QString& folderPath, bool pngPluginPresent)
+{
     std::vector<std::string> raw;
     // One pass of readdir, hidden files included.
-    if (DIR* folder = ::opendir(QFile::encodeName(list.SourceFolder).constData())) {
+    if (DIR* folder = ::opendir(QFile::encodeName(folderPath).constData())) {
         const int fd = ::dirfd(folder);
         while (const dirent* entry = ::readdir(folder)) {
             const std::size_t length = std::strlen(entry->d_name);
@@ -144,7 +149,35 @@ void ListImages(ImageList& list, bool pngPluginPresent)
         }
         ::closedir(folder);
     }
-    list.ImageNames = SortedNames(raw);
+    return SortedNames(raw);
+}
+
+BackgroundListing::BackgroundListing(const QString& folder, bool pngPluginPresent, Lister lister)
+    : folder_(WithTrailingSlash(folder))
+{
+    thread_ = std::jthread([this, pngPluginPresent, lister = std::move(lister)] {
+        QStringList names = lister(folder_, pngPluginPresent);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            names_ = std::move(names);
+        }
+        done_.notify_all();
+        QMetaObject::invokeMethod(this, &BackgroundListing::Finished, Qt::QueuedConnection);
+    });
+}
+
+BackgroundListing::~BackgroundListing()
+{
+    thread_.join();
+}
+
+std::optional<ListedFolder> BackgroundListing::WaitFor(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!done_.wait_for(
+            lock, std::chrono::milliseconds(timeoutMs), [&] { return names_.has_value(); }))
+        return std::nullopt;
+    return ListedFolder { folder_, *names_ };
 }
 
 } // namespace vorn

@@ -72,8 +72,10 @@ private:
 
 // The real window over five pictures, with slot 1 of the first page pointing at "one".
 struct Sorting {
-    Sorting()
+    explicit Sorting(BackgroundListing::Lister lister = {})
     {
+        seams.Files = &files;
+        seams.Lister = std::move(lister);
         qputenv("XDG_DATA_HOME", QFile::encodeName(base.Path() + "data"));
         source = base.MakeFolder("src");
         for (int i = 1; i <= 5; ++i)
@@ -83,7 +85,7 @@ struct Sorting {
         base.Write("config/設定_ページ.ini", "a\r\n");
         base.Write("config/設定_フォルダ.ini", ("\r\n\r\none\r\n" + one + "\r\n").toUtf8());
         window = std::make_unique<MainWindow>(
-            base.Path(), LaunchArguments { { source }, base.Path() }, prompts, &files);
+            base.Path(), LaunchArguments { { source }, base.Path() }, prompts, seams);
         window->ShowAsPlaced();
         window->activateWindow();
         panel = window->findChild<FileWorkPanel*>("FileWorkPanel");
@@ -102,6 +104,7 @@ struct Sorting {
     Sandbox base;
     RecordingPrompts prompts;
     SlowFiles files;
+    MainWindowSeams seams;
     std::unique_ptr<MainWindow> window;
     FileWorkPanel* panel = nullptr;
     QString source;
@@ -140,6 +143,26 @@ private Q_SLOTS:
         // The move made p2 current; the held Space then stepped on to p3.
         QTRY_VERIFY2(s.Status().startsWith("[移動] 2/4 p3.jpg"), qPrintable(s.Status()));
         QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // A start folder that takes long to list: the window shows and paints at once, and
+    // the folder opens once it is listed; a key pressed meanwhile acts after that.
+    void aSlowStartFolderOpensAfterTheWindowShows()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Sorting s([](const QString& folder, bool png) {
+            QThread::msleep(700);
+            return ListImageNames(folder, png);
+        });
+        QVERIFY(clock.elapsed() < 500);
+        QCOMPARE(s.C().State.Images.ImageCount(), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        QVERIFY(s.window->grab().width() > 0);
+        QTest::keyClick(s.Handle(), Qt::Key_Space);
+        QCOMPARE(s.C().State.Images.ImageCount(), 0);
+        QTRY_COMPARE(s.C().State.Images.ImageCount(), 5);
+        QTRY_VERIFY2(s.Status().startsWith("[移動] 2/5 p2.jpg"), qPrintable(s.Status()));
     }
 
     // The cancel button and Escape each call a long copy off: the picture stays where
