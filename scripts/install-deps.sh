@@ -14,6 +14,8 @@ packages=(
   strace                         # tests that make system calls fail
   clang libclang-rt-14-dev       # the sanitizer build and the fuzz targets (libFuzzer)
   xvfb xdotool                   # tests that run the whole program on an X server of their own
+  libxtst-dev libxdamage-dev     # the step benchmark: keys through XTEST, repaints through DAMAGE
+  libgif-dev                     # the step benchmark's GIF pictures
 )
 
 missing=()
