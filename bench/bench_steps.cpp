@@ -70,6 +70,8 @@ Figures Summarise(std::vector<double> values)
 
 // The floor: each file decoded into a buffer kept between files, and fitted into a
 // window-sized image, as the program does it but with nothing around it.
+std::map<QString, double> gFloorOfFile; // corpus name to its floor, for the last key
+
 std::map<QString, std::vector<double>> MeasureFloor(
     const StepCorpus& corpus, const QString& pluginPath)
 {
@@ -96,7 +98,9 @@ std::map<QString, std::vector<double>> MeasureFloor(
                 reinterpret_cast<std::uint32_t*>(view.bits()), int(view.bytesPerLine() / 4),
                 *fitted);
         }
-        byKind[name.section(u'.', -1)].push_back(double(timer.nsecsElapsed()) / 1e6);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        byKind[name.section(u'.', -1)].push_back(ms);
+        gFloorOfFile[name] = ms;
     }
     return byKind;
 }
@@ -410,12 +414,26 @@ private:
     QString display_;
 };
 
-void PrintRow(const char* what, const Figures& f, double floor, double finalMs = -1)
+// The floor of the picture `steps` steps on from the first in a linked folder, whose
+// names are "NNN_" and the corpus name.
+double FloorAfter(const QString& folder, int steps, double fallback)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        return fallback;
+    const QString name = names.at(steps % names.size()).section(u'_', 1);
+    const auto found = gFloorOfFile.find(name);
+    return found == gFloorOfFile.end() ? fallback : found->second;
+}
+
+// The last key's picture is set against its own file's floor.
+void PrintRow(
+    const char* what, const Figures& f, double floor, double finalMs = -1, double finalFloor = 0)
 {
     std::printf("%-34s %4d %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f", what, f.count, f.median, f.p90,
         f.max, f.median / floor, f.p90 / floor, f.max / floor);
     if (finalMs >= 0)
-        std::printf(" %9.1f %6.2f", finalMs, finalMs / floor);
+        std::printf(" %9.1f %6.2f", finalMs, finalMs / (finalFloor > 0 ? finalFloor : floor));
     std::printf("\n");
 }
 
@@ -534,6 +552,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QString source = work.path() + QStringLiteral("/source");
+    std::printf("(the last key's picture is set against its own file's floor)\n");
     std::printf("%-34s %4s %9s %9s %9s %7s %7s %7s %9s %6s\n", "run (ms; ratios to the floor)", "n",
         "median", "p90", "max", "med/fl", "p90/fl", "max/fl", "last key", "/fl");
 
@@ -547,12 +566,13 @@ int main(int argc, char* argv[])
         plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         plan.steps = steps;
         plan.paceMs = pace.ms;
+        const double finalFloor = FloorAfter(plan.folder, plan.steps, jpegFloor.median);
         const StepRun run = bench.Run(plan);
         if (!run.failure.isEmpty()) {
             std::printf("%s: %s\n", pace.name, qPrintable(run.failure));
             continue;
         }
-        PrintRow(pace.name, Summarise(run.latencies), jpegFloor.median, run.finalMs);
+        PrintRow(pace.name, Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
     }
     {
         // Cold: each next file is touched just before its key, so nothing decoded ahead
@@ -565,8 +585,10 @@ int main(int argc, char* argv[])
             const QString next = plan.folder + names.value(step + 1);
             ::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), nullptr, 0);
         };
+        const double finalFloor = FloorAfter(plan.folder, plan.steps, jpegFloor.median);
         const StepRun run = bench.Run(plan);
-        PrintRow("jpg cold, paced", Summarise(run.latencies), jpegFloor.median, run.finalMs);
+        PrintRow(
+            "jpg cold, paced", Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
     }
     {
         RunPlan plan;
@@ -577,12 +599,15 @@ int main(int argc, char* argv[])
         }
         plan.folder = LinkFolder(source, corpus.Folder, pngs, 3);
         plan.steps = std::min(steps, int(pngs.size()) * 3 - 1);
+        const double finalFloor = FloorAfter(plan.folder, plan.steps, pngFloor.median);
         const StepRun run = bench.Run(plan);
-        PrintRow("png paced (plug-in)", Summarise(run.latencies), pngFloor.median, run.finalMs);
+        PrintRow("png paced (plug-in)", Summarise(run.latencies), pngFloor.median, run.finalMs,
+            finalFloor);
         plan.paceMs = 20;
         plan.folder = LinkFolder(source, corpus.Folder, pngs, 3);
         const StepRun burst = bench.Run(plan);
-        PrintRow("png burst (20 ms)", Summarise(burst.latencies), pngFloor.median, burst.finalMs);
+        PrintRow("png burst (20 ms)", Summarise(burst.latencies), pngFloor.median, burst.finalMs,
+            finalFloor);
     }
     {
         RunPlan plan;
@@ -598,6 +623,7 @@ int main(int argc, char* argv[])
         const QString folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         QDir(sameDrive).removeRecursively();
         QDir().mkpath(sameDrive);
+        const double finalFloor = FloorAfter(folder, presses, jpegFloor.median);
         const Bench::Flood flood = bench.RunFlood(folder, sameDrive, presses, interval, hold);
         if (!flood.failure.isEmpty()) {
             std::printf("%s: %s\n", name, qPrintable(flood.failure));
@@ -605,7 +631,7 @@ int main(int argc, char* argv[])
         }
         std::printf("%-34s last key to its picture %.1f ms (%.2f of the floor), %d large paints "
                     "after it, ",
-            name, flood.finalMs, flood.finalMs / jpegFloor.median, flood.paintsAfter);
+            name, flood.finalMs, flood.finalMs / finalFloor, flood.paintsAfter);
         // A held key repeats as the X server pleases, so only the taps can be counted.
         if (hold)
             std::printf("stopped %d steps on\n", flood.stoppedAt);
@@ -627,8 +653,9 @@ int main(int argc, char* argv[])
         plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         plan.key = key;
         plan.steps = steps;
+        const double finalFloor = FloorAfter(plan.folder, plan.steps, jpegFloor.median);
         const StepRun run = bench.Run(plan);
-        PrintRow(name, Summarise(run.latencies), jpegFloor.median, run.finalMs);
+        PrintRow(name, Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
     }

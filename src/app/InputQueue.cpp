@@ -74,6 +74,8 @@ bool InputQueue::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
     if (event == delivering_ || !(IsInput(event->type()) || drag))
         return false;
+    if (closing_ && event->type() == QEvent::Close)
+        return false;
     if (holding_ == 0 && held_.empty())
         return false;
     // Input reaches the program twice: at its window, which hands it to a widget, and
@@ -116,7 +118,10 @@ void InputQueue::DeliverNext()
     held_.pop_front();
     if (next.receiver != nullptr) {
         if (next.event->type() == QEvent::Close && next.receiver->isWidgetType()) {
+            // close() sends a close event of its own, which must go through.
+            closing_ = true;
             static_cast<QWidget*>(next.receiver.data())->close();
+            closing_ = false;
         } else {
             delivering_ = next.event.get();
             QCoreApplication::sendEvent(next.receiver, next.event.get());

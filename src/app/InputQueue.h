@@ -53,6 +53,7 @@ private:
     int holding_ = 0;
     QEvent* delivering_ = nullptr; // the held event being handed on
     bool scheduled_ = false;
+    bool closing_ = false; // a held close is being carried out
     QPointer<QWidget> passed_;
     std::function<void()> onEscape_;
 };

@@ -65,6 +65,9 @@ PicturePipeline::PicturePipeline(PngPlugin& png, std::size_t cacheBytes)
     , cacheBytes_(cacheBytes)
 {
     aheadPool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+    // Decoding ahead takes only time nothing else wants (SCHED_IDLE on Linux), so it
+    // never slows the step on screen, nor the X server that shows it.
+    aheadPool_.setThreadPriority(QThread::IdlePriority);
     currentPool_.setMaxThreadCount(1);
 }
 

@@ -107,6 +107,9 @@ int PngPlugin::LoadPng(
             PngPlugin& plugin;
             ~Turn() { plugin.EndTurn(); }
         } turn { *this };
+        // Called off while it waited for its turn.
+        if (IsAbandoned(abandon))
+            return kAbandoned;
         if (!EnsureLoaded())
             return kPluginUnavailable;
         const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);
