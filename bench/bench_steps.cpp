@@ -246,19 +246,11 @@ public:
     StepRun Run(const RunPlan& plan)
     {
         StepRun run;
-        x_.ListenForWindows();
         QProcess program;
-        program.setProcessEnvironment(app_.Environment(display_));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(app_.base + QStringLiteral("vorn"), { plan.folder });
-        if (x_.WaitForMappedWindow(30000) < 0) {
+        if (!Start(program, plan.folder)) {
             run.failure = QStringLiteral("the program showed no window");
-            program.kill();
-            program.waitForFinished();
             return run;
         }
-        x_.WatchWindow();
-        x_.Collect(XDriver::Now() + 10000, 500); // start-up settles
         const int large = x_.WindowArea() / 10;
         double press = 0;
         double lastPaint = 0;
@@ -299,12 +291,7 @@ public:
                 last = paint.At;
         }
         run.finalMs = last - press;
-        program.terminate();
-        if (!program.waitForFinished(3000)) {
-            program.kill();
-            program.waitForFinished();
-        }
-        x_.Unwatch();
+        Stop(program);
         return run;
     }
 
@@ -324,17 +311,11 @@ public:
     {
         Flood flood;
         const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-        x_.ListenForWindows();
         QProcess program;
-        program.setProcessEnvironment(app_.Environment(display_));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(app_.base + QStringLiteral("vorn"), { folder });
-        if (x_.WaitForMappedWindow(30000) < 0) {
+        if (!Start(program, folder)) {
             flood.failure = QStringLiteral("the program showed no window");
             return flood;
         }
-        x_.WatchWindow();
-        x_.Collect(XDriver::Now() + 10000, 500);
         const int large = x_.WindowArea() / 10;
         double last = 0;
         for (int i = 0; i < presses; ++i) {
@@ -360,13 +341,34 @@ public:
         const QStringList moved = QDir(sorted).entryList(QDir::Files);
         flood.everyKeyCounted = moved == QStringList { expected };
         flood.stoppedAt = moved.isEmpty() ? -1 : int(names.indexOf(moved.first()));
+        Stop(program);
+        return flood;
+    }
+
+    // Starts the program on `folder` and waits until its window is up and quiet.
+    bool Start(QProcess& program, const QString& folder)
+    {
+        x_.ListenForWindows();
+        program.setProcessEnvironment(app_.Environment(display_));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(app_.base + QStringLiteral("vorn"), { folder });
+        if (x_.WaitForMappedWindow(30000) < 0) {
+            Stop(program);
+            return false;
+        }
+        x_.WatchWindow();
+        x_.Collect(XDriver::Now() + 10000, 500); // start-up settles
+        return true;
+    }
+
+    void Stop(QProcess& program)
+    {
         program.terminate();
         if (!program.waitForFinished(3000)) {
             program.kill();
             program.waitForFinished();
         }
         x_.Unwatch();
-        return flood;
     }
 
     // The middle of the picture view shows only the view's background.
@@ -399,12 +401,7 @@ public:
                 }
             }
         }
-        program.terminate();
-        if (!program.waitForFinished(3000)) {
-            program.kill();
-            program.waitForFinished();
-        }
-        x_.Unwatch();
+        Stop(program);
         return result;
     }
 

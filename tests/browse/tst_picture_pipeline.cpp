@@ -7,6 +7,7 @@
 #include "browse/PicturePipeline.h"
 #include "browse/PngPlugin.h"
 #include "core/ProgramContext.h"
+#include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -19,9 +20,8 @@ namespace {
 
 // A source folder of JPEGs that tell themselves apart by their width: p01.jpg is
 // `firstWidth` pixels wide, p02.jpg one more, and so on.
-struct Stepping {
+struct Stepping : BrowsingFixture {
     explicit Stepping(int pictures, int firstWidth = 40, int height = 30)
-        : context(base.Path(), base.Path(), prompts)
     {
         base.MakeFolder("src");
         for (int i = 1; i <= pictures; ++i)
@@ -34,12 +34,6 @@ struct Stepping {
     int ShownWidth() const { return browser.Picture1().Width(); }
     int Current() const { return context.State.Images.CurrentIndex; }
 
-    Sandbox base;
-    FakeWindow window;
-    RecordingPrompts prompts;
-    ProgramContext context;
-    ProgramStores stores { context, window };
-    Browser browser { context, window };
     Navigation navigation { context, browser, window };
 };
 
