@@ -101,7 +101,8 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *this);
     pageButtons_
         = std::make_unique<PageButtons>(*context_, stores_->PageStore, stores_->Settings, *this);
-    undo_ = std::make_unique<UndoCommand>(*context_, stores_->Undo, *browser_, *files_, *this);
+    undo_ = std::make_unique<UndoCommand>(
+        *context_, stores_->Undo, *browser_, *files_, *this, fileWork_.get());
 
     setCentralWidget(client_);
     BuildControls(client_);

@@ -14,11 +14,12 @@
 namespace vorn {
 
 UndoCommand::UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser,
-    FileOperations& files, MainWindowView& window)
+    FileOperations& files, MainWindowView& window, FileWork* work)
     : context_(context)
     , undo_(undo)
     , browser_(browser)
     , files_(files)
+    , work_(work != nullptr ? *work : here_)
     , window_(window)
 {
 }
@@ -82,8 +83,16 @@ bool UndoCommand::Undo(UndoEntry& entry)
     case UndoEntry::Kind::Move:
         if (!IsFolder(QFileInfo(entry.from).absolutePath()))
             return Refuse(entry.from, QStringLiteral("元のフォルダが見つかりません。"));
-        if (const FileOpResult back = files_.MoveFile(entry.to, entry.from); !back)
+        if (const FileOpResult back = work_.Run(QFileInfo(entry.to).fileName(),
+                [&](CopyProgress& progress) {
+                    return files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
+                });
+            !back) {
+            // Called off by the user: nothing moved, and the undo stays on offer.
+            if (back.error == FileOpError::Cancelled)
+                return false;
             return Refuse(entry.to, DescribeFileOpError(back));
+        }
         break;
     case UndoEntry::Kind::Copy:
         if (StampFile(entry.to) != entry.written)

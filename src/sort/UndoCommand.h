@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileWork.h"
+
 #include <QString>
 
 namespace vorn {
@@ -19,8 +21,9 @@ struct UndoEntry;
 // nothing moves, and the entry stays unless the user lets it go.
 class UndoCommand {
 public:
+    // A move back runs through `work` (here and now when it is null).
     UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser, FileOperations& files,
-        MainWindowView& window);
+        MainWindowView& window, FileWork* work = nullptr);
 
     // True when the newest operation was taken back.
     bool UndoNewest();
@@ -39,6 +42,8 @@ private:
     UndoHistory& undo_;
     Browser& browser_;
     FileOperations& files_;
+    FileWorkHere here_;
+    FileWork& work_;
     MainWindowView& window_;
 };
 
