@@ -15,6 +15,7 @@
 #include "app/ProgramStores.h"
 #include "browse/BackBuffer.h"
 #include "browse/PictureDecoder.h"
+#include "browse/PicturePipeline.h"
 #include "browse/PictureView.h"
 #include "browse/PngPlugin.h"
 #include "browse/Resample.h"
@@ -34,6 +35,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -223,8 +225,24 @@ QString LinkFolder(
 struct StepRun {
     std::vector<double> latencies; // per key
     double finalMs = -1; // the last key to the last paint
+    double idleMb = 0; // resident once the first picture is on show
+    double peakMb = 0; // the most resident at any time of the run
     QString failure;
 };
+
+// A field of /proc/PID/status ("VmRSS", "VmHWM"), in megabytes.
+double StatusMb(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').value(0).toDouble()
+                / 1024.0;
+    }
+    return 0;
+}
 
 struct RunPlan {
     QString folder; // the source folder the program opens
@@ -251,6 +269,7 @@ public:
             run.failure = QStringLiteral("the program showed no window");
             return run;
         }
+        run.idleMb = StatusMb(program.processId(), "VmRSS:");
         const int large = x_.WindowArea() / 10;
         double press = 0;
         double lastPaint = 0;
@@ -291,6 +310,7 @@ public:
                 last = paint.At;
         }
         run.finalMs = last - press;
+        run.peakMb = StatusMb(program.processId(), "VmHWM:");
         Stop(program);
         return run;
     }
@@ -570,6 +590,15 @@ int main(int argc, char* argv[])
             continue;
         }
         PrintRow(pace.name, Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
+        if (pace.ms >= 400) {
+            // The cache's cap, and two 24-megapixel pictures: the one on show and one
+            // being decoded.
+            const double allowed = run.idleMb + double(vorn::PicturePipeline::kCacheBytes >> 20)
+                + 2 * 6000.0 * 4000 * 4 / (1 << 20);
+            std::printf("  memory: %.0f MB once started, at most %.0f MB while stepping (allowed "
+                        "%.0f MB)\n",
+                run.idleMb, run.peakMb, allowed);
+        }
     }
     {
         // Cold: each next file is touched just before its key, so nothing decoded ahead
