@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Lifecycle.h"
 #include "MainWindow.h"
 #include "QtUserPrompts.h"
@@ -7,14 +8,35 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Help and the version need no display, so the line is read before Qt starts one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const vorn::CommandLine line = vorn::CommandLine::Parse(arguments);
+    switch (line.Do) {
+    case vorn::CommandLine::Action::ShowHelp:
+        std::fputs(vorn::CommandLine::Usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case vorn::CommandLine::Action::ShowVersion:
+        std::fputs(vorn::CommandLine::VersionLine().toLocal8Bit().constData(), stdout);
+        return 0;
+    case vorn::CommandLine::Action::Refuse:
+        std::fprintf(stderr, "vorn: %s\n%s", line.Error.toLocal8Bit().constData(),
+            vorn::CommandLine::Usage().toLocal8Bit().constData());
+        return 2;
+    case vorn::CommandLine::Action::Run: break;
+    }
+
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
     // Names the per-user settings folder used when the program's own folder is read-only.
     QCoreApplication::setApplicationName(QStringLiteral("vorn"));
 
-    const vorn::LaunchArguments launch { QCoreApplication::arguments().mid(1),
-        QDir::currentPath() };
+    const vorn::LaunchArguments launch { line.Paths, QDir::currentPath() };
     vorn::QtUserPrompts prompts;
 
     // One program per settings folder: a second start hands its folder or picture to
