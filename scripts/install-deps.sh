@@ -16,6 +16,7 @@ packages=(
   xvfb xdotool                   # tests that run the whole program on an X server of their own
   libxtst-dev libxdamage-dev     # the step benchmark: keys through XTEST, repaints through DAMAGE
   libgif-dev                     # the step benchmark's GIF pictures
+  desktop-file-utils appstream   # validating the desktop entry and the AppStream data
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -33,6 +34,12 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
+    // The desktop entry's name, so that a task bar shows the program's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.vorn.vorn"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/vorn-48.png"));
+    icon.addFile(QStringLiteral(":/icons/vorn-256.png"));
+    QApplication::setWindowIcon(icon);
     // Names the per-user settings folder used when the program's own folder is read-only.
     QCoreApplication::setApplicationName(QStringLiteral("vorn"));
 
