@@ -42,13 +42,14 @@ QString AnyCase(const QString& pattern)
 
 } // namespace
 
-QString QtUserPrompts::ChooseOpenFile(const QString& filterName, const QStringList& patterns)
+QString QtUserPrompts::ChooseOpenFile(
+    const QString& filterName, const QStringList& patterns, const QString& start)
 {
     QStringList globs;
     for (const QString& pattern : patterns)
         globs << AnyCase(pattern);
     return QFileDialog::getOpenFileName(
-        parent_, QString(), QString(), filterName + QStringLiteral(" (") + globs.join(u' ') + u')');
+        parent_, QString(), start, filterName + QStringLiteral(" (") + globs.join(u' ') + u')');
 }
 
 QString QtUserPrompts::ChooseFolder(const QString& title, const QString& start)

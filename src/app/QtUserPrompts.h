@@ -13,7 +13,8 @@ public:
 
     void ShowMessage(const QString& text, const QString& title) override;
     bool AskOkCancel(const QString& text, const QString& title) override;
-    QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) override;
+    QString ChooseOpenFile(
+        const QString& filterName, const QStringList& patterns, const QString& start) override;
     QString ChooseFolder(const QString& title, const QString& start) override;
     void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override;
     void ShowPageEditor(PageEditor& editor) override;

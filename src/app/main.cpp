@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -40,6 +42,11 @@ int main(int argc, char* argv[])
     icon.addFile(QStringLiteral(":/icons/vorn-48.png"));
     icon.addFile(QStringLiteral(":/icons/vorn-256.png"));
     QApplication::setWindowIcon(icon);
+    // Qt's own dialogs and menus speak the program's language, whatever the locale.
+    QTranslator qtTexts;
+    if (qtTexts.load(
+            QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     // Names the per-user settings folder used when the program's own folder is read-only.
     QCoreApplication::setApplicationName(QStringLiteral("vorn"));
 

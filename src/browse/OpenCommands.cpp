@@ -33,7 +33,11 @@ QStringList OpenCommands::FilePatterns() const
 void OpenCommands::m_OpenFile_Click()
 {
     const QString path
-        = context_.Prompts.ChooseOpenFile(QStringLiteral("イメージファイル"), FilePatterns());
+        = context_.Prompts.ChooseOpenFile(QStringLiteral("イメージファイル"), FilePatterns(),
+            // The folder being sorted, or the user's pictures: never the program's own
+            // folder, which is where the program runs from.
+            context_.State.Images.SourceFolder.isEmpty() ? PicturesFolder()
+                                                         : context_.State.Images.SourceFolder);
     if (path.isEmpty())
         return;
     browser_.OpenImageFile(path);

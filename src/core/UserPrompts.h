@@ -23,8 +23,11 @@ public:
     virtual bool AskOkCancel(const QString& text, const QString& title = DefaultTitle()) = 0;
 
     // A file to open, chosen in a file dialog with one filter ("イメージファイル" and
-    // its patterns); empty text when the user cancelled.
-    virtual QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) = 0;
+    // its patterns) that starts in the folder `start`; empty text when the user
+    // cancelled.
+    virtual QString ChooseOpenFile(
+        const QString& filterName, const QStringList& patterns, const QString& start)
+        = 0;
 
     // A folder chosen in a folder dialog with this title, starting at `start`; empty
     // text when the user cancelled.

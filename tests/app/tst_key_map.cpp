@@ -481,6 +481,8 @@ private Q_SLOTS:
         Sorter s;
         s.window->Opening().m_OpenFile_Click();
         QCOMPARE(s.prompts.fileFilter, QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif|"));
+        // The file dialog starts in the folder being sorted, not the program's folder.
+        QCOMPARE(s.prompts.fileStart, s.source);
         s.base.MakeFolder("dll");
         s.C().PngPluginPresent = true;
         s.prompts.chosenPath = s.source + "p3.jpg";

@@ -95,9 +95,11 @@ public:
         questions.append({ text, title });
         return answerOk;
     }
-    QString ChooseOpenFile(const QString& filterName, const QStringList& patterns) override
+    QString ChooseOpenFile(
+        const QString& filterName, const QStringList& patterns, const QString& start) override
     {
         fileFilter = filterName + u'|' + patterns.join(u';') + u'|';
+        fileStart = start;
         return chosenPath;
     }
     QString ChooseFolder(const QString& title, const QString& start) override
@@ -129,7 +131,9 @@ public:
     QList<Message> questions;
     bool answerOk = false;
     QString chosenPath; // what the file or folder dialog returns
-    QString fileFilter; // the last file dialog's filter, in the "name|patterns|" form
+    QString fileFilter;
+    QString fileStart; // where the file dialog was to start // the last file dialog's filter, in
+                       // the "name|patterns|" form
     Message folderQuestion; // the last folder dialog's title and start folder
     std::function<void(DuplicateNameDialog&)> answerDuplicate;
     int duplicateQuestions = 0;
