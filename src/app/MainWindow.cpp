@@ -192,6 +192,11 @@ void MainWindow::BuildControls(QWidget* client)
     pages_->setObjectName(QStringLiteral("Pages"));
     display_->setObjectName(QStringLiteral("Display"));
     bar_->setObjectName(QStringLiteral("Bar"));
+    // What a screen reader calls them.
+    folderList_->setAccessibleName(QStringLiteral("ページ内フォルダ"));
+    pages_->setAccessibleName(QStringLiteral("ページ一覧"));
+    display_->setAccessibleName(QStringLiteral("画像"));
+    bar_->setAccessibleName(QStringLiteral("状態"));
     comLock_->setObjectName(QStringLiteral("comLock"));
     comChangeTrans_->setObjectName(QStringLiteral("comChangeTrans"));
     comDelete_->setObjectName(QStringLiteral("comDelete"));
@@ -394,6 +399,10 @@ void MainWindow::UpdateStatus()
         ComposeStatusLine(context_->State, context_->Pages, context_->Slots, QLocale::system()));
     if (const auto title = StatusTitle(windowTitle(), context_->State.Images.SourceFolder))
         setWindowTitle(*title);
+    // The view tells a screen reader which picture it shows.
+    const ImageList& list = context_->State.Images;
+    display_->setAccessibleDescription(
+        list.CurrentIndex >= 1 ? list.ImageName(list.CurrentIndex) : QStringLiteral("画像なし"));
 }
 
 QString MainWindow::StatusText() const

@@ -93,6 +93,11 @@ private Q_SLOTS:
         auto* bar = window.findChild<QLabel*>("Bar");
         QVERIFY(bar->text().contains("1/1 " + name));
         QCOMPARE(bar->textFormat(), Qt::PlainText);
+        // A screen reader tells the panes apart, and hears which picture is shown.
+        QCOMPARE(window.findChild<QWidget*>("FolderList")->accessibleName(), "ページ内フォルダ");
+        QCOMPARE(window.findChild<QWidget*>("Pages")->accessibleName(), "ページ一覧");
+        QCOMPARE(window.findChild<QWidget*>("Display")->accessibleName(), "画像");
+        QCOMPARE(window.findChild<QWidget*>("Display")->accessibleDescription(), name);
 
         window.Context().Options.DelCaution = 1;
         QString asked;
