@@ -229,6 +229,34 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undoAction_->setAutoRepeat(false);
 
+    // Everything the page buttons and right clicks do, for the keyboard.
+    QMenu* pageMenu = menuBar()->addMenu(QStringLiteral("ページ(&P)"));
+    pageMenu->addAction(
+        QStringLiteral("新しいページ(&N)"), this, [this] { pageButtons_->comAddPage_Click(); });
+    pageMenu->addAction(
+        QStringLiteral("ページを削除(&D)"), this, [this] { pageButtons_->comDelPage_Click(); });
+    pageMenu->addAction(
+        QStringLiteral("ページ名を変更(&R)..."), this, [this] { OpenPageEditor(); });
+    pageMenu->addAction(
+        QStringLiteral("ページを上へ(&U)"), this, [this] { pageButtons_->comSwapUp_Click(); });
+    pageMenu->addAction(
+        QStringLiteral("ページを下へ(&W)"), this, [this] { pageButtons_->comSwapDown_Click(); });
+    pageMenu->addSeparator();
+    QMenu* slotMenu = pageMenu->addMenu(QStringLiteral("フォルダ設定(&E)"));
+    // The ten slots of the page current when the menu opens.
+    connect(slotMenu, &QMenu::aboutToShow, this, [this, slotMenu] {
+        slotMenu->clear();
+        const int page = context_->Pages.CurrentPage;
+        for (int s = 0; s < SlotsPerPage; ++s) {
+            QString name = ShownName(context_->Slots.Slot(page, s).FolderName);
+            name.replace(u'&', QStringLiteral("&&"));
+            slotMenu->addAction(QStringLiteral("&%1. %2").arg(s).arg(name), this, [this, s] {
+                if (OpenFolderEditor(s))
+                    RefreshFolderList();
+            });
+        }
+    });
+
     QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&O)"));
     settings->addAction(QStringLiteral("オプション(&O)"), this, [this, &prompts] {
         OptionDialog dialog(*context_, stores_->Settings);

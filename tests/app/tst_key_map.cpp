@@ -8,12 +8,14 @@
 #include "browse/OpenCommands.h"
 #include "browse/PictureView.h"
 #include "core/ProgramContext.h"
+#include "pages/FolderEditor.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -474,6 +476,42 @@ private Q_SLOTS:
         QCOMPARE(s.C().State.Images.ImageName(s.Current()), QStringLiteral("b.jpg"));
         QVERIFY(s.window->StatusText().startsWith("[移動] 2/3 b.jpg"));
         QVERIFY(s.window->windowTitle().endsWith(" [ " + other + " ]"));
+    }
+
+    // The page menu does what the page buttons and the right clicks do, for the keyboard.
+    void thePageMenu()
+    {
+        Sorter s;
+        QMenu* menu = nullptr;
+        for (QAction* action : s.window->menuBar()->actions()) {
+            if (action->text() == QStringLiteral("ページ(&P)"))
+                menu = action->menu();
+        }
+        QVERIFY(menu != nullptr);
+        auto item = [&](QMenu* in, const QString& text) -> QAction* {
+            for (QAction* action : in->actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+            return nullptr;
+        };
+        const int pages = s.C().Pages.PageCount;
+        item(menu, "新しいページ(&N)")->trigger();
+        QCOMPARE(s.C().Pages.PageCount, pages + 1);
+        QCOMPARE(s.Page(), 1);
+        item(menu, "ページを上へ(&U)")->trigger();
+        QCOMPARE(s.Page(), 0);
+        item(menu, "ページを削除(&D)")->trigger();
+        QCOMPARE(s.C().Pages.PageCount, pages);
+
+        QMenu* slots = item(menu, "フォルダ設定(&E)")->menu();
+        QMetaObject::invokeMethod(slots, "aboutToShow");
+        QCOMPARE(slots->actions().size(), 10);
+        QCOMPARE(slots->actions().at(1)->text(), QStringLiteral("&1. one"));
+        int edited = -1;
+        s.prompts.answerFolderEditor = [&](FolderEditor&) { edited = s.C().EditSlot; };
+        slots->actions().at(2)->trigger();
+        QCOMPARE(edited, 2);
     }
 
     void openCommands()
