@@ -552,17 +552,18 @@ private Q_SLOTS:
     {
         Sorter s;
         const QList<QAction*> menus = s.window->menuBar()->actions();
-        QCOMPARE(menus.size(), 3);
+        QCOMPARE(menus.size(), 4);
         QCOMPARE(menus[0]->text(), QStringLiteral("ファイル(&F)"));
         QCOMPARE(menus[1]->text(), QStringLiteral("編集(&E)"));
-        QCOMPARE(menus[2]->text(), QStringLiteral("設定(&O)"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("ページ(&P)"));
+        QCOMPARE(menus[3]->text(), QStringLiteral("設定(&O)"));
         QStringList items;
         for (QAction* item : menus[0]->menu()->actions())
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(
             items, (QStringList { "ファイルを開く(&O)", "フォルダを開く(&H)", "-", "閉じる(&Q)" }));
-        const QList<QAction*> settings = menus[2]->menu()->actions();
-        settings[2]->trigger();
+        const QList<QAction*> settings = menus[3]->menu()->actions();
+        settings.last()->trigger();
         QCOMPARE(s.prompts.messages.last().title, QStringLiteral("Vorn(Tidyframe)"));
         QVERIFY(s.prompts.messages.last().text.startsWith("Vorn ver1.11\n"));
 
