@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "FileWorkPanel.h"
+#include "HelpWindow.h"
 #include "InputQueue.h"
 #include "Lifecycle.h"
 #include "MainWindowLayout.h"
@@ -264,6 +265,14 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         prompts.ShowOptionDialog(dialog);
     });
     settings->addSeparator();
+    QAction* help = settings->addAction(QStringLiteral("キーとマウスの操作(&K)"), this, [this] {
+        if (help_ == nullptr)
+            help_ = new HelpWindow(this);
+        help_->show();
+        help_->raise();
+        help_->activateWindow();
+    });
+    help->setShortcut(QKeySequence(Qt::Key_F1));
     settings->addAction(QStringLiteral("バージョン情報(&V)"), this,
         [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
 }

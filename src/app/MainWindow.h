@@ -31,6 +31,7 @@ class PictureViewWidget;
 class SystemDriveTypes;
 class FileOperations;
 class FileWorkPanel;
+class HelpWindow;
 class InputQueue;
 class QtFileWork;
 class SystemFileOperations;
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<SystemFileOperations> systemFiles_;
     InputQueue* input_ = nullptr;
     FileWorkPanel* fileWorkPanel_ = nullptr;
+    HelpWindow* help_ = nullptr; // made when first asked for
     std::unique_ptr<QtFileWork> fileWork_;
     std::unique_ptr<FileOperations> files_; // forgets pictures decoded ahead from what it touches
     std::unique_ptr<SystemDriveTypes> drives_;

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -573,6 +574,16 @@ private Q_SLOTS:
             QTRY_VERIFY(menus[0]->menu()->isVisible());
             menus[0]->menu()->close();
         }
+
+        // F1 shows every key in a window of its own.
+        QAction* help = settings.at(2);
+        QCOMPARE(help->text(), QStringLiteral("キーとマウスの操作(&K)"));
+        QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+        help->trigger();
+        auto* helpWindow = s.window->findChild<QDialog*>("Help");
+        QVERIFY(helpWindow != nullptr && helpWindow->isVisible());
+        QVERIFY(helpWindow->findChild<QLabel*>()->text().contains("Ctrl + 0 〜 9"));
+        helpWindow->close();
 
         menus[0]->menu()->actions()[3]->trigger(); // 閉じる: like the close box, saves the options
         QVERIFY(!s.window->isVisible());

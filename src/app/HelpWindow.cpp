@@ -1,0 +1,68 @@
+#include "HelpWindow.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vorn {
+
+HelpWindow::HelpWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Help"));
+    setWindowTitle(QStringLiteral("キーとマウスの操作"));
+    auto* text = new QLabel(HelpText());
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setAccessibleName(QStringLiteral("キーとマウスの操作"));
+    text->setMargin(8);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(text);
+    scroll->setWidgetResizable(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll);
+    layout->addWidget(buttons);
+    resize(560, 620);
+}
+
+QString HelpWindow::HelpText()
+{
+    return QStringLiteral(
+        "キー\n"
+        "  Space / Shift+Space, Backspace\t次の画像 / 前の画像\n"
+        "  → ← / ↓ ↑\t次と前の画像 / 次と前のページ（オプションで画像のスクロール）\n"
+        "  Shift + 矢印\t表示より大きい画像をスクロール\n"
+        "  テンキーの + −, Shift と + キー, − キー\t次のページ / 前のページ\n"
+        "  0 〜 9\t画像をページのその番号のフォルダへ転送（キーを離したとき）\n"
+        "  Ctrl + 0 〜 9\tその番号のフォルダを転送元として開く\n"
+        "  M / C\t移動モード / コピーモード\n"
+        "  L\t転送・削除ロックの切り替え\n"
+        "  Delete\t画像を削除（オプションの指定がなければごみ箱へ）\n"
+        "  Ctrl+Z\t最後の移動・コピー・削除を元に戻す（繰り返し可）\n"
+        "  Enter\t画像をウィンドウに合わせる / 実寸で表示する\n"
+        "  Esc\t時間のかかる転送をキャンセル\n"
+        "  F1\tこの一覧\n"
+        "\n"
+        "マウス\n"
+        "  画像を左クリック / 右クリック\t次の画像 / 前の画像\n"
+        "  画像をドラッグ\t実寸表示で画像をスクロール\n"
+        "  フォルダ一覧を左クリック\t画像をそのフォルダへ転送\n"
+        "  フォルダ一覧を右クリック\tフォルダ設定を開く\n"
+        "  フォルダ一覧を中クリック, Ctrl+左クリック\tそのフォルダを転送元として開く\n"
+        "  ページ一覧を右クリック\tページ名を変更\n"
+        "  フォルダや画像をドロップ\t転送元として開く（フォルダ一覧の行へのドロップは登録）\n"
+        "\n"
+        "フォルダの登録\n"
+        "  フォルダ一覧の行を右クリックするか、ページ → フォルダ設定で番号を選び、\n"
+        "  表示名とフォルダを指定します。ファイルマネージャからフォルダを行へ\n"
+        "  ドロップしても登録できます。\n"
+        "\n"
+        "ページの作成\n"
+        "  ページ → 新しいページ（または「新規」ボタン）で現在のページの後ろに\n"
+        "  ページを追加し、ページ → ページ名を変更で名前を付けます。\n");
+}
+
+} // namespace vorn
