@@ -4,6 +4,7 @@
 #include "core/ImageList.h"
 #include "core/ProgramContext.h"
 #include "platform/FileSystem.h"
+#include "support/BrowsingFixture.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -18,19 +19,9 @@ namespace {
 
 // A browser over a sandbox whose files hold no real pictures: these tests are about
 // which names are listed and which is current.
-struct Listing {
-    explicit Listing(bool png = true)
-        : context(base.Path(), base.Path(), prompts)
-    {
-        context.PngPluginPresent = png;
-    }
+struct Listing : BrowsingFixture {
+    explicit Listing(bool png = true) { context.PngPluginPresent = png; }
 
-    Sandbox base;
-    FakeWindow window;
-    RecordingPrompts prompts;
-    ProgramContext context;
-    ProgramStores stores { context, window };
-    Browser browser { context, window };
     ImageList& list = context.State.Images;
 };
 

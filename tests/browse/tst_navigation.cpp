@@ -2,6 +2,7 @@
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
 #include "core/ProgramContext.h"
+#include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -13,9 +14,8 @@ using namespace vorn::test;
 namespace {
 
 // A folder of pictures of one size, shown in a view of another.
-struct Stepping {
+struct Stepping : BrowsingFixture {
     Stepping(int pictures, QSize picture, QSize view)
-        : context(base.Path(), base.Path(), prompts)
     {
         for (int i = 1; i <= pictures; ++i)
             base.Write(QStringLiteral("p%1.bmp").arg(i),
@@ -37,12 +37,6 @@ struct Stepping {
         navigation.Display_MouseUp(1, shift, toX, 10);
     }
 
-    Sandbox base;
-    FakeWindow window;
-    RecordingPrompts prompts;
-    ProgramContext context;
-    ProgramStores stores { context, window };
-    Browser browser { context, window };
     Navigation navigation { context, browser, window };
 };
 
