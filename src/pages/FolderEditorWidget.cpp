@@ -34,6 +34,13 @@ void ShowEnabled(QLineEdit* field, bool enabled)
     field->setPalette(palette);
 }
 
+QLabel* Caption(const QString& text, QWidget* field, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(field);
+    return label;
+}
+
 } // namespace
 
 FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
@@ -49,9 +56,10 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     auto* browse = new QPushButton(QStringLiteral("参照"), this);
     browse->setObjectName(QStringLiteral("OpenFolder"));
     browse->setAutoDefault(false);
-    layout->addWidget(new QLabel(QStringLiteral("登録フォルダ名"), this), 0, 0);
+    // Each field is named by its label, for screen readers.
+    layout->addWidget(Caption(QStringLiteral("登録フォルダ名"), name_, this), 0, 0);
     layout->addWidget(name_, 0, 1, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("フォルダパス"), this), 1, 0);
+    layout->addWidget(Caption(QStringLiteral("フォルダパス"), path_, this), 1, 0);
     layout->addWidget(path_, 1, 1);
     layout->addWidget(browse, 1, 2);
 
@@ -62,9 +70,9 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     numName_ = Field(QStringLiteral("inputNumName"), numbering);
     nextNum_ = Field(QStringLiteral("inputNextNum"), numbering);
     inner->addWidget(enableNum_, 0, 0, 1, 2);
-    inner->addWidget(new QLabel(QStringLiteral("名前"), numbering), 1, 0);
+    inner->addWidget(Caption(QStringLiteral("名前"), numName_, numbering), 1, 0);
     inner->addWidget(numName_, 1, 1);
-    inner->addWidget(new QLabel(QStringLiteral("次転送番号"), numbering), 2, 0);
+    inner->addWidget(Caption(QStringLiteral("次転送番号"), nextNum_, numbering), 2, 0);
     inner->addWidget(nextNum_, 2, 1);
     layout->addWidget(numbering, 2, 0, 1, 3);
 

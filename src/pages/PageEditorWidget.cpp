@@ -15,8 +15,10 @@ PageEditorWidget::PageEditorWidget(PageEditor& editor, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("ページ設定"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("ページ名"), this), 0, 0, 1, 2);
+    auto* caption = new QLabel(QStringLiteral("ページ名"), this);
+    layout->addWidget(caption, 0, 0, 1, 2);
     auto* name = new QLineEdit(editor.inputPageName, this);
+    caption->setBuddy(name); // names the field for screen readers
     name->setObjectName(QStringLiteral("inputPageName"));
     name->setMinimumWidth(240);
     layout->addWidget(name, 1, 0, 1, 2);

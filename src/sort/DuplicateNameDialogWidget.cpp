@@ -42,6 +42,7 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
 
     QGroupBox* name = Frame(QStringLiteral("ファイル名設定"), this, { 8, 64, 281, 73 });
     inputFilename_ = new QLineEdit(name);
+    inputFilename_->setAccessibleName(QStringLiteral("ファイル名"));
     inputFilename_->setGeometry(16, 24, 209, 18);
     labelExtension_ = Label({}, name, { 230, 26, 41, 17 });
     useSeqNumber_ = new QCheckBox(QStringLiteral("連番を付加する"), name);

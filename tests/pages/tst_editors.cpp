@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,12 @@ private Q_SLOTS:
         FolderEditor editor(e.context, e.stores.PageStore, e.stores.Settings);
         editor.Form_Load();
         FolderEditorWidget window(editor, nullptr);
+        // A screen reader names every field by its label, no two alike.
+        QStringList names;
+        for (QLineEdit* field : window.findChildren<QLineEdit*>())
+            names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+        names.sort();
+        QCOMPARE(names, (QStringList { "フォルダパス", "名前", "次転送番号", "登録フォルダ名" }));
         auto* numName = e.Find<QLineEdit>(window, "inputNumName");
         auto* nextNum = e.Find<QLineEdit>(window, "inputNextNum");
         QVERIFY(!numName->isEnabled());
