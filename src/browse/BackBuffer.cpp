@@ -1,6 +1,7 @@
 #include "BackBuffer.h"
 
 #include <new>
+#include <utility>
 
 namespace vorn {
 
@@ -29,6 +30,14 @@ void BackBuffer::Clear()
 {
     width_ = 0;
     height_ = 0;
+}
+
+void BackBuffer::SwapPixels(BackBuffer& other)
+{
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
 }
 
 void BackBuffer::Release()

@@ -35,6 +35,9 @@ public:
         growthCheck_ = std::move(check);
     }
 
+    // Trades pictures and memory with `other`; each keeps its own growth check.
+    void SwapPixels(BackBuffer& other);
+
     // The memory the buffer holds, in bytes.
     std::size_t CapacityBytes() const { return capacity_ * sizeof(std::uint32_t); }
 

@@ -195,12 +195,7 @@ void Browser::OnPictureDecoded(const QString& path)
         = pipeline_.TakeIfReady(path, picture1_, shownKey_, false);
     if (!ready)
         return;
-    awaited_.clear();
-    // The step that asked for it has already counted the picture as shown.
-    const bool loaded = context_.State.PictureLoaded;
-    Commit(path, *ready);
-    context_.State.PictureLoaded = loaded;
-    DecodeAhead();
+    ShowAwaited(path, *ready);
 }
 
 void Browser::FinishWaiting()
@@ -208,9 +203,15 @@ void Browser::FinishWaiting()
     if (awaited_.isEmpty())
         return;
     const QString path = awaited_;
+    ShowAwaited(path, pipeline_.TakeNow(path, picture1_, shownKey_));
+}
+
+void Browser::ShowAwaited(const QString& path, DecodeOutcome outcome)
+{
     awaited_.clear();
+    // The step that asked for it has already counted the picture as shown.
     const bool loaded = context_.State.PictureLoaded;
-    Commit(path, pipeline_.TakeNow(path, picture1_, shownKey_));
+    Commit(path, outcome);
     context_.State.PictureLoaded = loaded;
     DecodeAhead();
 }

@@ -84,6 +84,7 @@ private:
     bool PrepareLoad(const QString& path);
     void Commit(const QString& path, DecodeOutcome outcome);
     void OnPictureDecoded(const QString& path);
+    void ShowAwaited(const QString& path, DecodeOutcome outcome);
     void DecodeAhead();
     void ShowNothing();
 

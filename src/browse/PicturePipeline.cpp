@@ -187,18 +187,13 @@ DecodeOutcome PicturePipeline::HandOverLocked(
     const DecodeOutcome outcome = entry.outcome;
     std::optional<PictureKey> previous = intoKey;
     if (outcome == DecodeOutcome::Decoded) {
-        std::swap(into, entry.picture);
+        into.SwapPixels(entry.picture);
         intoKey = entry.key;
     } else {
         into.Clear();
         intoKey.reset();
         previous.reset(); // the caller's picture is gone
     }
-    // The swapped buffers keep their own checks: the window's has none.
-    into.SetGrowthCheck({});
-    Entry* self = &entry;
-    entry.picture.SetGrowthCheck(
-        [this, self](std::size_t bytes) { return AllowGrowth(*self, bytes); });
     entry.heldBytes = entry.picture.CapacityBytes();
     // The picture just left behind stays decoded: stepping back needs no decode, as
     // long as its file is still the one it was decoded from.
@@ -419,11 +414,7 @@ void PicturePipeline::Keep(BackBuffer& picture, const std::optional<PictureKey>&
     if (Entry* older = FindLocked(key->Path))
         DropLocked(*older);
     Entry& entry = *FreeEntryLocked();
-    std::swap(entry.picture, picture);
-    picture.SetGrowthCheck({});
-    Entry* self = &entry;
-    entry.picture.SetGrowthCheck(
-        [this, self](std::size_t bytes) { return AllowGrowth(*self, bytes); });
+    entry.picture.SwapPixels(picture);
     picture.Clear();
     entry.key = *key;
     entry.outcome = DecodeOutcome::Decoded;

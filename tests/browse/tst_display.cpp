@@ -2,6 +2,7 @@
 #include "browse/Browser.h"
 #include "browse/Resample.h"
 #include "core/ProgramContext.h"
+#include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -33,9 +34,8 @@ QList<QList<QRgb>> Fit(const QList<QList<QRgb>>& picture, int viewWidth, int vie
 }
 
 // A browser with a loaded picture and a view of its own.
-struct Viewing {
+struct Viewing : BrowsingFixture {
     Viewing(const QImage& picture, QSize view)
-        : context(base.Path(), base.Path(), prompts)
     {
         browser.Display().Resize(view);
         base.Write("p.bmp", Encode(picture, "bmp"));
@@ -43,13 +43,6 @@ struct Viewing {
     }
 
     QRgb Shown(int x, int y) const { return browser.Display().Image().pixel(x, y); }
-
-    Sandbox base;
-    FakeWindow window;
-    RecordingPrompts prompts;
-    ProgramContext context;
-    ProgramStores stores { context, window };
-    Browser browser { context, window };
 };
 
 } // namespace

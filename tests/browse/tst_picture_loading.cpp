@@ -3,6 +3,7 @@
 #include "browse/Browser.h"
 #include "browse/DibConversion.h"
 #include "core/ProgramContext.h"
+#include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -22,9 +23,8 @@ namespace {
 
 // A program whose base folder holds the real PNG plug-in (or a stand-in for it), with
 // pictures written into a folder of their own.
-struct Loading {
+struct Loading : BrowsingFixture {
     explicit Loading(const QByteArray& plugin = PluginBytes())
-        : context(base.Path(), base.Path(), prompts)
     {
         base.MakeFolder("dll");
         base.Write("dll/ifPNG.spi", plugin);
@@ -71,12 +71,6 @@ struct Loading {
         QCOMPARE(browser.Display().Image().pixel(70, 50), PictureView::Background());
     }
 
-    Sandbox base;
-    FakeWindow window;
-    RecordingPrompts prompts;
-    ProgramContext context;
-    ProgramStores stores { context, window };
-    Browser browser { context, window };
     MainWindowState& state = context.State;
 };
 
