@@ -7,6 +7,7 @@
 #include "MainWindowLayout.h"
 #include "ProgramStores.h"
 #include "QtFileWork.h"
+#include "StatusLine.h"
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
 #include "browse/OpenCommands.h"
@@ -141,24 +142,25 @@ MainWindow::~MainWindow()
 
 void MainWindow::BuildControls(QWidget* client)
 {
-    for (std::size_t i = 0; i < captions_.size(); ++i) {
-        auto* label = new QLabel(client);
-        if (i % 2 == 0) {
-            label->setAutoFillBackground(true);
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::Window, QColor(64, 64, 64));
-            label->setPalette(palette);
-        } else {
-            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            label->setStyleSheet(
-                QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
-        }
-        captions_[i] = label;
+    // The dark bars are only background; screen readers pass over them as fillers.
+    // The titles on them are labels, and name the panes they stand over.
+    for (std::size_t i = 0; i < captions_.size(); i += 2) {
+        auto* bar = new QWidget(client);
+        bar->setAutoFillBackground(true);
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, QColor(64, 64, 64));
+        bar->setPalette(palette);
+        captions_[i] = bar;
     }
-    captions_[1]->setText(QStringLiteral("ページ内フォルダ"));
-    captions_[3]->setText(QStringLiteral("機能"));
-    captions_[5]->setText(QStringLiteral("ページ一覧"));
-
+    const std::array<QString, 3> titles { QStringLiteral("ページ内フォルダ"),
+        QStringLiteral("機能"), QStringLiteral("ページ一覧") };
+    std::array<QLabel*, 3> titleLabels {};
+    for (std::size_t t = 0; t < titles.size(); ++t) {
+        auto* label = new QLabel(titles[t], client);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
+        captions_[2 * t + 1] = titleLabels[t] = label;
+    }
     folderList_ = new PaneList(client);
     comDelete_ = Button(QStringLiteral("画像削除"), client);
     comResize_ = Button(QStringLiteral("引き伸ばし"), client);
@@ -171,19 +173,12 @@ void MainWindow::BuildControls(QWidget* client)
     comDelPage_ = Button(QStringLiteral("削除"), client);
     display_ = new PictureViewWidget(browser_->Display(), client);
     display_->setAcceptDrops(true);
-    bar_ = new QLabel(client);
-    // The status line names files, and a file name is text even when it looks like markup.
-    bar_->setTextFormat(Qt::PlainText);
+    statusLine_ = new StatusLine(client);
+    statusLine_->setObjectName(QStringLiteral("Bar"));
+    bar_ = statusLine_->Text();
+    bar_->setObjectName(QStringLiteral("BarText"));
     bar_->setAcceptDrops(true);
-    bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet(QStringLiteral("color: rgb(255, 224, 192); background: black;"));
-    lastAction_ = new QLabel(client);
-    lastAction_->setObjectName(QStringLiteral("LastAction"));
-    lastAction_->setAccessibleName(QStringLiteral("最後の操作"));
-    lastAction_->setTextFormat(Qt::PlainText);
-    lastAction_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lastAction_->setStyleSheet(QStringLiteral("color: rgb(192, 255, 192); background: black;"));
-    lastAction_->hide();
+    lastAction_ = statusLine_->LastAction();
     lastActionTimer_ = new QTimer(this);
     lastActionTimer_->setSingleShot(true);
     constexpr int kLastActionShownMs = 4000;
@@ -192,12 +187,12 @@ void MainWindow::BuildControls(QWidget* client)
     folderList_->setObjectName(QStringLiteral("FolderList"));
     pages_->setObjectName(QStringLiteral("Pages"));
     display_->setObjectName(QStringLiteral("Display"));
-    bar_->setObjectName(QStringLiteral("Bar"));
     // What a screen reader calls them.
+    titleLabels[0]->setBuddy(folderList_);
+    titleLabels[2]->setBuddy(pages_);
     folderList_->setAccessibleName(QStringLiteral("ページ内フォルダ"));
     pages_->setAccessibleName(QStringLiteral("ページ一覧"));
     display_->setAccessibleName(QStringLiteral("画像"));
-    bar_->setAccessibleName(QStringLiteral("状態"));
     comLock_->setObjectName(QStringLiteral("comLock"));
     comChangeTrans_->setObjectName(QStringLiteral("comChangeTrans"));
     comDelete_->setObjectName(QStringLiteral("comDelete"));
@@ -207,7 +202,7 @@ void MainWindow::BuildControls(QWidget* client)
     comAddPage_->setObjectName(QStringLiteral("comAddPage"));
     comDelPage_->setObjectName(QStringLiteral("comDelPage"));
     // The caption bars are drawn after the lists so that they lie on top of them.
-    for (QLabel* caption : captions_)
+    for (QWidget* caption : captions_)
         caption->raise();
 }
 
@@ -367,11 +362,7 @@ void MainWindow::LayOut()
         comAddPage_->setGeometry(g.comAddPage);
         comDelPage_->setGeometry(g.comDelPage);
         display_->setGeometry(g.Display);
-        bar_->setGeometry(g.Bar);
-        // The last action sits at the bar's right end, over the status text's spare room.
-        QRect right = g.Bar;
-        right.setLeft(g.Bar.left() + g.Bar.width() / 2);
-        lastAction_->setGeometry(right);
+        statusLine_->setGeometry(g.Bar);
         fileWorkPanel_->setGeometry(g.Bar);
         const qreal ratio = display_->devicePixelRatioF();
         browser_->Display().Resize(g.Display.size() * ratio, ratio);
@@ -432,14 +423,20 @@ bool MainWindow::IsWindowNormal() const
 
 void MainWindow::UpdateStatus()
 {
-    bar_->setText(
+    statusLine_->SetText(
         ComposeStatusLine(context_->State, context_->Pages, context_->Slots, QLocale::system()));
     if (const auto title = StatusTitle(windowTitle(), context_->State.Images.SourceFolder))
         setWindowTitle(*title);
-    // The view tells a screen reader which picture it shows.
+    // The view tells a screen reader which picture it shows. Until a folder is open it
+    // says how to open one, in words and on screen.
     const ImageList& list = context_->State.Images;
-    display_->setAccessibleDescription(
-        list.CurrentIndex >= 1 ? list.ImageName(list.CurrentIndex) : QStringLiteral("画像なし"));
+    const QString hint = list.SourceFolder.isEmpty()
+        ? QStringLiteral("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
+        : QString();
+    display_->SetHint(hint);
+    display_->setAccessibleDescription(list.CurrentIndex >= 1 ? list.ImageName(list.CurrentIndex)
+            : hint.isEmpty()                                  ? QStringLiteral("画像なし")
+                                                              : QString(hint).replace(u'\n', u' '));
 }
 
 QString MainWindow::StatusText() const
@@ -540,9 +537,7 @@ void MainWindow::ShowLastAction(const QString& text)
         lastAction_->hide();
         return;
     }
-    lastAction_->setText(text + u' ');
-    lastAction_->show();
-    lastAction_->raise();
+    statusLine_->ShowLastAction(text + u' ');
     lastActionTimer_->start();
 }
 

@@ -12,6 +12,7 @@
 class QAction;
 class QLabel;
 class QTimer;
+class QWidget;
 class QMimeData;
 class QPushButton;
 
@@ -32,6 +33,7 @@ class SystemDriveTypes;
 class FileOperations;
 class FileWorkPanel;
 class HelpWindow;
+class StatusLine;
 class InputQueue;
 class QtFileWork;
 class SystemFileOperations;
@@ -134,7 +136,7 @@ private:
     std::unique_ptr<UndoCommand> undo_;
 
     QWidget* client_ = nullptr;
-    std::array<QLabel*, 6> captions_ {};
+    std::array<QWidget*, 6> captions_ {}; // the bars over the panes and their titles
     PaneList* folderList_ = nullptr;
     QPushButton* comDelete_ = nullptr;
     QPushButton* comResize_ = nullptr;
@@ -146,7 +148,8 @@ private:
     QPushButton* comAddPage_ = nullptr;
     QPushButton* comDelPage_ = nullptr;
     PictureViewWidget* display_ = nullptr;
-    QLabel* bar_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
+    QLabel* bar_ = nullptr; // the status line's text
     QLabel* lastAction_ = nullptr; // what the last operation did, for a few seconds
     QTimer* lastActionTimer_ = nullptr;
     QAction* undoAction_ = nullptr;

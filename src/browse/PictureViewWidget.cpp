@@ -24,6 +24,14 @@ QPointF PictureViewWidget::DevicePosition(const QMouseEvent* event) const
     return event->position() * devicePixelRatioF();
 }
 
+void PictureViewWidget::SetHint(const QString& hint)
+{
+    if (hint == hint_)
+        return;
+    hint_ = hint;
+    update();
+}
+
 void PictureViewWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -36,6 +44,9 @@ void PictureViewWidget::paintEvent(QPaintEvent* event)
         // A long file name wraps anywhere rather than running off the view.
         painter.drawText(
             rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWrapAnywhere, view_.Notice());
+    } else if (!hint_.isEmpty()) {
+        painter.setPen(QColor(0x90, 0x90, 0x90));
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, hint_);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     std::function<void(int buttons, int shift, QPointF position)> OnMouseMove;
     std::function<void(int button, int shift, QPointF position)> OnMouseRelease;
 
+    // A few words of guidance shown in the middle while no folder is open; empty text
+    // takes them down.
+    void SetHint(const QString& hint);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -31,6 +35,7 @@ private:
     QPointF DevicePosition(const QMouseEvent* event) const;
 
     const PictureView& view_;
+    QString hint_;
 };
 
 } // namespace vorn

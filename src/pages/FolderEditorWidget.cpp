@@ -1,6 +1,7 @@
 #include "FolderEditorWidget.h"
 
 #include "FolderEditor.h"
+#include "core/AccessKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -37,7 +38,8 @@ void ShowEnabled(QLineEdit* field, bool enabled)
 QLabel* Caption(const QString& text, QWidget* field, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setBuddy(field);
+    label->setBuddy(field); // the access key moves to the field
+    field->setAccessibleName(WithoutAccessKey(text));
     return label;
 }
 
@@ -53,37 +55,38 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     name_ = Field(QStringLiteral("inputFolderName"), this);
     path_ = Field(QStringLiteral("inputFolderPath"), this);
     path_->setMinimumWidth(260);
-    auto* browse = new QPushButton(QStringLiteral("参照"), this);
+    auto* browse = new QPushButton(QStringLiteral("参照(&B)"), this);
     browse->setObjectName(QStringLiteral("OpenFolder"));
     browse->setAutoDefault(false);
     // Each field is named by its label, for screen readers.
-    layout->addWidget(Caption(QStringLiteral("登録フォルダ名"), name_, this), 0, 0);
+    layout->addWidget(Caption(QStringLiteral("登録フォルダ名(&N)"), name_, this), 0, 0);
     layout->addWidget(name_, 0, 1, 1, 2);
-    layout->addWidget(Caption(QStringLiteral("フォルダパス"), path_, this), 1, 0);
+    layout->addWidget(Caption(QStringLiteral("フォルダパス(&P)"), path_, this), 1, 0);
     layout->addWidget(path_, 1, 1);
     layout->addWidget(browse, 1, 2);
 
     auto* numbering = new QGroupBox(QStringLiteral("連番転送設定"), this);
     auto* inner = new QGridLayout(numbering);
-    enableNum_ = new QCheckBox(QStringLiteral("このフォルダ専用の連番転送を使用する"), numbering);
+    enableNum_
+        = new QCheckBox(QStringLiteral("このフォルダ専用の連番転送を使用する(&U)"), numbering);
     enableNum_->setObjectName(QStringLiteral("inputEnableNum"));
     numName_ = Field(QStringLiteral("inputNumName"), numbering);
     nextNum_ = Field(QStringLiteral("inputNextNum"), numbering);
     inner->addWidget(enableNum_, 0, 0, 1, 2);
-    inner->addWidget(Caption(QStringLiteral("名前"), numName_, numbering), 1, 0);
+    inner->addWidget(Caption(QStringLiteral("名前(&A)"), numName_, numbering), 1, 0);
     inner->addWidget(numName_, 1, 1);
-    inner->addWidget(Caption(QStringLiteral("次転送番号"), nextNum_, numbering), 2, 0);
+    inner->addWidget(Caption(QStringLiteral("次転送番号(&X)"), nextNum_, numbering), 2, 0);
     inner->addWidget(nextNum_, 2, 1);
     layout->addWidget(numbering, 2, 0, 1, 3);
 
     auto* buttons = new QVBoxLayout;
-    auto* regist = new QPushButton(QStringLiteral("登録"), this);
+    auto* regist = new QPushButton(QStringLiteral("登録(&R)"), this);
     regist->setObjectName(QStringLiteral("Regist"));
     regist->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     cancel->setObjectName(QStringLiteral("RegistCancel"));
     cancel->setAutoDefault(false);
-    auto* clear = new QPushButton(QStringLiteral("登録解除"), this);
+    auto* clear = new QPushButton(QStringLiteral("登録解除(&D)"), this);
     clear->setObjectName(QStringLiteral("InfoClear"));
     clear->setAutoDefault(false);
     buttons->addWidget(regist);

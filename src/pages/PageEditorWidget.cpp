@@ -1,6 +1,7 @@
 #include "PageEditorWidget.h"
 
 #include "PageEditor.h"
+#include "core/AccessKeys.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,16 +16,17 @@ PageEditorWidget::PageEditorWidget(PageEditor& editor, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("ページ設定"));
     auto* layout = new QGridLayout(this);
-    auto* caption = new QLabel(QStringLiteral("ページ名"), this);
+    auto* caption = new QLabel(QStringLiteral("ページ名(&N)"), this);
     layout->addWidget(caption, 0, 0, 1, 2);
     auto* name = new QLineEdit(editor.inputPageName, this);
-    caption->setBuddy(name); // names the field for screen readers
+    caption->setBuddy(name);
+    name->setAccessibleName(WithoutAccessKey(caption->text())); // for screen readers
     name->setObjectName(QStringLiteral("inputPageName"));
     name->setMinimumWidth(240);
     layout->addWidget(name, 1, 0, 1, 2);
-    auto* regist = new QPushButton(QStringLiteral("登録"), this);
+    auto* regist = new QPushButton(QStringLiteral("登録(&R)"), this);
     regist->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     layout->addWidget(regist, 2, 0);
     layout->addWidget(cancel, 2, 1);
 

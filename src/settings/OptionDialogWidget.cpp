@@ -1,6 +1,7 @@
 #include "OptionDialogWidget.h"
 
 #include "OptionDialog.h"
+#include "core/AccessKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,12 +49,15 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     check_ = new QCheckBox(this);
     check_->setObjectName(QStringLiteral("Check1_0"));
 
-    auto* ok = new QPushButton(QStringLiteral("決定"), this);
+    tree_->setAccessibleName(QStringLiteral("設定項目"));
+    auto* ok = new QPushButton(QStringLiteral("決定(&O)"), this);
     ok->setObjectName(QStringLiteral("Command1_0"));
     ok->setGeometry(256, 240, 73, 25);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
     cancel->setObjectName(QStringLiteral("Command1_1"));
     cancel->setGeometry(336, 240, 73, 25);
+    ok_ = ok;
+    cancel_ = cancel;
 
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         Read();
@@ -89,8 +93,10 @@ void OptionDialogWidget::Read()
 void OptionDialogWidget::Show()
 {
     heading_->setText(dialog_.Heading);
-    for (QLabel* label : labels_)
+    for (QLabel* label : labels_) {
         label->hide();
+        label->setBuddy(nullptr);
+    }
     for (QComboBox* combo : combos_) {
         combo->hide();
         combo->clear();
@@ -128,6 +134,68 @@ void OptionDialogWidget::Show()
         widget->setGeometry(control.geometry);
         widget->show();
     }
+    LinkLabelsAndKeys();
+}
+
+namespace {
+
+// A label's caption with its access key, which goes before a closing "：".
+QString WithKey(const QString& caption, QChar key)
+{
+    const QString mark = QStringLiteral("(&%1)").arg(key);
+    if (caption.endsWith(u'：'))
+        return caption.left(caption.size() - 1) + mark + u'：';
+    return caption + mark;
+}
+
+} // namespace
+
+// Each field takes the label just before it as its name and its access key; Tab goes
+// from the page list through the fields in the order they stand, then to the buttons.
+void OptionDialogWidget::LinkLabelsAndKeys()
+{
+    // C and O belong to the buttons.
+    static constexpr std::u16string_view keys = u"ABDEFGHIJK";
+    std::size_t nextKey = 0;
+    QWidget* previous = tree_;
+    QLabel* label = nullptr;
+    for (const OptionPageControl& control : dialog_.Controls) {
+        QWidget* field = nullptr;
+        switch (control.kind) {
+        case OptionPageControl::Label: label = labels_[std::size_t(control.index)]; continue;
+        case OptionPageControl::Combo: field = combos_[std::size_t(control.index)]; break;
+        case OptionPageControl::Text: field = text_; break;
+        case OptionPageControl::Check: field = check_; break;
+        }
+        const QChar key = nextKey < keys.size() ? QChar(keys[nextKey++]) : QChar();
+        if (control.kind == OptionPageControl::Check) {
+            check_->setText(key.isNull() ? control.text : WithKey(control.text, key));
+        } else if (label != nullptr) {
+            const QString caption = label->text();
+            if (!key.isNull())
+                label->setText(WithKey(caption, key));
+            label->setBuddy(field);
+            // The key takes room: a label grows away from its field.
+            QRect room = label->geometry();
+            const int needed = label->sizeHint().width();
+            if (needed > room.width()) {
+                if ((label->alignment() & Qt::AlignRight) != 0)
+                    room.setLeft(room.right() + 1 - needed);
+                else
+                    room.setWidth(needed);
+                label->setGeometry(room);
+            }
+            QString name = caption;
+            if (name.endsWith(u'：'))
+                name.chop(1);
+            field->setAccessibleName(name);
+        }
+        label = nullptr;
+        setTabOrder(previous, field);
+        previous = field;
+    }
+    setTabOrder(previous, ok_);
+    setTabOrder(ok_, cancel_);
 }
 
 void OptionDialogWidget::reject()

@@ -26,6 +26,7 @@ public:
     void reject() override;
 
 private:
+    void LinkLabelsAndKeys();
     void Show();
     void Read();
 
@@ -36,6 +37,8 @@ private:
     std::array<QComboBox*, 3> combos_ {};
     QLineEdit* text_ = nullptr;
     QCheckBox* check_ = nullptr;
+    QWidget* ok_ = nullptr;
+    QWidget* cancel_ = nullptr;
 };
 
 } // namespace vorn

@@ -40,18 +40,18 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     Label(QStringLiteral("重複しないファイル名を設定してください。"), this, { 24, 16, 249, 17 });
     Label(QStringLiteral("重複状態のまま決定を押すと上書きします。"), this, { 24, 32, 249, 17 });
 
-    QGroupBox* name = Frame(QStringLiteral("ファイル名設定"), this, { 8, 64, 281, 73 });
+    QGroupBox* name = Frame(QStringLiteral("ファイル名設定(&F)"), this, { 8, 64, 281, 73 });
     inputFilename_ = new QLineEdit(name);
     inputFilename_->setAccessibleName(QStringLiteral("ファイル名"));
     inputFilename_->setGeometry(16, 24, 209, 18);
     labelExtension_ = Label({}, name, { 230, 26, 41, 17 });
-    useSeqNumber_ = new QCheckBox(QStringLiteral("連番を付加する"), name);
+    useSeqNumber_ = new QCheckBox(QStringLiteral("連番を付加する(&S)"), name);
     useSeqNumber_->setGeometry(24, 48, 209, 17);
 
-    auto* confirm = new QPushButton(QStringLiteral("決定"), this);
+    auto* confirm = new QPushButton(QStringLiteral("決定(&O)"), this);
     confirm->setGeometry(112, 144, 81, 25);
     confirm->setDefault(true); // Enter confirms
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     cancel->setGeometry(200, 144, 81, 25);
 
     QGroupBox* source = Frame(QStringLiteral("転送するファイルの情報"), this, { 296, 8, 185, 73 });

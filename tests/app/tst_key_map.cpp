@@ -12,6 +12,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -346,8 +347,12 @@ private Q_SLOTS:
         QVERIFY(!undo->isEnabled());
         QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         auto* lastAction = s.window->findChild<QLabel*>("LastAction");
-        QCOMPARE(lastAction->accessibleName(), QStringLiteral("最後の操作"));
-
+        // A screen reader finds both texts in a status bar. (That it hears each change
+        // needs a real accessibility bridge: the whole-program suite listens for it.)
+        QWidget* statusLine = lastAction->parentWidget();
+        QCOMPARE(QAccessible::queryAccessibleInterface(statusLine)->role(), QAccessible::StatusBar);
+        QCOMPARE(statusLine->accessibleName(), QStringLiteral("状態"));
+        QCOMPARE(s.window->findChild<QLabel*>("BarText")->parentWidget(), statusLine);
         s.Tap(Qt::Key_1);
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         QCOMPARE(lastAction->text().trimmed(), QStringLiteral("p1.jpg → one"));

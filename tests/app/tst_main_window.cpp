@@ -1,6 +1,7 @@
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
 #include "app/QtUserPrompts.h"
+#include "browse/PictureView.h"
 #include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -30,6 +31,16 @@ private Q_SLOTS:
         window.ShowAsPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.centralWidget()->size(), QSize(639, 509));
+        // Until a folder is open the view says how to open one, on screen and in words.
+        auto* view = window.findChild<QWidget*>("Display");
+        QCOMPARE(view->accessibleDescription(),
+            QStringLiteral("フォルダを開くか、ここにドロップしてください F1: キー一覧"));
+        const QImage shown = view->grab().toImage();
+        int lit = 0;
+        for (int y = shown.height() / 3; y < shown.height() * 2 / 3; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                lit += shown.pixel(x, y) != PictureView::Background() ? 1 : 0;
+        QVERIFY(lit > 100);
         QVERIFY(window.close());
         QVERIFY(base.Read("config/設定_オプション.ini").contains(",1\r\n"));
         QVERIFY(prompts.messages.isEmpty());
@@ -90,7 +101,7 @@ private Q_SLOTS:
         MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
         prompts.SetParent(&window);
         window.ShowAsPlaced();
-        auto* bar = window.findChild<QLabel*>("Bar");
+        auto* bar = window.findChild<QLabel*>("BarText");
         QVERIFY(bar->text().contains("1/1 " + name));
         QCOMPARE(bar->textFormat(), Qt::PlainText);
         // A screen reader tells the panes apart, and hears which picture is shown.

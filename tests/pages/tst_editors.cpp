@@ -5,6 +5,7 @@
 #include "pages/PageEditor.h"
 #include "pages/PageEditorWidget.h"
 #include "platform/Paths.h"
+#include "support/KeyboardReach.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -47,6 +48,33 @@ class EditorsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Both editors work without a mouse: Tab goes down the fields and then the buttons,
+    // and Alt with a caption's key reaches each field.
+    void theEditorsWorkFromTheKeyboard()
+    {
+        Editing e;
+        e.context.Options.owMemIndSeqNum = 1;
+        FolderEditor folders(e.context, e.stores.PageStore, e.stores.Settings);
+        folders.Form_Load();
+        FolderEditorWidget folderWindow(folders, nullptr);
+        folderWindow.show();
+        QVERIFY(QTest::qWaitForWindowActive(&folderWindow));
+        QCOMPARE(TabStops(folderWindow),
+            (QStringList { "登録フォルダ名", "フォルダパス", "参照(B)",
+                "このフォルダ専用の連番転送を使用する(U)", "名前", "次転送番号", "登録(R)",
+                "取消(C)", "登録解除(D)" }));
+        CheckAccessKeys(folderWindow, 9);
+        folderWindow.close();
+
+        PageEditor pages(e.context, e.stores.PageStore);
+        pages.Form_Load();
+        PageEditorWidget pageWindow(pages, nullptr);
+        pageWindow.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pageWindow));
+        QCOMPARE(TabStops(pageWindow), (QStringList { "ページ名", "登録(R)", "取消(C)" }));
+        CheckAccessKeys(pageWindow, 3);
+    }
+
     void thePageEditorStoresTheNameAsTyped()
     {
         Editing e;

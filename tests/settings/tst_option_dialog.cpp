@@ -2,6 +2,7 @@
 #include "core/ProgramContext.h"
 #include "settings/OptionDialog.h"
 #include "settings/OptionDialogWidget.h"
+#include "support/KeyboardReach.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -55,6 +56,33 @@ class OptionDialogTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // On every page Tab goes from the page list down the fields as they stand, then to
+    // the buttons; each field is named by its label and reached by Alt and its key.
+    void everyPageWorksFromTheKeyboard()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            const QStringList buttons { "決定(O)", "キャンセル(C)" };
+            QCOMPARE(TabStops(w),
+                QStringList({ "設定項目", "同名ファイルの処理", "接続文字", "0の桁数",
+                    "連番開始番号", "個別連番転送の最後の番号を記憶(F)" })
+                    + buttons);
+            CheckAccessKeys(w, 7);
+            for (QLabel* label : w.findChildren<QLabel*>())
+                QVERIFY2(!label->isVisible() || label->sizeHint().width() <= label->width(),
+                    qPrintable(label->text()));
+            Options::Page(w, 1);
+            QCOMPARE(
+                TabStops(w), QStringList({ "設定項目", "削除時の動作", "削除警告" }) + buttons);
+            CheckAccessKeys(w, 4);
+            Options::Page(w, 2);
+            QCOMPARE(TabStops(w), QStringList({ "設定項目", "カーソルキーの設定" }) + buttons);
+            CheckAccessKeys(w, 3);
+        });
+    }
+
     void pagesShowTheirControls()
     {
         Options o;

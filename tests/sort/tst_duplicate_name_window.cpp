@@ -1,5 +1,6 @@
 #include "sort/DuplicateNameDialog.h"
 #include "sort/DuplicateNameDialogWidget.h"
+#include "support/KeyboardReach.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -58,6 +59,33 @@ private Q_SLOTS:
         dialog.SetSeqenceParam(3, "_", 1);
         const QString chosen = dialog.GetFileName("img.jpg", box.Path(), dest);
         QCOMPARE(chosen, result.isEmpty() ? QString() : dest + result);
+    }
+    // Tab goes name, check box, 決定, 取消; Alt+F reaches the name from anywhere.
+    void theWindowWorksFromTheKeyboard()
+    {
+        Sandbox box;
+        const QString dest = box.MakeFolder("dest");
+        box.Write("dest/img.jpg", "old");
+        struct Prompts final : RecordingPrompts {
+            void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
+            {
+                DuplicateNameDialogWidget window(dialog, nullptr);
+                QTimer::singleShot(0, &window, [&] {
+                    if (!QTest::qWaitForWindowActive(&window))
+                        return window.reject();
+                    stops = TabStops(window);
+                    CheckAccessKeys(window, 4);
+                    window.reject();
+                });
+                window.exec();
+            }
+            QStringList stops;
+        } prompts;
+
+        DuplicateNameDialog dialog(prompts);
+        dialog.GetFileName("img.jpg", box.Path(), dest);
+        QCOMPARE(prompts.stops,
+            (QStringList { "ファイル名", "連番を付加する(S)", "決定(O)", "取消(C)" }));
     }
     // Enter on a refused name leaves the window open with the user told why.
     void aRefusedNameKeepsTheWindowOpen()
