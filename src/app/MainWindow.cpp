@@ -54,15 +54,6 @@ namespace {
 // The client area the window opens with on a first start.
 constexpr QSize kDesignedClientSize(639, 509);
 
-bool IsOnSomeScreen(const QRect& rect)
-{
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(rect))
-            return true;
-    }
-    return false;
-}
-
 QPushButton* Button(const QString& caption, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
@@ -87,6 +78,7 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     files_ = std::make_unique<PictureForgettingFiles>(
         seams.Files != nullptr ? *seams.Files : *systemFiles_, browser_->Pipeline());
     client_ = new QWidget(this);
+    client_->setMinimumSize(MinimumClientSize());
     input_ = new InputQueue(this);
     fileWorkPanel_ = new FileWorkPanel(client_);
     fileWork_ = std::make_unique<QtFileWork>(*input_, *fileWorkPanel_);
@@ -401,13 +393,12 @@ void MainWindow::ApplyPlacement(const WindowPlacement& placement)
         placement.Bottom - placement.Top);
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    // A window remembered on a monitor that is no longer attached comes back on the
-    // primary screen, at its remembered size.
-    if (!IsOnSomeScreen(rect)) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            rect.moveTopLeft(screen->availableGeometry().topLeft());
-    }
-    setGeometry(rect);
+    // A window remembered on a monitor that is no longer attached, or pushed off the
+    // edge, comes back onto the nearest screen.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    setGeometry(PlaceOnScreens(rect, screens));
 }
 
 void MainWindow::RefreshView()

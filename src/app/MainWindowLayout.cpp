@@ -15,6 +15,10 @@ constexpr QSize kSmallButton(57, 17);
 constexpr int kStatusHeight = 17;
 constexpr int kLeft = 4;
 constexpr int kMinimumPagesHeight = 30;
+constexpr int kMinimumViewWidth = 160;
+// How much of a window must lie on a screen for it to stay where it was: enough to
+// grab its title bar.
+constexpr QSize kGrabbable(100, 40);
 
 QRect At(int left, int top, QSize size)
 {
@@ -65,6 +69,41 @@ MainWindowGeometry LayOutMainWindow(QSize client)
         displayLeft, 0, std::max(0, w - displayLeft - 4), std::max(0, h - 4 - kStatusHeight));
     g.Bar = QRect(kLeft, h - 20, w - 9, kStatusHeight);
     return g;
+}
+
+QSize MinimumClientSize()
+{
+    // The page list's top and its least height fix the height; the layout itself says
+    // where the page list starts.
+    const MainWindowGeometry g = LayOutMainWindow(QSize(0, 0));
+    const int height
+        = g.Pages.top() + kMinimumPagesHeight + 2 * kSmallButton.height() + kStatusHeight + 10;
+    return { g.Display.left() + kMinimumViewWidth + 4, height };
+}
+
+QRect PlaceOnScreens(QRect remembered, const QList<QRect>& screens)
+{
+    if (screens.isEmpty())
+        return remembered;
+    const QSize needed = kGrabbable.boundedTo(remembered.size());
+    for (const QRect& screen : screens) {
+        const QRect shown = screen.intersected(remembered);
+        if (shown.width() >= needed.width() && shown.height() >= needed.height())
+            return remembered;
+    }
+    const QPoint centre = remembered.center();
+    auto distance = [&centre](const QRect& screen) {
+        const int dx = std::max({ screen.left() - centre.x(), 0, centre.x() - screen.right() });
+        const int dy = std::max({ screen.top() - centre.y(), 0, centre.y() - screen.bottom() });
+        return qint64(dx) * dx + qint64(dy) * dy;
+    };
+    const QRect nearest = *std::min_element(screens.begin(), screens.end(),
+        [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
+    QRect placed(remembered.topLeft(), remembered.size().boundedTo(nearest.size()));
+    placed.moveLeft(
+        std::clamp(placed.left(), nearest.left(), nearest.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), nearest.top(), nearest.bottom() + 1 - placed.height()));
+    return placed;
 }
 
 } // namespace vorn

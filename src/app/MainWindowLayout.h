@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -31,5 +32,14 @@ struct MainWindowGeometry {
 // column is not refused: the page list keeps 30 pixels and what is below it may run
 // past the edge; the view never gets a negative size.
 MainWindowGeometry LayOutMainWindow(QSize client);
+
+// The smallest client area at which no control covers another: the page list at its
+// least height with its buttons above the status line, and a view beside the column.
+QSize MinimumClientSize();
+
+// Where a remembered window rectangle goes on the screens there are now (their
+// available areas): where it was, while a good part of it is on one of them; else onto
+// the nearest, at its size or as much of it as fits.
+QRect PlaceOnScreens(QRect remembered, const QList<QRect>& screens);
 
 } // namespace vorn

@@ -270,7 +270,10 @@ void Browser::DrawPicture(int mode)
                 *fitted);
         }
     } else if (!view.isNull()) {
+        // The pan and the picture are in device pixels: at actual size one pixel of
+        // the picture is one pixel of the screen, whatever the screen's scale.
         QPainter painter(&view);
+        painter.scale(1 / view.devicePixelRatio(), 1 / view.devicePixelRatio());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(state.PanX, state.PanY, picture1_.Image());
     }

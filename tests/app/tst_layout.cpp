@@ -44,6 +44,47 @@ private Q_SLOTS:
         const MainWindowGeometry tiny = LayOutMainWindow(QSize(100, 10));
         QCOMPARE(tiny.Display.size(), QSize(0, 0));
     }
+
+    // At the least size the window allows, the status line and the view keep clear of
+    // the left column and its buttons (which only overlap their neighbours by a pixel).
+    void theMinimumSizeOverlapsNothing()
+    {
+        const QSize least = MinimumClientSize();
+        const MainWindowGeometry g = LayOutMainWindow(least);
+        QCOMPARE(g.Pages.height(), 30);
+        QVERIFY(g.Display.width() >= 160);
+        for (const QRect& control :
+            { g.FolderList, g.comChangeTrans, g.comLock, g.Pages, g.comAddPage, g.comDelPage }) {
+            QVERIFY(!control.intersects(g.Bar));
+            QVERIFY(!control.intersects(g.Display));
+        }
+        QVERIFY(!g.Display.intersects(g.Bar));
+    }
+
+    void aRememberedPlacementLandsOnAScreen_data()
+    {
+        QTest::addColumn<QRect>("remembered");
+        QTest::addColumn<QRect>("placed");
+        // Two screens side by side, the right one lower and smaller.
+        QTest::newRow("on the left screen")
+            << QRect(100, 100, 600, 400) << QRect(100, 100, 600, 400);
+        QTest::newRow("across both") << QRect(1700, 300, 600, 400) << QRect(1700, 300, 600, 400);
+        QTest::newRow("only a sliver on screen")
+            << QRect(-590, 100, 600, 400) << QRect(0, 100, 600, 400);
+        QTest::newRow("far right, nearest the right screen")
+            << QRect(9000, 500, 600, 400) << QRect(3040, 500, 600, 400);
+        QTest::newRow("above the right screen")
+            << QRect(2500, -2000, 600, 400) << QRect(2500, 200, 600, 400);
+        QTest::newRow("larger than the screen it lands on")
+            << QRect(5000, 5000, 2000, 1500) << QRect(1920, 200, 1720, 1000);
+    }
+    void aRememberedPlacementLandsOnAScreen()
+    {
+        QFETCH(QRect, remembered);
+        QFETCH(QRect, placed);
+        const QList<QRect> screens { QRect(0, 0, 1920, 1080), QRect(1920, 200, 1720, 1000) };
+        QCOMPARE(PlaceOnScreens(remembered, screens), placed);
+    }
 };
 
 QTEST_GUILESS_MAIN(LayoutTest)

@@ -1,5 +1,6 @@
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowLayout.h"
 #include "app/QtUserPrompts.h"
 #include "browse/PictureView.h"
 #include "core/ProgramContext.h"
@@ -41,6 +42,9 @@ private Q_SLOTS:
             for (int x = 0; x < shown.width(); ++x)
                 lit += shown.pixel(x, y) != PictureView::Background() ? 1 : 0;
         QVERIFY(lit > 100);
+        // The window cannot be made so small that the status line covers the lists.
+        window.resize(200, 120);
+        QTRY_COMPARE(window.centralWidget()->size(), MinimumClientSize());
         QVERIFY(window.close());
         QVERIFY(base.Read("config/設定_オプション.ini").contains(",1\r\n"));
         QVERIFY(prompts.messages.isEmpty());

@@ -1,0 +1,95 @@
+#define QTEST_QPA_MOUSE_HANDLING
+#include "app/Lifecycle.h"
+#include "app/MainWindow.h"
+#include "core/ProgramContext.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// Every pixel tells where it came from: red and green the low bits of x and y, blue
+// their high bits.
+QImage Surveyed(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x & 255, y & 255, (x >> 8) | ((y >> 8) << 4)));
+    return image;
+}
+
+QPoint Origin(QRgb pixel)
+{
+    return { qRed(pixel) | ((qBlue(pixel) & 15) << 8), qGreen(pixel) | ((qBlue(pixel) >> 4) << 8) };
+}
+
+} // namespace
+
+// On a screen scaled by two, actual size is one picture pixel to one device pixel, the
+// keys reach the picture's far edge, and a drag moves the picture with the pointer.
+class HighDensityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void actualSizeIsPixelForPixel()
+    {
+        QCOMPARE(qApp->devicePixelRatio(), 2.0);
+        Sandbox base;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base.Path() + "data"));
+        const QString source = base.MakeFolder("src");
+        const QSize size(2000, 1500);
+        base.Write("src/big.bmp", Encode(Surveyed(size.width(), size.height()), "bmp"));
+        RecordingPrompts prompts;
+        MainWindow window(base.Path(), { { source }, base.Path() }, prompts);
+        window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* display = window.findChild<QWidget*>("Display");
+        ProgramContext& c = window.Context();
+        QVERIFY(!c.Options.CurrentFullMode);
+        c.Options.CursorKeyMode = 0; // the arrows slide
+
+        auto shown = [&] { return display->grab().toImage(); };
+        QImage view = shown();
+        QCOMPARE(view.size(), display->size() * 2);
+        QCOMPARE(Origin(view.pixel(0, 0)), QPoint(0, 0));
+        QCOMPARE(Origin(view.pixel(7, 5)), QPoint(7, 5));
+
+        // Held Shift+Right and Shift+Down run the view to the far corner.
+        QWidget* keys = window.findChild<QWidget*>("Pages");
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(keys, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+        }
+        view = shown();
+        QCOMPARE(Origin(view.pixel(view.width() - 1, view.height() - 1)),
+            QPoint(size.width() - 1, size.height() - 1));
+
+        // A drag of 40 points to the right moves the picture 40 points: 80 pixels.
+        const QPoint from(100, 100);
+        const QPoint farCorner = Origin(view.pixel(200, 200));
+        QTest::mousePress(display, Qt::LeftButton, {}, from);
+        for (int dx = 10; dx <= 40; dx += 10)
+            QTest::mouseMove(display, from + QPoint(dx, 0));
+        QTest::mouseRelease(display, Qt::LeftButton, {}, from + QPoint(40, 0));
+        view = shown();
+        QCOMPARE(Origin(view.pixel(200, 200)), farCorner - QPoint(80, 0));
+        QCOMPARE(c.State.Images.CurrentIndex, 1); // a drag, not a click
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    HighDensityTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_high_density.moc"
