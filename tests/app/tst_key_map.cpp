@@ -548,9 +548,11 @@ private Q_SLOTS:
     void theWindowAtASmallSize()
     {
         Sorter s;
-        s.window->centralWidget()->resize(300, 200);
-        QCOMPARE(s.display->geometry(), QRect(153, 0, 143, 179));
-        QCOMPARE(s.window->findChild<QWidget*>("Bar")->geometry(), QRect(4, 180, 291, 17));
+        // Asked for less, the window keeps its least size, where nothing overlaps.
+        s.window->resize(300, 200);
+        QTRY_COMPARE(s.window->centralWidget()->size(), QSize(317, 359));
+        QCOMPARE(s.display->geometry(), QRect(153, 0, 160, 338));
+        QCOMPARE(s.window->findChild<QWidget*>("Bar")->geometry(), QRect(4, 339, 308, 17));
         QCOMPARE(s.pages->height(), 30);
     }
 
