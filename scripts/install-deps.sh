@@ -18,6 +18,8 @@ packages=(
   libxtst-dev libxdamage-dev     # the step benchmark: keys through XTEST, repaints through DAMAGE
   libgif-dev                     # the step benchmark's GIF pictures
   desktop-file-utils appstream   # validating the desktop entry and the AppStream data
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0  # the whole-program suite reads the
+  imagemagick                    # windows through AT-SPI, and takes screenshots
 )
 
 missing=()

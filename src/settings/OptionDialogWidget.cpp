@@ -52,10 +52,10 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     tree_->setAccessibleName(QStringLiteral("設定項目"));
     auto* ok = new QPushButton(QStringLiteral("決定(&O)"), this);
     ok->setObjectName(QStringLiteral("Command1_0"));
-    ok->setGeometry(256, 240, 73, 25);
+    ok->setGeometry(224, 240, 89, 25); // room for the access keys
     auto* cancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
     cancel->setObjectName(QStringLiteral("Command1_1"));
-    cancel->setGeometry(336, 240, 73, 25);
+    cancel->setGeometry(320, 240, 89, 25);
     ok_ = ok;
     cancel_ = cancel;
 

@@ -70,9 +70,12 @@ private Q_SLOTS:
                     "連番開始番号", "個別連番転送の最後の番号を記憶(F)" })
                     + buttons);
             CheckAccessKeys(w, 7);
+            // Captions with their keys are not cut off.
             for (QLabel* label : w.findChildren<QLabel*>())
                 QVERIFY2(!label->isVisible() || label->sizeHint().width() <= label->width(),
                     qPrintable(label->text()));
+            for (QPushButton* button : w.findChildren<QPushButton*>())
+                QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
             Options::Page(w, 1);
             QCOMPARE(
                 TabStops(w), QStringList({ "設定項目", "削除時の動作", "削除警告" }) + buttons);
