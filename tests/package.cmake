@@ -1,0 +1,44 @@
+cmake_minimum_required(VERSION 3.25)
+# Builds the Debian package from the build folder, as `cpack -G DEB` does, and looks
+# inside as apt would: its name and version, the libraries dpkg-shlibdeps found, the
+# files under /usr, and the program in it answering --version. Skips (exit 77) where
+# dpkg-deb is not installed.
+find_program(DPKG_DEB dpkg-deb)
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT DPKG_DEB OR NOT DPKG_SHLIBDEPS)
+  message(STATUS "skipped: dpkg-deb or dpkg-shlibdeps is not installed")
+  cmake_language(EXIT 77)
+endif()
+set(out "${BINARY_DIR}/package-test")
+file(REMOVE_RECURSE "${out}")
+execute_process(COMMAND "${CPACK}" -G DEB -B "${out}" --config "${BINARY_DIR}/CPackConfig.cmake"
+  RESULT_VARIABLE packed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+file(GLOB debs "${out}/vorn_${VERSION}_*.deb")
+if(NOT packed EQUAL 0 OR NOT debs)
+  message(FATAL_ERROR "cpack made no vorn_${VERSION}_<arch>.deb:\n${log}")
+endif()
+list(GET debs 0 deb)
+
+execute_process(COMMAND "${DPKG_DEB}" -f "${deb}" Depends OUTPUT_VARIABLE depends)
+foreach(needed IN ITEMS libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libpng16-16
+    qt6-qpa-plugins qt6-translations-l10n)
+  if(NOT depends MATCHES "${needed}")
+    message(FATAL_ERROR "the package does not depend on ${needed}: ${depends}")
+  endif()
+endforeach()
+execute_process(COMMAND "${DPKG_DEB}" -c "${deb}" OUTPUT_VARIABLE contents)
+foreach(path IN ITEMS ./usr/bin/vorn ./usr/lib/vorn/vorn ./usr/lib/vorn/dll/ifPNG.spi
+    ./usr/share/applications/app.vorn.vorn.desktop ./usr/share/man/man1/vorn.1)
+  string(REPLACE "." "\\." pattern "${path}")
+  if(NOT contents MATCHES " ${pattern}( |\n)")
+    message(FATAL_ERROR "the package lacks ${path}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${DPKG_DEB}" -x "${deb}" "${out}/root" RESULT_VARIABLE unpacked)
+execute_process(COMMAND "${out}/root/usr/bin/vorn" --version
+  OUTPUT_VARIABLE version RESULT_VARIABLE ran)
+if(NOT unpacked EQUAL 0 OR NOT ran EQUAL 0 OR NOT version STREQUAL "vorn ${VERSION}\n")
+  message(FATAL_ERROR "the packaged vorn --version said '${version}' (${ran})")
+endif()
+file(REMOVE_RECURSE "${out}")
