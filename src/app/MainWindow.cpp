@@ -425,9 +425,11 @@ void MainWindow::UpdateStatus()
         ? QStringLiteral("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
         : QString();
     display_->SetHint(hint);
-    display_->setAccessibleDescription(list.CurrentIndex >= 1 ? list.ImageName(list.CurrentIndex)
-            : hint.isEmpty()                                  ? QStringLiteral("画像なし")
-                                                              : QString(hint).replace(u'\n', u' '));
+    QString description = list.CurrentIndex >= 1 ? list.ImageName(list.CurrentIndex)
+                                                 : QString(hint).replace(u'\n', u' ');
+    if (description.isEmpty())
+        description = QStringLiteral("画像なし");
+    display_->setAccessibleDescription(description);
 }
 
 QString MainWindow::StatusText() const
