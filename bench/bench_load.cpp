@@ -75,7 +75,7 @@ void ListFolderOf50000(benchmark::State& state)
     vorn::ImageList list;
     for (auto _ : state) {
         list.SourceFolder = folder;
-        vorn::ListImages(list, true);
+        vorn::ListImages(list, vorn::PictureFormats({ QStringLiteral(".png") }));
         if (list.ImageCount() != kPictures)
             state.SkipWithError("the folder did not list every picture");
     }

@@ -14,10 +14,10 @@
 #include "XDriver.h"
 #include "app/ProgramStores.h"
 #include "browse/BackBuffer.h"
+#include "browse/ImagePlugins.h"
 #include "browse/PictureDecoder.h"
 #include "browse/PicturePipeline.h"
 #include "browse/PictureView.h"
-#include "browse/PngPlugin.h"
 #include "browse/Resample.h"
 #include "core/OptionSettings.h"
 #include "core/ProgramContext.h"
@@ -77,8 +77,9 @@ std::map<QString, double> gFloorOfFile; // corpus name to its floor, for the las
 std::map<QString, std::vector<double>> MeasureFloor(
     const StepCorpus& corpus, const QString& pluginPath)
 {
-    vorn::PngPlugin png(pluginPath);
-    vorn::PictureDecoder decoder(png);
+    vorn::ImagePlugins plugins;
+    plugins.Add(pluginPath, { QStringLiteral(".png") });
+    vorn::PictureDecoder decoder(plugins);
     vorn::BackBuffer buffer;
     QImage view(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
     std::map<QString, std::vector<double>> byKind;
@@ -90,7 +91,7 @@ std::map<QString, std::vector<double>> MeasureFloor(
             warm.readAll();
         QElapsedTimer timer;
         timer.start();
-        if (decoder.Decode(path, true, buffer) != vorn::DecodeOutcome::Decoded) {
+        if (decoder.Decode(path, buffer) != vorn::DecodeOutcome::Decoded) {
             std::fprintf(stderr, "the floor could not decode %s\n", qPrintable(name));
             continue;
         }

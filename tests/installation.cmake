@@ -10,7 +10,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BINARY_DIR}" --prefix "${p
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(path IN ITEMS bin/vorn lib/vorn/vorn lib/vorn/dll/ifPNG.spi
+foreach(path IN ITEMS bin/vorn lib/vorn/vorn lib/vorn/vorn-plugin-check lib/vorn/dll/ifPNG.spi
     share/applications/app.vorn.vorn.desktop share/icons/hicolor/scalable/apps/app.vorn.vorn.svg
     share/icons/hicolor/48x48/apps/app.vorn.vorn.png share/icons/hicolor/256x256/apps/app.vorn.vorn.png
     share/metainfo/app.vorn.vorn.metainfo.xml share/man/man1/vorn.1)

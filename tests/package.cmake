@@ -27,7 +27,7 @@ foreach(needed IN ITEMS libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo li
   endif()
 endforeach()
 execute_process(COMMAND "${DPKG_DEB}" -c "${deb}" OUTPUT_VARIABLE contents)
-foreach(path IN ITEMS ./usr/bin/vorn ./usr/lib/vorn/vorn ./usr/lib/vorn/dll/ifPNG.spi
+foreach(path IN ITEMS ./usr/bin/vorn ./usr/lib/vorn/vorn ./usr/lib/vorn/vorn-plugin-check ./usr/lib/vorn/dll/ifPNG.spi
     ./usr/share/applications/app.vorn.vorn.desktop ./usr/share/man/man1/vorn.1)
   string(REPLACE "." "\\." pattern "${path}")
   if(NOT contents MATCHES " ${pattern}( |\n)")

@@ -3,7 +3,7 @@
 // Transparent pixels are composited over a neutral grey, so what a transparent area
 // hides never shows. A file it cannot read gets an error result, never a crash.
 
-#include "browse/ImagePluginAbi.h"
+#include "common/PluginInfo.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -165,9 +165,21 @@ std::int32_t Decode(Decoding& d, const char* path, long offset, SpiProgressCallb
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) std::int32_t GetPicture(const char* input,
-    std::int32_t offset, std::uint32_t flags, LocalHandle* info, LocalHandle* pixels,
-    SpiProgressCallback progress, std::int32_t data)
+VORN_PLUGIN_EXPORT std::int32_t GetPluginInfo(
+    std::int32_t number, char* buffer, std::int32_t length)
+{
+    return AnswerPluginInfo(number, buffer, length, "PNG (libpng)", { "*.png", "PNG" });
+}
+
+// A PNG is known by its signature, whatever its name says.
+VORN_PLUGIN_EXPORT std::int32_t IsSupported(const char* /*name*/, const void* head)
+{
+    return head != nullptr && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 ? 1 : 0;
+}
+
+VORN_PLUGIN_EXPORT std::int32_t GetPicture(const char* input, std::int32_t offset,
+    std::uint32_t flags, LocalHandle* info, LocalHandle* pixels, SpiProgressCallback progress,
+    std::int32_t data)
 {
     if (input == nullptr || info == nullptr || pixels == nullptr || offset < 0)
         return SpiInternalError;

@@ -40,6 +40,9 @@ QString Lifecycle::GetCommandLinePath(const LaunchArguments& launch)
 void Lifecycle::Form_Load(const LaunchArguments& launch)
 {
     const QString startPath = GetCommandLinePath(launch);
+    // Every plug-in is tried once, before the start folder is listed with the names
+    // they read.
+    const QStringList pluginProblems = browser_.LoadPlugins();
     StartListing(startPath);
     QDir::setCurrent(context_.BaseFolder);
 
@@ -58,6 +61,12 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
         listing_.reset();
     view_.UpdateStatus();
     view_.FillPanes();
+    // Those that failed are named in one message.
+    if (!pluginProblems.isEmpty())
+        context_.Prompts.ShowMessage(
+            QStringLiteral("次のプラグインは読み込めなかったため、使用しません。\n\n")
+                + pluginProblems.join(u'\n'),
+            UserPrompts::DefaultTitle());
 }
 
 void Lifecycle::Form_Unload()
@@ -72,8 +81,6 @@ void Lifecycle::InitWindowState()
     state.CopiedSlot = 0;
     state.TransferLock = false;
     state.PictureLoaded = false;
-
-    context_.PngPluginPresent = PathExists(context_.BaseFolder + QStringLiteral("dll/ifPNG.spi"));
 
     // Creating the folder may fail (nothing to be done about a read-only disk); the
     // first save then says so.
@@ -113,8 +120,7 @@ void Lifecycle::StartListing(const QString& startPath)
         folder = startPath;
     else
         return;
-    const bool png = PathExists(context_.BaseFolder + QStringLiteral("dll/ifPNG.spi"));
-    listing_ = std::make_unique<BackgroundListing>(folder, png, lister_);
+    listing_ = std::make_unique<BackgroundListing>(folder, context_.Formats, lister_);
 }
 
 void Lifecycle::FinishOpening()

@@ -17,8 +17,7 @@ namespace vorn {
 Browser::Browser(ProgramContext& context, MainWindowView& window)
     : context_(context)
     , window_(window)
-    , png_(context.BaseFolder + QStringLiteral("dll/ifPNG.spi"))
-    , pipeline_(png_)
+    , pipeline_(plugins_)
 {
     QObject::connect(&pipeline_, &PicturePipeline::PictureDecoded, &pipeline_,
         [this](const QString& path) { OnPictureDecoded(path); });
@@ -33,7 +32,7 @@ void Browser::ListImages()
         listed_.reset();
         return;
     }
-    vorn::ListImages(list, context_.PngPluginPresent);
+    vorn::ListImages(list, context_.Formats);
 }
 
 void Browser::ClearPicture()
@@ -70,7 +69,7 @@ void Browser::OpenSourceFolder(const QString& folder)
 
 void Browser::OpenImageFile(const QString& path)
 {
-    if (!IsImageFile(QFileInfo(path).fileName(), context_.PngPluginPresent))
+    if (!IsImageFile(QFileInfo(path).fileName(), context_.Formats))
         return;
     const QString picture = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     ImageList& list = context_.State.Images;
@@ -133,7 +132,6 @@ bool Browser::PrepareLoad(const QString& path)
     MainWindowState& state = context_.State;
     state.PanX = 0;
     state.PanY = 0;
-    pipeline_.SetPngPluginPresent(context_.PngPluginPresent);
     return true;
 }
 
@@ -238,9 +236,19 @@ void Browser::DecodeAhead()
     pipeline_.Want(wanted);
 }
 
-int Browser::LoadPng(const QString& path)
+QStringList Browser::LoadPlugins(const QString& checker)
 {
-    const int result = png_.LoadPng(path, picture1_);
+    plugins_.LoadFolder(context_.BaseFolder + QStringLiteral("dll/"),
+        checker.isEmpty() ? context_.BaseFolder + QStringLiteral("vorn-plugin-check") : checker);
+    context_.Formats = plugins_.Formats();
+    return plugins_.Problems();
+}
+
+int Browser::LoadPicture(const QString& path)
+{
+    constexpr int kNoPlugin = -100;
+    ImagePlugin* plugin = plugins_.For(path);
+    const int result = plugin != nullptr ? plugin->LoadPicture(path, picture1_) : kNoPlugin;
     if (result != 0)
         ClearPicture();
     return result;

@@ -2,9 +2,9 @@
 
 #include "BackBuffer.h"
 #include "FolderListing.h"
+#include "ImagePlugins.h"
 #include "PicturePipeline.h"
 #include "PictureView.h"
-#include "PngPlugin.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,8 +63,14 @@ public:
 
     PicturePipeline& Pipeline() { return pipeline_; }
 
-    // Decodes a PNG through the plug-in; 0 on success.
-    int LoadPng(const QString& path);
+    // Tries and loads the plug-ins of the program's dll/ folder (see ImagePlugins),
+    // and makes the names they read pictures. Returns a line per plug-in left out.
+    // `checker` is the helper that tries them, beside the program unless named.
+    QStringList LoadPlugins(const QString& checker = {});
+    const ImagePlugins& Plugins() const { return plugins_; }
+
+    // Decodes a picture through the plug-in that reads it; 0 on success.
+    int LoadPicture(const QString& path);
 
     // Draws the back buffer into the view: fitted or at actual size, as the display
     // mode says. Mode 0 clears the view first. While the current picture is one that
@@ -92,7 +98,7 @@ private:
     MainWindowView& window_;
     BackBuffer picture1_;
     PictureView display_;
-    PngPlugin png_;
+    ImagePlugins plugins_;
     PicturePipeline pipeline_;
     // The notice for the current picture when it could not be decoded, or empty text.
     QString unshowable_;

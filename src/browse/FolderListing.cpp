@@ -17,32 +17,12 @@
 
 namespace vorn {
 
-bool IsImageFile(const QString& name, bool pngPluginPresent)
+bool IsImageFile(const QString& name, const PictureFormats& formats)
 {
-    const QString ending = name.right(4).toLower();
-    return ending == u".bmp" || ending == u".jpg" || ending == u".gif"
-        || (pngPluginPresent && ending == u".png");
+    return formats.Matches(name);
 }
 
 namespace {
-
-// The name test on the bytes readdir gives, for the usual name whose last four bytes
-// are ASCII; any other name is decoded and tested as text, so both agree exactly.
-bool IsImageName(const char* name, std::size_t length, bool pngPluginPresent)
-{
-    if (length < 4)
-        return false;
-    const char* ending = name + length - 4;
-    const bool ascii = std::all_of(
-        ending, ending + 4, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return IsImageFile(QFile::decodeName(name), pngPluginPresent);
-    char lower[4];
-    for (int i = 0; i < 4; ++i)
-        lower[i] = char(std::tolower(static_cast<unsigned char>(ending[i])));
-    auto is = [&](const char* wanted) { return std::memcmp(lower, wanted, 4) == 0; };
-    return is(".bmp") || is(".jpg") || is(".gif") || (pngPluginPresent && is(".png"));
-}
 
 // Regular files only, through links: opening a pipe or a device named like a picture
 // would hang the program until something wrote to it. Most file systems say what an
@@ -130,13 +110,13 @@ QStringList SortedNames(std::vector<std::string>& raw)
 
 } // namespace
 
-void ListImages(ImageList& list, bool pngPluginPresent)
+void ListImages(ImageList& list, const PictureFormats& formats)
 {
     list.SourceFolder = WithTrailingSlash(list.SourceFolder);
-    list.ImageNames = ListImageNames(list.SourceFolder, pngPluginPresent);
+    list.ImageNames = ListImageNames(list.SourceFolder, formats);
 }
 
-QStringList ListImageNames(const QString& folderPath, bool pngPluginPresent)
+QStringList ListImageNames(const QString& folderPath, const PictureFormats& formats)
 {
     std::vector<std::string> raw;
     // One pass of readdir, hidden files included.
@@ -144,7 +124,7 @@ QStringList ListImageNames(const QString& folderPath, bool pngPluginPresent)
         const int fd = ::dirfd(folder);
         while (const dirent* entry = ::readdir(folder)) {
             const std::size_t length = std::strlen(entry->d_name);
-            if (IsImageName(entry->d_name, length, pngPluginPresent) && IsRegularFile(fd, *entry))
+            if (formats.MatchesBytes(entry->d_name, length) && IsRegularFile(fd, *entry))
                 raw.emplace_back(entry->d_name, length);
         }
         ::closedir(folder);
@@ -152,11 +132,12 @@ QStringList ListImageNames(const QString& folderPath, bool pngPluginPresent)
     return SortedNames(raw);
 }
 
-BackgroundListing::BackgroundListing(const QString& folder, bool pngPluginPresent, Lister lister)
+BackgroundListing::BackgroundListing(
+    const QString& folder, const PictureFormats& formats, Lister lister)
     : folder_(WithTrailingSlash(folder))
 {
-    thread_ = std::jthread([this, pngPluginPresent, lister = std::move(lister)] {
-        QStringList names = lister(folder_, pngPluginPresent);
+    thread_ = std::jthread([this, formats, lister = std::move(lister)] {
+        QStringList names = lister(folder_, formats);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             names_ = std::move(names);

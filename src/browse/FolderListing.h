@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PictureFormats.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,16 +16,16 @@ namespace vorn {
 
 struct ImageList;
 
-// True when the name ends in ".bmp", ".jpg" or ".gif", or ".png" with the plug-in
-// present, in any letter case. Only the name is looked at.
-bool IsImageFile(const QString& name, bool pngPluginPresent);
+// True when the name ends in an extension of a decoder the program has (see
+// PictureFormats), in any case.
+bool IsImageFile(const QString& name, const PictureFormats& formats);
 
 // Lists the pictures of SourceFolder (adding its '/' when missing), hidden ones
 // included and subfolders left out, in name order (ComesBefore). CurrentIndex stays.
-void ListImages(ImageList& list, bool pngPluginPresent);
+void ListImages(ImageList& list, const PictureFormats& formats);
 
 // The pictures of `folder` (ending in '/') in that order: what ListImages lists.
-QStringList ListImageNames(const QString& folder, bool pngPluginPresent);
+QStringList ListImageNames(const QString& folder, const PictureFormats& formats);
 
 // A folder's pictures as listed before they were needed.
 struct ListedFolder {
@@ -37,9 +39,10 @@ class BackgroundListing final : public QObject {
     Q_OBJECT
 
 public:
-    using Lister = std::function<QStringList(const QString& folder, bool pngPluginPresent)>;
+    using Lister = std::function<QStringList(const QString& folder, const PictureFormats& formats)>;
 
-    BackgroundListing(const QString& folder, bool pngPluginPresent, Lister lister = ListImageNames);
+    BackgroundListing(
+        const QString& folder, const PictureFormats& formats, Lister lister = ListImageNames);
     ~BackgroundListing() override;
 
     // The listing, once it is done: waits up to `timeoutMs` for it.

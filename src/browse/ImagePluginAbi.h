@@ -1,10 +1,10 @@
 #pragma once
 
-// The binary interface between the program and its image plug-ins (dll/ifPNG.spi):
-// the entry point GetPicture, the bitmap header it fills, and the "local memory"
-// blocks it hands over. Both sides compile this one header, so they agree on every
-// byte. The blocks are plain heap blocks that know their own size, so the program
-// can check a plug-in's answer before it reads it.
+// The binary interface between the program and its image plug-ins (dll/*.spi): the
+// entry points GetPluginInfo, IsSupported and GetPicture, the bitmap header GetPicture
+// fills, and the "local memory" blocks it hands over. Both sides compile this one
+// header, so they agree on every byte. The blocks are plain heap blocks that know
+// their own size, so the program can check a plug-in's answer before it reads it.
 
 #include <cstddef>
 #include <cstdint>
@@ -114,6 +114,26 @@ using GetPictureFunction
         LocalHandle* info, LocalHandle* pixels, SpiProgressCallback progress, std::int32_t data);
 
 inline constexpr const char* kGetPictureSymbol = "GetPicture";
+
+// GetPluginInfo(number, buffer, length): what the plug-in is. Number 0 gives the
+// interface version, kInterfaceVersion; 1 the plug-in's own name; 2n + 2 the n-th
+// group of file-name patterns ("*.png", or several joined by ';', as "*.tif;*.tiff")
+// and 2n + 3 its description ("PNG"). Writes a NUL-terminated text of at most
+// `length` bytes into `buffer` and returns its length without the NUL; 0 past the
+// last entry.
+using GetPluginInfoFunction
+    = std::int32_t (*)(std::int32_t number, char* buffer, std::int32_t length);
+
+inline constexpr const char* kGetPluginInfoSymbol = "GetPluginInfo";
+inline constexpr const char* kInterfaceVersion = "00IN";
+
+// IsSupported(name, head): non-zero when the plug-in decodes the file, judged by its
+// name (a path in the file system's encoding) and its first kHeadBytes bytes (a short
+// file is padded with zeros).
+using IsSupportedFunction = std::int32_t (*)(const char* name, const void* head);
+
+inline constexpr const char* kIsSupportedSymbol = "IsSupported";
+inline constexpr std::size_t kHeadBytes = 2048;
 
 // The largest picture the program and its plug-ins decode: above the largest camera
 // pictures (about 102 megapixels), well below what a crafted file could ask memory for.

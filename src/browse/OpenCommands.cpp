@@ -23,10 +23,13 @@ OpenCommands::OpenCommands(ProgramContext& context, Browser& browser, MainWindow
 
 QStringList OpenCommands::FilePatterns() const
 {
+    // The program's first three, as always, then the other JPEG names and whatever
+    // the plug-ins read.
     QStringList patterns { QStringLiteral("*.bmp"), QStringLiteral("*.jpg"),
         QStringLiteral("*.gif") };
-    if (context_.PngPluginPresent)
-        patterns << QStringLiteral("*.png");
+    for (const QString& extension : context_.Formats.Extensions())
+        if (!patterns.contains(u'*' + extension))
+            patterns << u'*' + extension;
     return patterns;
 }
 
@@ -64,7 +67,7 @@ std::optional<QString> OpenCommands::DropPath(const QMimeData& data) const
     const QString path = first.toLocalFile();
     if (path.isEmpty() || !PathExists(path))
         return std::nullopt;
-    if (!IsFolder(path) && !IsImageFile(QFileInfo(path).fileName(), context_.PngPluginPresent))
+    if (!IsFolder(path) && !IsImageFile(QFileInfo(path).fileName(), context_.Formats))
         return std::nullopt;
     return path;
 }

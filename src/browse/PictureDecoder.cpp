@@ -1,34 +1,36 @@
 #include "PictureDecoder.h"
 
 #include "BackBuffer.h"
+#include "ImagePlugins.h"
 #include "JpegDecoder.h"
-#include "PngPlugin.h"
 #include "QtPictureDecoder.h"
+#include "core/PictureFormats.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace vorn {
 
-PictureDecoder::PictureDecoder(PngPlugin& png)
-    : png_(png)
+PictureDecoder::PictureDecoder(const ImagePlugins& plugins)
+    : plugins_(plugins)
 {
 }
 
-DecodeOutcome PictureDecoder::Decode(const QString& path, bool pngPluginPresent, BackBuffer& into,
-    const AbandonFlag* abandon, int priority)
+DecodeOutcome PictureDecoder::Decode(
+    const QString& path, BackBuffer& into, const AbandonFlag* abandon, int priority)
 {
     into.Clear();
-    // Linux names keep their case, so PHOTO.PNG is a PNG too.
-    if (!path.endsWith(QStringLiteral("png"), Qt::CaseInsensitive))
+    // Linux names keep their case, so PHOTO.JPG is a JPEG too.
+    if (PictureFormats().Matches(path))
         return DecodeFile(path, into, abandon);
-    if (!pngPluginPresent)
+    ImagePlugin* plugin = plugins_.For(path);
+    if (plugin == nullptr)
         return DecodeOutcome::Failed;
-    const int result = png_.LoadPng(path, into, abandon, priority);
+    const int result = plugin->LoadPicture(path, into, abandon, priority);
     if (result == 0)
         return DecodeOutcome::Decoded;
     into.Clear();
-    return result == PngPlugin::kAbandoned ? DecodeOutcome::Abandoned : DecodeOutcome::Failed;
+    return result == ImagePlugin::kAbandoned ? DecodeOutcome::Abandoned : DecodeOutcome::Failed;
 }
 
 DecodeOutcome PictureDecoder::DecodeFile(

@@ -8,25 +8,25 @@
 namespace vorn {
 
 class BackBuffer;
-class PngPlugin;
+class ImagePlugins;
 
 // Decodes one picture file into a buffer, choosing the decoder as the program always
-// has: a name ending in "png" goes to the plug-in (and fails without it), anything
-// else by its contents (JPEG through libjpeg, the rest through Qt). One decoder
+// has: a name with a built-in extension by its contents (JPEG through libjpeg, the
+// rest through Qt), any other by the plug-in that reads it (and fails without one). One decoder
 // serves one thread at a time and keeps its file buffer between pictures.
 class PictureDecoder {
 public:
-    explicit PictureDecoder(PngPlugin& png);
+    explicit PictureDecoder(const ImagePlugins& plugins);
 
     // Where decodes take turns (the plug-in's), the highest `priority` goes first;
-    // PngPlugin::kUrgent is the picture the user waits for.
-    DecodeOutcome Decode(const QString& path, bool pngPluginPresent, BackBuffer& into,
+    // ImagePlugin::kUrgent is the picture the user waits for.
+    DecodeOutcome Decode(const QString& path, BackBuffer& into,
         const AbandonFlag* abandon = nullptr, int priority = 0);
 
 private:
     DecodeOutcome DecodeFile(const QString& path, BackBuffer& into, const AbandonFlag* abandon);
 
-    PngPlugin& png_;
+    const ImagePlugins& plugins_;
     // The last file's bytes; the memory is kept for the next picture.
     QByteArray fileBytes_;
 };

@@ -1,6 +1,6 @@
 #include "PicturePipeline.h"
 
-#include "PngPlugin.h"
+#include "ImagePlugins.h"
 
 #include <QFile>
 #include <QRunnable>
@@ -30,7 +30,6 @@ struct PicturePipeline::Entry {
 
     State state = State::Free;
     PictureKey key;
-    bool pngPluginPresent = false;
     BackBuffer picture;
     std::size_t heldBytes = 0; // what `picture` holds or is allowed to grow to
     DecodeOutcome outcome = DecodeOutcome::Failed;
@@ -59,9 +58,9 @@ private:
     std::uint64_t generation_;
 };
 
-PicturePipeline::PicturePipeline(PngPlugin& png, std::size_t cacheBytes)
-    : png_(png)
-    , ownDecoder_(png)
+PicturePipeline::PicturePipeline(const ImagePlugins& plugins, std::size_t cacheBytes)
+    : plugins_(plugins)
+    , ownDecoder_(plugins)
     , cacheBytes_(cacheBytes)
 {
     aheadPool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
@@ -141,7 +140,6 @@ void PicturePipeline::QueueLocked(
     Entry& entry, const PictureKey& key, QThreadPool& pool, int priority)
 {
     entry.key = key;
-    entry.pngPluginPresent = pngPluginPresent_;
     entry.state = Entry::State::Queued;
     entry.abandon.store(false, std::memory_order_relaxed);
     entry.refused = false;
@@ -278,7 +276,6 @@ bool PicturePipeline::AllowGrowth(Entry& entry, std::size_t bytes)
 void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
 {
     PictureKey key;
-    bool png = false;
     int priority = 0;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -290,11 +287,10 @@ void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
         entry.job = nullptr;
         ++counts_.Started;
         key = entry.key;
-        png = entry.pngPluginPresent;
-        priority = entry.pool == &currentPool_ ? PngPlugin::kUrgent : entry.priority;
+        priority = entry.pool == &currentPool_ ? ImagePlugin::kUrgent : entry.priority;
     }
     std::unique_ptr<PictureDecoder> decoder = BorrowDecoder();
-    DecodeOutcome outcome = decoder->Decode(key.Path, png, entry.picture, &entry.abandon, priority);
+    DecodeOutcome outcome = decoder->Decode(key.Path, entry.picture, &entry.abandon, priority);
     ReturnDecoder(std::move(decoder));
     // A file changed while it was read is decoded again when it is wanted.
     if (outcome != DecodeOutcome::Abandoned && KeyOfFile(key.Path) != key)
@@ -333,7 +329,7 @@ std::unique_ptr<PictureDecoder> PicturePipeline::BorrowDecoder()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (idleDecoders_.empty())
-        return std::make_unique<PictureDecoder>(png_);
+        return std::make_unique<PictureDecoder>(plugins_);
     std::unique_ptr<PictureDecoder> decoder = std::move(idleDecoders_.back());
     idleDecoders_.pop_back();
     return decoder;
@@ -371,8 +367,7 @@ DecodeOutcome PicturePipeline::TakeNow(
                 return HandOverLocked(*entry, into, intoKey);
         }
     }
-    const DecodeOutcome outcome
-        = ownDecoder_.Decode(path, pngPluginPresent_, into, nullptr, PngPlugin::kUrgent);
+    const DecodeOutcome outcome = ownDecoder_.Decode(path, into, nullptr, ImagePlugin::kUrgent);
     intoKey.reset();
     if (outcome == DecodeOutcome::Decoded && key && KeyOfFile(path) == key)
         intoKey = key;

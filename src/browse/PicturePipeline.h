@@ -19,7 +19,7 @@
 
 namespace vorn {
 
-class PngPlugin;
+class ImagePlugins;
 
 // A file as it was when it was decoded: a file changed on disk since then is
 // another picture and is decoded afresh.
@@ -50,14 +50,11 @@ public:
     static constexpr int kCachedPictures = 4;
     static constexpr std::size_t kCacheBytes = std::size_t(400) << 20; // four 24 MP photos
 
-    explicit PicturePipeline(PngPlugin& png, std::size_t cacheBytes = kCacheBytes);
+    explicit PicturePipeline(const ImagePlugins& plugins, std::size_t cacheBytes = kCacheBytes);
     ~PicturePipeline() override;
 
     PicturePipeline(const PicturePipeline&) = delete;
     PicturePipeline& operator=(const PicturePipeline&) = delete;
-
-    // Whether PNG files go to the plug-in; known once start-up has looked for it.
-    void SetPngPluginPresent(bool present) { pngPluginPresent_ = present; }
 
     // The pictures to have ready next, most wanted first. Anything not named is no
     // longer wanted: a decode not yet started never starts, one under way stops, and
@@ -118,8 +115,7 @@ private:
     std::unique_ptr<PictureDecoder> BorrowDecoder();
     void ReturnDecoder(std::unique_ptr<PictureDecoder> decoder);
 
-    PngPlugin& png_;
-    std::atomic<bool> pngPluginPresent_ { false };
+    const ImagePlugins& plugins_;
     PictureDecoder ownDecoder_; // the window thread's, for pictures nobody decoded ahead
 
     mutable std::mutex mutex_;

@@ -3,6 +3,7 @@
 #include "MainWindowState.h"
 #include "OptionSettings.h"
 #include "PageTable.h"
+#include "PictureFormats.h"
 #include "SlotTable.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ struct ProgramContext {
     SlotTable Slots;
     OptionSettings Options;
     MainWindowState State;
-    bool PngPluginPresent = false; // the PNG plug-in file existed at start-up
+    PictureFormats Formats; // the names that are pictures, with the plug-ins loaded at start-up
     int EditSlot = 0; // the slot of the current page the folder editor edits
     int EditorResult = 0; // 1 when the last page or folder editor stored something
 };

@@ -70,7 +70,7 @@ void UndoCommand::ComeBack(const QString& path)
     ImageList& list = context_.State.Images;
     const QFileInfo info(path);
     if (WithTrailingSlash(info.absolutePath()) != list.SourceFolder
-        || !IsImageFile(info.fileName(), context_.PngPluginPresent))
+        || !IsImageFile(info.fileName(), context_.Formats))
         return;
     InsertEntry(list, info.fileName());
     browser_.LoadImage(list.ImagePath(list.CurrentIndex));

@@ -151,9 +151,9 @@ private Q_SLOTS:
     {
         QElapsedTimer clock;
         clock.start();
-        Sorting s([](const QString& folder, bool png) {
+        Sorting s([](const QString& folder, const PictureFormats& formats) {
             QThread::msleep(700);
-            return ListImageNames(folder, png);
+            return ListImageNames(folder, formats);
         });
         QVERIFY(clock.elapsed() < 500);
         QCOMPARE(s.C().State.Images.ImageCount(), 0);

@@ -524,14 +524,15 @@ private Q_SLOTS:
     {
         Sorter s;
         s.window->Opening().m_OpenFile_Click();
-        QCOMPARE(s.prompts.fileFilter, QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif|"));
+        QCOMPARE(s.prompts.fileFilter,
+            QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif;*.jpeg;*.jpe;*.jfif|"));
         // The file dialog starts in the folder being sorted, not the program's folder.
         QCOMPARE(s.prompts.fileStart, s.source);
-        s.base.MakeFolder("dll");
-        s.C().PngPluginPresent = true;
+        s.C().Formats = PictureFormats({ ".png" });
         s.prompts.chosenPath = s.source + "p3.jpg";
         s.window->Opening().m_OpenFile_Click();
-        QCOMPARE(s.prompts.fileFilter, QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif;*.png|"));
+        QCOMPARE(s.prompts.fileFilter,
+            QStringLiteral("イメージファイル|*.bmp;*.jpg;*.gif;*.jpeg;*.jpe;*.jfif;*.png|"));
         QCOMPARE(s.Current(), 3);
         QVERIFY(s.window->StatusText().startsWith("[移動] 3/5 p3.jpg"));
 

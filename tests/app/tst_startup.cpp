@@ -70,7 +70,7 @@ private Q_SLOTS:
             WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
         QCOMPARE(c.Slots.Slot(0, 2), DestinationSlot {});
         QCOMPARE(c.Options, OptionSettings {});
-        QCOMPARE(c.PngPluginPresent, false);
+        QCOMPARE(c.Formats, PictureFormats());
         QVERIFY(c.State.Images.SourceFolder.isEmpty());
         QCOMPARE(program.window.applied, std::nullopt);
         QCOMPARE(program.window.statusUpdates, 1);
@@ -102,7 +102,10 @@ private Q_SLOTS:
         QCOMPARE(c.Slots.Slot(0, 0), (DestinationSlot { "海", "/photos/sea/", 1, "sea", 8 }));
         QCOMPARE(c.Options.owMode, 2);
         QCOMPARE(program.window.applied, std::optional(WindowPlacement { 1, 2, 301, 402, 3 }));
-        QCOMPARE(c.PngPluginPresent, true);
+        // The plug-in file is no library: it is left out, and the user told once.
+        QCOMPARE(c.Formats, PictureFormats());
+        QCOMPARE(program.prompts.messages.size(), 1);
+        QVERIFY(program.prompts.messages[0].text.contains("ifPNG.spi: 読み込めません"));
     }
 
     void aSavedCurrentPageOutsideThePagesIsReset_data()

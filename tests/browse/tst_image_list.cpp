@@ -20,7 +20,11 @@ namespace {
 // A browser over a sandbox whose files hold no real pictures: these tests are about
 // which names are listed and which is current.
 struct Listing : BrowsingFixture {
-    explicit Listing(bool png = true) { context.PngPluginPresent = png; }
+    explicit Listing(bool png = true)
+    {
+        if (png)
+            context.Formats = PictureFormats({ ".png" });
+    }
 
     ImageList& list = context.State.Images;
 };
@@ -41,7 +45,9 @@ private Q_SLOTS:
         QTest::newRow("mixed gif") << "d.Gif" << true << true;
         QTest::newRow("bmp") << "x.bmp" << true << true;
         QTest::newRow("png") << "a.png" << true << false;
-        QTest::newRow("jpeg") << "c.jpeg" << false << false;
+        QTest::newRow("jpeg") << "c.jpeg" << true << true;
+        QTest::newRow("other JPEG names") << "c.JFIF" << true << true;
+        QTest::newRow("jpe") << "c.jpe" << true << true;
         QTest::newRow("tif") << "t.tif" << false << false;
         QTest::newRow("only the extension") << ".gif" << true << true;
         QTest::newRow("short") << "gif" << false << false;
@@ -52,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, withPlugin);
         QFETCH(bool, withoutPlugin);
-        QCOMPARE(IsImageFile(name, true), withPlugin);
-        QCOMPARE(IsImageFile(name, false), withoutPlugin);
+        QCOMPARE(IsImageFile(name, PictureFormats({ ".png" })), withPlugin);
+        QCOMPARE(IsImageFile(name, PictureFormats()), withoutPlugin);
     }
 
     // Names keep their case and are ordered as a Windows file system orders them,
@@ -77,8 +83,8 @@ private Q_SLOTS:
 
         l.browser.OpenSourceFolder(folder.chopped(1));
         QCOMPARE(l.list.SourceFolder, folder);
-        const QStringList expected { ".hidden.jpg", "a.png", "B.JPG", "b.jpg", "d.Gif", "IMGA.jpg",
-            "img_0001.jpg", "IMG_0002.jpg", "zlink.jpg", japanese };
+        const QStringList expected { ".hidden.jpg", "a.png", "B.JPG", "b.jpg", "c.jpeg", "d.Gif",
+            "IMGA.jpg", "img_0001.jpg", "IMG_0002.jpg", "zlink.jpg", japanese };
         QCOMPARE(l.list.ImageNames, expected);
         QCOMPARE(l.list.CurrentIndex, 1);
 
@@ -86,7 +92,7 @@ private Q_SLOTS:
         noPlugin.list.SourceFolder = folder;
         noPlugin.browser.ListImages();
         QVERIFY(!noPlugin.list.ImageNames.contains("a.png"));
-        QCOMPARE(noPlugin.list.ImageCount(), 9);
+        QCOMPARE(noPlugin.list.ImageCount(), 10);
     }
 
     void openingAFileKeepsTheFoldersCase()

@@ -2,6 +2,7 @@
 #include "browse/BackBuffer.h"
 #include "browse/Browser.h"
 #include "browse/DibConversion.h"
+#include "browse/ImagePlugins.h"
 #include "core/ProgramContext.h"
 #include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
@@ -28,10 +29,12 @@ struct Loading : BrowsingFixture {
     {
         base.MakeFolder("dll");
         base.Write("dll/ifPNG.spi", plugin);
-        context.PngPluginPresent = true;
+        problems = browser.LoadPlugins(QStringLiteral(VORN_PLUGIN_CHECK));
         browser.Display().Resize(QSize(64, 48));
         browser.Display().Clear();
     }
+
+    QStringList problems;
 
     static QByteArray PluginBytes()
     {
@@ -154,7 +157,7 @@ private Q_SLOTS:
         for (const bool interlaced : { false, true }) {
             const QString path = l.base.FilePath(interlaced ? "i.png" : "p.png");
             QVERIFY(WriteTestPng(path, { colorType, bitDepth, interlaced, transparency, 19, 7 }));
-            QCOMPARE(l.browser.LoadPng(path), 0);
+            QCOMPARE(l.browser.LoadPicture(path), 0);
             QImage expected = FlattenedLikeTheProgram(QImage(path));
             if (colorType == PNG_COLOR_TYPE_RGB && bitDepth == 16 && transparency) {
                 // Qt 6.4 shifts the channels of 16-bit RGB with a transparent colour, so
@@ -253,6 +256,39 @@ private Q_SLOTS:
             QVERIFY(WriteTestPng(path, { PNG_COLOR_TYPE_RGB, 8, false, false, 4, 4 }));
             l.ExpectFailedLoad(path);
         }
+    }
+
+    // Each plug-in is tried in a process of its own: one that crashes or talks nonsense
+    // is named and left out, one that refuses every file is kept and refuses it, and
+    // the PNG plug-in goes on working beside them.
+    void thePluginFolderKeepsWhatWorks()
+    {
+        Loading l(QByteArray {});
+        const QString stubs = QStringLiteral(VORN_STUB_PLUGINS "/");
+        for (const char* name : { "stub_refusing.spi", "stub_crashing.spi", "stub_nonsense.spi" })
+            QVERIFY(QFile::copy(stubs + name, l.base.FilePath("dll/") + name));
+        QFile::remove(l.base.FilePath("dll/ifPNG.spi"));
+        QVERIFY(
+            QFile::copy(QStringLiteral(VORN_TEST_PNG_PLUGIN), l.base.FilePath("dll/ifPNG.spi")));
+        ImagePlugins plugins;
+        plugins.LoadFolder(l.base.FilePath("dll/"), QStringLiteral(VORN_PLUGIN_CHECK));
+        QCOMPARE(plugins.Problems(),
+            (QStringList { "stub_crashing.spi: 異常終了しました",
+                "stub_nonsense.spi: 応答が正しくありません" }));
+        QCOMPARE(plugins.Formats().PluginExtensions(), (QStringList { ".png", ".xyz" }));
+
+        l.base.Write("refused.xyz", "whatever");
+        QCOMPARE(plugins.For(l.base.FilePath("refused.xyz")), nullptr);
+        const QString png = l.base.FilePath("p.png");
+        QVERIFY(WriteTestPng(png, { PNG_COLOR_TYPE_RGB, 8, false, false, 4, 4 }));
+        ImagePlugin* reader = plugins.For(png);
+        QVERIFY(reader != nullptr);
+        BackBuffer buffer;
+        QCOMPARE(reader->LoadPicture(png, buffer), 0);
+        QCOMPARE(buffer.Width(), 4);
+        // A PNG is known by its contents: one by another name is not the plug-in's.
+        l.base.Write("fake.png", "GIF89a");
+        QCOMPARE(plugins.For(l.base.FilePath("fake.png")), nullptr);
     }
 
     void aMissingPathClearsEverythingButTheFlag()

@@ -1,11 +1,11 @@
 #include "app/ProgramStores.h"
 #include "browse/BackBuffer.h"
 #include "browse/Browser.h"
+#include "browse/ImagePlugins.h"
 #include "browse/Navigation.h"
 #include "browse/PictureDecoder.h"
 #include "browse/PictureForgettingFiles.h"
 #include "browse/PicturePipeline.h"
-#include "browse/PngPlugin.h"
 #include "core/ProgramContext.h"
 #include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
@@ -127,8 +127,8 @@ private Q_SLOTS:
         base.Write("b.jpg", Encode(Gradient(60, 40), "jpg"));
         const QString a = base.FilePath("a.jpg");
         const QString b = base.FilePath("b.jpg");
-        PngPlugin png(base.FilePath("none.spi"));
-        PicturePipeline pipeline(png);
+        ImagePlugins none;
+        PicturePipeline pipeline(none);
         SystemFileOperations system;
         PictureForgettingFiles files(system, pipeline);
         auto cached = [&](const QString& path) {
@@ -163,8 +163,8 @@ private Q_SLOTS:
             base.Write(QStringLiteral("p%1.jpg").arg(i), Encode(Gradient(side, side), "jpg"));
             paths << base.FilePath(QStringLiteral("p%1.jpg").arg(i));
         }
-        PngPlugin png(base.FilePath("none.spi"));
-        PicturePipeline pipeline(png, 3 * small);
+        ImagePlugins none;
+        PicturePipeline pipeline(none, 3 * small);
         pipeline.Want(paths);
         pipeline.WaitUntilIdle();
         QCOMPARE(pipeline.ReadyCount(), 3);
@@ -186,15 +186,16 @@ private Q_SLOTS:
         Sandbox base;
         base.Write("big.jpg", Encode(Gradient(800, 600), "jpg"));
         QVERIFY(WriteTestPng(base.FilePath("big.png"), PngRecipe { 6, 8, false, false, 800, 600 }));
-        PngPlugin png(QStringLiteral(VORN_TEST_PNG_PLUGIN));
-        PictureDecoder decoder(png);
+        ImagePlugins plugins;
+        plugins.Add(QStringLiteral(VORN_TEST_PNG_PLUGIN), { ".png" });
+        PictureDecoder decoder(plugins);
         BackBuffer buffer;
         AbandonFlag abandon { true };
         for (const char* name : { "big.jpg", "big.png" }) {
-            QCOMPARE(decoder.Decode(base.FilePath(name), true, buffer, &abandon),
-                DecodeOutcome::Abandoned);
+            QCOMPARE(
+                decoder.Decode(base.FilePath(name), buffer, &abandon), DecodeOutcome::Abandoned);
             QVERIFY(buffer.IsEmpty());
-            QCOMPARE(decoder.Decode(base.FilePath(name), true, buffer), DecodeOutcome::Decoded);
+            QCOMPARE(decoder.Decode(base.FilePath(name), buffer), DecodeOutcome::Decoded);
             QCOMPARE(buffer.Width(), 800);
         }
     }

@@ -21,8 +21,8 @@ int main(int argc, char* argv[])
     vorn::test::FakeWindow window;
     vorn::test::RecordingPrompts prompts;
     vorn::ProgramContext context(args[1], args[1], prompts);
-    context.PngPluginPresent = true;
     vorn::Browser browser(context, window);
+    browser.LoadPlugins();
     browser.Display().Resize(QSize(64, 48));
     browser.LoadImage(args[2]);
     struct rusage usage { };

@@ -1,4 +1,4 @@
-#include "PngPlugin.h"
+#include "ImagePlugin.h"
 
 #include "BackBuffer.h"
 #include "DibConversion.h"
@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <utility>
 
@@ -48,29 +49,53 @@ bool HeaderFitsPictureLimit(const QString& path)
 
 } // namespace
 
-PngPlugin::PngPlugin(QString libraryPath)
+ImagePlugin::ImagePlugin(QString libraryPath, QStringList extensions)
     : libraryPath_(std::move(libraryPath))
+    , extensions_(std::move(extensions))
 {
 }
 
-PngPlugin::~PngPlugin()
+bool ImagePlugin::ReadsName(const QString& path) const
+{
+    return std::any_of(extensions_.begin(), extensions_.end(),
+        [&path](const QString& ending) { return path.endsWith(ending, Qt::CaseInsensitive); });
+}
+
+bool ImagePlugin::Reads(const QString& path, const QByteArray& head)
+{
+    if (!ReadsName(path))
+        return false;
+    if (!EnsureLoaded())
+        return false;
+    if (isSupported_ == nullptr)
+        return true;
+    QByteArray padded = head.left(int(spi::kHeadBytes));
+    padded.append(qsizetype(spi::kHeadBytes) - padded.size(), '\0');
+    return reinterpret_cast<spi::IsSupportedFunction>(isSupported_)(
+               QFile::encodeName(path).constData(), padded.constData())
+        != 0;
+}
+
+ImagePlugin::~ImagePlugin()
 {
     if (library_ != nullptr)
         ::dlclose(library_);
 }
 
-bool PngPlugin::EnsureLoaded()
+bool ImagePlugin::EnsureLoaded()
 {
-    if (!tried_) {
-        tried_ = true;
+    // Any thread may be first to ask.
+    std::call_once(loaded_, [this] {
         library_ = ::dlopen(QFile::encodeName(libraryPath_).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (library_ != nullptr)
+        if (library_ != nullptr) {
             getPicture_ = ::dlsym(library_, spi::kGetPictureSymbol);
-    }
+            isSupported_ = ::dlsym(library_, spi::kIsSupportedSymbol);
+        }
+    });
     return getPicture_ != nullptr;
 }
 
-void PngPlugin::TakeTurn(int priority)
+void ImagePlugin::TakeTurn(int priority)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto mine = waiting_.insert(priority);
@@ -79,7 +104,7 @@ void PngPlugin::TakeTurn(int priority)
     busy_ = true;
 }
 
-void PngPlugin::EndTurn()
+void ImagePlugin::EndTurn()
 {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -88,7 +113,7 @@ void PngPlugin::EndTurn()
     turnEnded_.notify_all();
 }
 
-int PngPlugin::LoadPng(
+int ImagePlugin::LoadPicture(
     const QString& path, BackBuffer& buffer, const AbandonFlag* abandon, int priority)
 {
     const bool urgent = priority >= kUrgent;
@@ -104,7 +129,7 @@ int PngPlugin::LoadPng(
         if (urgent)
             --urgentWaiting_;
         struct Turn {
-            PngPlugin& plugin;
+            ImagePlugin& plugin;
             ~Turn() { plugin.EndTurn(); }
         } turn { *this };
         // Called off while it waited for its turn.

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DecodeOutcome.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+namespace vorn {
+
+class BackBuffer;
+
+// One image plug-in (dll/*.spi), loaded the first time it is asked something and kept
+// until the program ends. A file that is not a loadable library, or that lacks the
+// GetPicture entry point, makes every picture it was to decode fail; nothing crashes.
+class ImagePlugin {
+public:
+    // `extensions` are the endings of the names it reads, in lower case (".png").
+    explicit ImagePlugin(QString libraryPath, QStringList extensions = { QStringLiteral(".png") });
+    ~ImagePlugin();
+    ImagePlugin(const ImagePlugin&) = delete;
+    ImagePlugin& operator=(const ImagePlugin&) = delete;
+
+    const QStringList& Extensions() const { return extensions_; }
+    const QString& LibraryPath() const { return libraryPath_; }
+
+    // Whether the name ends in one of the extensions.
+    bool ReadsName(const QString& path) const;
+    // Whether the plug-in reads the file named `path`, whose first bytes are `head`
+    // (spi::kHeadBytes of them): its name must end in one of the extensions, and the
+    // plug-in must say yes. One without IsSupported is taken at its name's word.
+    bool Reads(const QString& path, const QByteArray& head);
+
+    // Decodes the picture at `path` into the buffer. 0 on success, otherwise the plug-in's
+    // result, or a non-zero code of our own when the plug-in cannot be used or its
+    // bitmap cannot be read.
+    // Any thread may call it; calls take turns, the highest `priority` first. An
+    // `abandon` flag that is set stops the decode between rows with kAbandoned. An
+    // urgent call (kUrgent: the picture the user is waiting for) does not wait for one
+    // that is not: that one stops with kAbandoned too, and is decoded again later.
+    int LoadPicture(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr,
+        int priority = kUrgent);
+
+    static constexpr int kUrgent = 1 << 30;
+
+    static constexpr int kAbandoned = -103;
+
+private:
+    bool EnsureLoaded();
+
+    QString libraryPath_;
+    QStringList extensions_;
+    void TakeTurn(int priority);
+    void EndTurn();
+
+    std::mutex mutex_; // guards the fields below
+    std::condition_variable turnEnded_;
+    bool busy_ = false;
+    std::multiset<int> waiting_; // the priorities of the calls waiting for their turn
+    std::atomic<int> urgentWaiting_ { 0 };
+    std::once_flag loaded_;
+    void* library_ = nullptr;
+    void* getPicture_ = nullptr;
+    void* isSupported_ = nullptr;
+};
+
+} // namespace vorn

@@ -1,0 +1,139 @@
+#include "ImagePlugins.h"
+
+#include "ImagePluginAbi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <dlfcn.h>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kCheckMs = 5000;
+constexpr int kUnloadable = 3;
+
+// The extensions of "*.png;*.apng" lines ("patterns<TAB>description").
+QStringList ExtensionsOf(const QByteArray& answer)
+{
+    QStringList extensions;
+    for (const QByteArray& line : answer.split('\n')) {
+        const QByteArray patterns = line.split('\t').value(0);
+        for (const QByteArray& pattern : patterns.split(';'))
+            if (pattern.startsWith("*.") && pattern.size() > 2)
+                extensions << QString::fromLatin1(pattern.mid(1)).toLower();
+    }
+    return extensions;
+}
+
+// What a plug-in declares, asked in this process.
+QStringList AskInProcess(const QString& path, QString& problem)
+{
+    void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto info = library != nullptr
+        ? reinterpret_cast<spi::GetPluginInfoFunction>(::dlsym(library, spi::kGetPluginInfoSymbol))
+        : nullptr;
+    QStringList extensions;
+    if (info != nullptr) {
+        char buffer[256] = {};
+        if (info(0, buffer, sizeof buffer) > 0 && qstrcmp(buffer, spi::kInterfaceVersion) == 0) {
+            QByteArray lines;
+            for (int n = 2; n < 66 && info(n, buffer, sizeof buffer) > 0; n += 2)
+                lines += QByteArray(buffer, int(qstrnlen(buffer, sizeof buffer))) + '\n';
+            extensions = ExtensionsOf(lines);
+        }
+    }
+    if (library != nullptr)
+        ::dlclose(library);
+    if (extensions.isEmpty())
+        problem = QStringLiteral("読み込めません");
+    return extensions;
+}
+
+} // namespace
+
+void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        { QStringLiteral("*.spi") }, QDir::Files | QDir::Readable, QDir::Name);
+    if (!QFileInfo(checker).isExecutable()) {
+        for (const QFileInfo& file : files) {
+            QString problem;
+            const QStringList extensions = AskInProcess(file.filePath(), problem);
+            if (problem.isEmpty())
+                Add(file.filePath(), extensions);
+            else
+                problems_ << file.fileName() + QStringLiteral(": ") + problem;
+        }
+        return;
+    }
+    // All are tried at once: start-up waits for the slowest, not for their sum.
+    std::vector<std::unique_ptr<QProcess>> checks;
+    for (const QFileInfo& file : files) {
+        auto check = std::make_unique<QProcess>();
+        check->setProcessChannelMode(QProcess::SeparateChannels);
+        check->setStandardErrorFile(QProcess::nullDevice());
+        check->start(checker, { file.filePath() });
+        checks.push_back(std::move(check));
+    }
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        QProcess& check = *checks[i];
+        const QFileInfo& file = files[qsizetype(i)];
+        QString problem;
+        if (!check.waitForFinished(kCheckMs)) {
+            check.kill();
+            check.waitForFinished(1000);
+            problem = QStringLiteral("応答がありません");
+        } else if (check.exitStatus() == QProcess::CrashExit) {
+            problem = QStringLiteral("異常終了しました");
+        } else if (check.exitCode() == kUnloadable) {
+            problem = QStringLiteral("読み込めません");
+        } else if (check.exitCode() != 0) {
+            problem = QStringLiteral("応答が正しくありません");
+        }
+        const QStringList extensions = ExtensionsOf(check.readAllStandardOutput());
+        if (problem.isEmpty() && extensions.isEmpty())
+            problem = QStringLiteral("応答が正しくありません");
+        if (problem.isEmpty())
+            Add(file.filePath(), extensions);
+        else
+            problems_ << file.fileName() + QStringLiteral(": ") + problem;
+    }
+}
+
+void ImagePlugins::Add(const QString& libraryPath, const QStringList& extensions)
+{
+    plugins_.push_back(std::make_unique<ImagePlugin>(libraryPath, extensions));
+}
+
+PictureFormats ImagePlugins::Formats() const
+{
+    QStringList extensions;
+    for (const auto& plugin : plugins_)
+        extensions << plugin->Extensions();
+    return PictureFormats(extensions);
+}
+
+ImagePlugin* ImagePlugins::For(const QString& path) const
+{
+    QByteArray head;
+    bool read = false;
+    for (const auto& plugin : plugins_) {
+        if (!plugin->ReadsName(path))
+            continue;
+        if (!read) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                head = file.read(qint64(spi::kHeadBytes));
+            read = true;
+        }
+        if (plugin->Reads(path, head))
+            return plugin.get();
+    }
+    return nullptr;
+}
+
+} // namespace vorn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ImagePlugin.h"
+#include "core/PictureFormats.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+// The plug-ins of the program's dll/ folder. Each *.spi is first tried by the helper
+// vorn-plugin-check in a process of its own, which asks what names it reads and whether
+// it survives IsSupported; one that cannot be loaded, answers nonsense or crashes is
+// left out and named in Problems(), and the rest are used.
+class ImagePlugins {
+public:
+    ImagePlugins() = default;
+    ImagePlugins(const ImagePlugins&) = delete;
+    ImagePlugins& operator=(const ImagePlugins&) = delete;
+
+    // Tries and takes every plug-in in `folder`, in the order of their names. Without
+    // the helper at `checker` the plug-ins are trusted and asked in this process.
+    void LoadFolder(const QString& folder, const QString& checker);
+    // A plug-in known to work, for what it reads (tests and benchmarks).
+    void Add(const QString& libraryPath, const QStringList& extensions);
+
+    // One line per plug-in left out: its file name and why.
+    const QStringList& Problems() const { return problems_; }
+    PictureFormats Formats() const;
+
+    // The plug-in that reads the file, or none.
+    ImagePlugin* For(const QString& path) const;
+
+private:
+    std::vector<std::unique_ptr<ImagePlugin>> plugins_;
+    QStringList problems_;
+};
+
+} // namespace vorn
