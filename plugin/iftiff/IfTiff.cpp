@@ -1,0 +1,118 @@
+// The TIFF image plug-in: the first page of a TIFF through libtiff's RGBA reader, which
+// takes 8 and 16 bits, RGB, grey, palette and CMYK, any compression libtiff knows, and
+// lays the rows top to bottom whatever order the file keeps them in. Transparent parts
+// are laid over the grey that stands for transparency.
+
+#include "common/Bitmap32.h"
+#include "common/PluginInfo.h"
+
+#include <tiffio.h>
+#include <vector>
+
+using namespace vorn::spi;
+
+namespace {
+
+constexpr std::uint32_t kRowsPerBand = 64;
+
+bool IsTiff(const std::uint8_t* head)
+{
+    return std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0
+        || std::memcmp(head, "II+\0", 4) == 0 || std::memcmp(head, "MM\0+", 4) == 0;
+}
+
+// libtiff speaks its warnings and errors to standard error unless told otherwise.
+void Quiet(const char*, const char*, va_list) { }
+
+struct File {
+    TIFF* tiff = nullptr;
+    ~File()
+    {
+        if (tiff != nullptr)
+            TIFFClose(tiff);
+    }
+};
+
+struct Reader {
+    TIFFRGBAImage image {};
+    bool begun = false;
+    ~Reader()
+    {
+        if (begun)
+            TIFFRGBAImageEnd(&image);
+    }
+};
+
+std::int32_t Decode(
+    const char* path, Bitmap32& bitmap, SpiProgressCallback progress, std::int32_t data)
+{
+    TIFFSetErrorHandler(Quiet);
+    TIFFSetWarningHandler(Quiet);
+    File file;
+    file.tiff = TIFFOpen(path, "r");
+    if (file.tiff == nullptr)
+        return SpiFileReadError;
+    char why[1024] = {};
+    if (TIFFRGBAImageOK(file.tiff, why) == 0)
+        return SpiUnknownFormat;
+    Reader reader;
+    if (TIFFRGBAImageBegin(&reader.image, file.tiff, 0, why) == 0)
+        return SpiBrokenData;
+    reader.begun = true;
+    reader.image.req_orientation = ORIENTATION_TOPLEFT;
+    const std::uint32_t width = reader.image.width;
+    const std::uint32_t height = reader.image.height;
+    if (const std::int32_t made = bitmap.Allocate(width, height); made != SpiSuccess)
+        return made;
+
+    std::vector<std::uint32_t> band(std::size_t(width) * kRowsPerBand);
+    for (std::uint32_t top = 0; top < height; top += kRowsPerBand) {
+        if (HostCalledOff(progress, top, height, data))
+            return SpiAborted;
+        const std::uint32_t rows = std::min(kRowsPerBand, height - top);
+        reader.image.row_offset = int(top);
+        reader.image.col_offset = 0;
+        if (TIFFRGBAImageGet(&reader.image, band.data(), width, rows) == 0)
+            return SpiBrokenData;
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            const std::uint32_t* from = band.data() + std::size_t(y) * width;
+            std::uint8_t* to = bitmap.Row(top + y);
+            for (std::uint32_t x = 0; x < width; ++x, to += 4) {
+                const std::uint32_t p = from[x];
+                to[0] = std::uint8_t(TIFFGetB(p));
+                to[1] = std::uint8_t(TIFFGetG(p));
+                to[2] = std::uint8_t(TIFFGetR(p));
+                to[3] = std::uint8_t(TIFFGetA(p));
+            }
+        }
+    }
+    bitmap.CompositeOverBackground();
+    return SpiSuccess;
+}
+
+} // namespace
+
+VORN_PLUGIN_EXPORT std::int32_t GetPluginInfo(
+    std::int32_t number, char* buffer, std::int32_t length)
+{
+    return AnswerPluginInfo(number, buffer, length, "TIFF (libtiff)", { "*.tif;*.tiff", "TIFF" });
+}
+
+VORN_PLUGIN_EXPORT std::int32_t IsSupported(const char* /*name*/, const void* head)
+{
+    return head != nullptr && IsTiff(static_cast<const std::uint8_t*>(head)) ? 1 : 0;
+}
+
+VORN_PLUGIN_EXPORT std::int32_t GetPicture(const char* input, std::int32_t offset,
+    std::uint32_t flags, LocalHandle* info, LocalHandle* pixels, SpiProgressCallback progress,
+    std::int32_t data)
+{
+    if (const std::int32_t checked = CheckArguments(input, offset, flags, info, pixels);
+        checked != SpiSuccess)
+        return checked;
+    if (offset != 0)
+        return SpiNotImplemented; // libtiff reads a file from its start
+    Bitmap32 bitmap;
+    const std::int32_t result = Decode(input, bitmap, progress, data);
+    return result == SpiSuccess ? bitmap.HandOver(info, pixels) : result;
+}

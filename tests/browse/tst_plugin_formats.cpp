@@ -1,0 +1,146 @@
+#include "browse/BackBuffer.h"
+#include "browse/ImagePlugins.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The program's own plug-ins, tried as at start-up.
+const ImagePlugins& Installed()
+{
+    static ImagePlugins plugins;
+    static bool loaded = false;
+    if (!loaded) {
+        plugins.LoadFolder(QStringLiteral(VORN_PLUGIN_DIR), QStringLiteral(VORN_PLUGIN_CHECK));
+        loaded = true;
+    }
+    return plugins;
+}
+
+// Runs a Debian tool; false, with the reason, when it is missing or fails.
+bool Tool(const QStringList& command, QString& why)
+{
+    const QString program = QStandardPaths::findExecutable(command.first(), { "/usr/bin" });
+    if (program.isEmpty()) {
+        why = command.first() + " is not installed";
+        return false;
+    }
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(program, command.mid(1));
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+        why = command.join(' ') + ": " + QString::fromLocal8Bit(run.readAll());
+        return false;
+    }
+    return true;
+}
+
+int Distance(QRgb a, QRgb b)
+{
+    return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+        std::abs(qBlue(a) - qBlue(b)) });
+}
+
+} // namespace
+
+// Every format a plug-in reads, from files made by the usual tools: the picture's size
+// and a pixel of each part (64 x 48: red on the left, blue on the right, a green band
+// along the top); a file cut short fails without harm.
+class PluginFormatsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QCOMPARE(Installed().Problems(), QStringList {}); }
+
+    void formats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("make"); // %1 the source PNG, %2 the file
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<QRgb>("red");
+        QTest::addColumn<QRgb>("blue");
+        QTest::addColumn<QRgb>("green");
+        const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+        // ImageMagick's grey is the luma of Rec. 709.
+        const QRgb redGrey = qRgb(54, 54, 54), blueGrey = qRgb(18, 18, 18),
+                   greenGrey = qRgb(182, 182, 182);
+        QTest::newRow("WebP lossy")
+            << "a.webp" << QStringList { "cwebp", "-quiet", "-q", "90", "%1", "-o", "%2" } << 24
+            << red << blue << green;
+        QTest::newRow("WebP lossless")
+            << "b.webp" << QStringList { "cwebp", "-quiet", "-lossless", "%1", "-o", "%2" } << 0
+            << red << blue << green;
+        QTest::newRow("TIFF 8-bit RGB")
+            << "a.tif" << QStringList { "convert", "%1", "-depth", "8", "%2" } << 0 << red << blue
+            << green;
+        QTest::newRow("TIFF 16-bit RGB, compressed")
+            << "b.tiff" << QStringList { "convert", "%1", "-depth", "16", "-compress", "zip", "%2" }
+            << 1 << red << blue << green;
+        QTest::newRow("TIFF grey")
+            << "c.tif" << QStringList { "convert", "%1", "-colorspace", "gray", "%2" } << 24
+            << redGrey << blueGrey << greenGrey;
+        QTest::newRow("TIFF palette")
+            << "d.tif" << QStringList { "convert", "%1", "-type", "palette", "%2" } << 0 << red
+            << blue << green;
+        QTest::newRow("TIFF CMYK")
+            << "e.tif" << QStringList { "convert", "%1", "-colorspace", "cmyk", "%2" } << 8 << red
+            << blue << green;
+        QTest::newRow("TIFF with alpha, upside down")
+            << "f.tif"
+            << QStringList { "convert", "%1", "-alpha", "on", "-orient", "bottom-left", "-flip",
+                   "%2" }
+            << 0 << red << blue << green;
+        QTest::newRow("WebP animated")
+            << "c.webp" << QStringList { "img2webp", "-lossless", "%1", "%1", "-o", "%2" } << 0
+            << red << blue << green;
+    }
+    void formats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, make);
+        QFETCH(int, tolerance);
+        Sandbox box;
+        QString why;
+        const QString source = box.FilePath("source.png");
+        if (!Tool({ "convert", "-size", "32x48", "xc:#ff0000", "xc:#0000ff", "+append", "-fill",
+                      "#00ff00", "-draw", "rectangle 0,0 63,7", "PNG24:" + source },
+                why))
+            QSKIP(qPrintable(why));
+        const QString file = box.FilePath(name);
+        for (QString& part : make)
+            part = part.replace("%1", source).replace("%2", file);
+        if (!Tool(make, why))
+            QSKIP(qPrintable(why));
+
+        ImagePlugin* plugin = Installed().For(file);
+        QVERIFY2(plugin != nullptr, qPrintable(name));
+        BackBuffer picture;
+        QCOMPARE(plugin->LoadPicture(file, picture), 0);
+        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
+        const QImage shown = picture.Image();
+        QFETCH(QRgb, red);
+        QFETCH(QRgb, blue);
+        QFETCH(QRgb, green);
+        QVERIFY(Distance(shown.pixel(8, 24), red) <= tolerance);
+        QVERIFY(Distance(shown.pixel(56, 24), blue) <= tolerance);
+        QVERIFY(Distance(shown.pixel(32, 2), green) <= tolerance); // the top stays on top
+
+        // Cut short: refused, whatever part is missing.
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        box.Write("cut-" + name, bytes.left(bytes.size() / 2));
+        BackBuffer cut;
+        ImagePlugin* reader = Installed().For(box.FilePath("cut-" + name));
+        QVERIFY(reader == nullptr || reader->LoadPicture(box.FilePath("cut-" + name), cut) != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(PluginFormatsTest)
+#include "tst_plugin_formats.moc"
