@@ -96,6 +96,12 @@ private Q_SLOTS:
             << QStringList { "convert", "%1", "-alpha", "on", "-orient", "bottom-left", "-flip",
                    "%2" }
             << 0 << red << blue << green;
+        QTest::newRow("HEIC") << "a.heic"
+                              << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << 40
+                              << red << blue << green;
+        QTest::newRow("AVIF") << "b.avif"
+                              << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << 40
+                              << red << blue << green;
         QTest::newRow("WebP animated")
             << "c.webp" << QStringList { "img2webp", "-lossless", "%1", "%1", "-o", "%2" } << 0
             << red << blue << green;
