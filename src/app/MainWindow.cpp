@@ -249,7 +249,14 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     settings->addAction(QStringLiteral("オプション(&O)"), this, [this, &prompts] {
         OptionDialog dialog(*context_, stores_->Settings);
         dialog.Form_Load();
+        const int upright = context_->Options.ExifOrientation;
         prompts.ShowOptionDialog(dialog);
+        // The picture on show turns at once when the user changes how pictures stand.
+        const ImageList& list = context_->State.Images;
+        if (context_->Options.ExifOrientation != upright && list.CurrentIndex >= 1) {
+            browser_->LoadImage(list.ImagePath(list.CurrentIndex));
+            UpdateStatus();
+        }
     });
     settings->addSeparator();
     QAction* help = settings->addAction(QStringLiteral("キーとマウスの操作(&K)"), this, [this] {

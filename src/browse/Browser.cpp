@@ -132,6 +132,7 @@ bool Browser::PrepareLoad(const QString& path)
     MainWindowState& state = context_.State;
     state.PanX = 0;
     state.PanY = 0;
+    pipeline_.SetUpright(context_.Options.ExifOrientation == 1);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "BackBuffer.h"
 #include "ImagePlugins.h"
 #include "JpegDecoder.h"
+#include "PictureOrientation.h"
 #include "QtPictureDecoder.h"
 #include "core/PictureFormats.h"
 
@@ -58,10 +59,14 @@ DecodeOutcome PictureDecoder::DecodeFile(
         return DecodeOutcome::Abandoned;
     const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
     DecodeOutcome outcome = DecodeOutcome::Failed;
-    if (JpegDecoder::LooksLikeJpeg(data, read) && !JpegDecoder::IsCmyk(data, read))
+    const bool jpeg = JpegDecoder::LooksLikeJpeg(data, read);
+    if (jpeg && !JpegDecoder::IsCmyk(data, read))
         outcome = JpegDecoder::Decode(data, read, into, abandon);
     else if (DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), read), into))
         outcome = DecodeOutcome::Decoded;
+    if (outcome == DecodeOutcome::Decoded && jpeg && upright_
+        && !TurnUpright(into, JpegOrientation(data, read)))
+        outcome = DecodeOutcome::Failed;
     if (outcome != DecodeOutcome::Decoded)
         into.Clear();
     return outcome;

@@ -23,10 +23,14 @@ public:
     DecodeOutcome Decode(const QString& path, BackBuffer& into,
         const AbandonFlag* abandon = nullptr, int priority = 0);
 
+    // Whether pictures are turned upright as their Exif data says; set before Decode.
+    void SetUpright(bool upright) { upright_ = upright; }
+
 private:
     DecodeOutcome DecodeFile(const QString& path, BackBuffer& into, const AbandonFlag* abandon);
 
     const ImagePlugins& plugins_;
+    bool upright_ = true;
     // The last file's bytes; the memory is kept for the next picture.
     QByteArray fileBytes_;
 };

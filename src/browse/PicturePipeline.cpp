@@ -290,6 +290,7 @@ void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
         priority = entry.pool == &currentPool_ ? ImagePlugin::kUrgent : entry.priority;
     }
     std::unique_ptr<PictureDecoder> decoder = BorrowDecoder();
+    decoder->SetUpright(upright_);
     DecodeOutcome outcome = decoder->Decode(key.Path, entry.picture, &entry.abandon, priority);
     ReturnDecoder(std::move(decoder));
     // A file changed while it was read is decoded again when it is wanted.
@@ -367,6 +368,7 @@ DecodeOutcome PicturePipeline::TakeNow(
                 return HandOverLocked(*entry, into, intoKey);
         }
     }
+    ownDecoder_.SetUpright(upright_);
     const DecodeOutcome outcome = ownDecoder_.Decode(path, into, nullptr, ImagePlugin::kUrgent);
     intoKey.reset();
     if (outcome == DecodeOutcome::Decoded && key && KeyOfFile(path) == key)
@@ -423,6 +425,15 @@ void PicturePipeline::Forget(const QString& path)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (Entry* entry = FindLocked(path))
+        DropLocked(*entry);
+}
+
+void PicturePipeline::SetUpright(bool upright)
+{
+    if (upright_.exchange(upright) == upright)
+        return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : entries_)
         DropLocked(*entry);
 }
 

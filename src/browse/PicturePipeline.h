@@ -82,6 +82,10 @@ public:
     // it, or just did. Any thread.
     void Forget(const QString& path);
 
+    // Whether pictures are turned upright as their Exif data says. A change forgets
+    // every picture decoded the other way.
+    void SetUpright(bool upright);
+
     // Waits until no decode is queued or under way.
     void WaitUntilIdle();
 
@@ -116,6 +120,7 @@ private:
     void ReturnDecoder(std::unique_ptr<PictureDecoder> decoder);
 
     const ImagePlugins& plugins_;
+    std::atomic<bool> upright_ { true };
     PictureDecoder ownDecoder_; // the window thread's, for pictures nobody decoded ahead
 
     mutable std::mutex mutex_;

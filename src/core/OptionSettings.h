@@ -18,6 +18,7 @@ struct OptionSettings {
     int owSeqStart = 1; // the first sequence number
     int owMemIndSeqNum = 0; // 1: slots continue from their remembered next number
     bool CurrentFullMode = false; // true: fit the picture to the view; false: actual size
+    int ExifOrientation = 1; // 1: a picture is shown turned as its Exif data says
 
     bool operator==(const OptionSettings&) const = default;
 };

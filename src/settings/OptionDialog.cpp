@@ -97,6 +97,9 @@ void OptionDialog::ShowOptionPage(const QString& key)
             QStringLiteral("↑↓：ページ移動、←→：画像選択") };
         Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("カーソルキーの設定"));
         Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, cursor, InList(o.CursorKeyMode, cursor));
+        Add(K::Check, 0, { 168, 98, 240, 17 },
+            QStringLiteral("画像の向き情報(Exif)に従って表示する"), {},
+            o.ExifOrientation == 1 ? 1 : 0);
     }
 }
 
@@ -123,6 +126,8 @@ void OptionDialog::ReadPageControls()
         o.DelCaution = Chosen(K::Combo, 1, o.DelCaution);
     } else if (ShownPage == u"interface") {
         o.CursorKeyMode = Chosen(K::Combo, 0, o.CursorKeyMode);
+        if (const OptionPageControl* check = Control(K::Check, 0))
+            o.ExifOrientation = check->selected == 1 ? 1 : 0;
     }
 }
 

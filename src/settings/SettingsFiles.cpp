@@ -145,6 +145,8 @@ void SettingsFiles::ApplyOptionLine(const QString& key, int count, const Setting
             pages_.CurrentPage = *page;
     } else if (key == u"currentfullmode") {
         options_.CurrentFullMode = LeadingNumber(value) != 0;
+    } else if (key == u"exiforientation") {
+        ReadShortIn(value, options_.ExifOrientation, 0, 1, defaults.ExifOrientation);
     } else if (key == u"statewndmain" && count >= 4) {
         ApplyWindowPlacement(fields);
     }
@@ -203,7 +205,9 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
               << Line(QStringLiteral("CurrentFullMode"), { Number(o.CurrentFullMode ? -1 : 0) })
               << Line(QStringLiteral("StateWndMain"),
                      { Number(w.Left), Number(w.Top), Number(w.Right), Number(w.Bottom),
-                         Number(w.Show) });
+                         Number(w.Show) })
+              // Added after the program's first eleven keys; older files lack it.
+              << Line(QStringLiteral("ExifOrientation"), { Number(o.ExifOrientation) });
         return lines;
     }
     for (int page = 0; page < pages_.PageCount; ++page) {

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtEndian>
 
@@ -255,6 +256,77 @@ private Q_SLOTS:
             const QString path = l.base.FilePath("p.png");
             QVERIFY(WriteTestPng(path, { PNG_COLOR_TYPE_RGB, 8, false, false, 4, 4 }));
             l.ExpectFailedLoad(path);
+        }
+    }
+
+    // A phone's picture stands as its Exif orientation says, with the option on; as
+    // stored with it off. Quarters of a 16 x 8 JPEG: red, green over blue, white.
+    void exifOrientationTurnsThePictureUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("topLeft"); // the quarters seen at the corners
+        QTest::addColumn<QString>("topRight");
+        QTest::newRow("1 as stored") << 1 << "red"
+                                     << "green";
+        QTest::newRow("2 mirrored") << 2 << "green"
+                                    << "red";
+        QTest::newRow("3 upside down") << 3 << "white"
+                                       << "blue";
+        QTest::newRow("4 mirrored upside down") << 4 << "blue"
+                                                << "white";
+        QTest::newRow("5 transposed") << 5 << "red"
+                                      << "blue";
+        QTest::newRow("6 turned clockwise") << 6 << "blue"
+                                            << "red";
+        QTest::newRow("7 transversed") << 7 << "white"
+                                       << "green";
+        QTest::newRow("8 turned anticlockwise") << 8 << "green"
+                                                << "white";
+    }
+    void exifOrientationTurnsThePictureUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QString, topLeft);
+        QFETCH(QString, topRight);
+        const QString exiftool = QStandardPaths::findExecutable("exiftool");
+        if (exiftool.isEmpty())
+            QSKIP("exiftool is not installed");
+        QImage quarters(16, 8, QImage::Format_RGB32);
+        quarters.fill(Qt::white);
+        for (const auto& [rect, colour] : { std::pair { QRect(0, 0, 8, 4), Qt::red },
+                 { QRect(8, 0, 8, 4), Qt::green }, { QRect(0, 4, 8, 4), Qt::blue } })
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    quarters.setPixel(x, y, QColor(colour).rgb());
+        Loading l;
+        const QString path = l.Picture("phone.jpg", Encode(quarters, "jpg"));
+        QCOMPARE(QProcess::execute(exiftool,
+                     { "-q", "-n", "-overwrite_original",
+                         QStringLiteral("-Orientation=%1").arg(orientation), path }),
+            0);
+        auto nearest = [](QRgb pixel) {
+            QString best;
+            int bestDistance = INT_MAX;
+            for (const char* name : { "red", "green", "blue", "white" }) {
+                const QColor c(name == QStringLiteral("green") ? "lime" : name);
+                const int d = std::abs(qRed(pixel) - c.red()) + std::abs(qGreen(pixel) - c.green())
+                    + std::abs(qBlue(pixel) - c.blue());
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = QString::fromLatin1(name);
+                }
+            }
+            return best;
+        };
+        for (const bool upright : { true, false }) {
+            l.context.Options.ExifOrientation = upright ? 1 : 0;
+            l.browser.LoadImage(path);
+            const QImage shown = Decoded(l.browser.Picture1());
+            const bool onItsSide = upright && orientation >= 5;
+            QCOMPARE(shown.size(), onItsSide ? QSize(8, 16) : QSize(16, 8));
+            QCOMPARE(nearest(shown.pixel(1, 1)), upright ? topLeft : QStringLiteral("red"));
+            QCOMPARE(nearest(shown.pixel(shown.width() - 2, 1)),
+                upright ? topRight : QStringLiteral("green"));
         }
     }
 

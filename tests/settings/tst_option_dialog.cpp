@@ -81,8 +81,11 @@ private Q_SLOTS:
                 TabStops(w), QStringList({ "設定項目", "削除時の動作", "削除警告" }) + buttons);
             CheckAccessKeys(w, 4);
             Options::Page(w, 2);
-            QCOMPARE(TabStops(w), QStringList({ "設定項目", "カーソルキーの設定" }) + buttons);
-            CheckAccessKeys(w, 3);
+            QCOMPARE(TabStops(w),
+                QStringList(
+                    { "設定項目", "カーソルキーの設定", "画像の向き情報(Exif)に従って表示する(B)" })
+                    + buttons);
+            CheckAccessKeys(w, 4);
         });
     }
 

@@ -47,7 +47,8 @@ const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
                                       "\"owMemIndSeqNum\",0\r\n"
                                       "\"CurrentPageNum\",0\r\n"
                                       "\"CurrentFullMode\",0\r\n"
-                                      "\"StateWndMain\",10,20,810,620,1\r\n";
+                                      "\"StateWndMain\",10,20,810,620,1\r\n"
+                                      "\"ExifOrientation\",1\r\n";
 
 } // namespace
 
@@ -234,6 +235,10 @@ private Q_SLOTS:
                                   << "1";
         QTest::newRow("remember 2") << QByteArray("\"owMemIndSeqNum\",2") << "owMemIndSeqNum"
                                     << "0";
+        QTest::newRow("orientation off") << QByteArray("\"ExifOrientation\",0") << "ExifOrientation"
+                                         << "0";
+        QTest::newRow("orientation 3") << QByteArray("\"ExifOrientation\",3") << "ExifOrientation"
+                                       << "1";
         QTest::newRow("a slash in the connect text")
             << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
             << "_";
@@ -272,6 +277,7 @@ private Q_SLOTS:
             { "DelCaution", QString::number(o.DelCaution) },
             { "CursorKeyMode", QString::number(o.CursorKeyMode) },
             { "owMemIndSeqNum", QString::number(o.owMemIndSeqNum) },
+            { "ExifOrientation", QString::number(o.ExifOrientation) },
             { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
             { "EnableNum", QString::number(slot.EnableNum) } };
         QCOMPARE(read.value(field), value);
