@@ -8,6 +8,9 @@ packages=(
   libjpeg62-turbo-dev            # JPEG decoding
   libturbojpeg0-dev              # JPEG test pictures and the benchmarks' corpus
   libpng-dev                     # the PNG plug-in
+  libwebp-dev libtiff-dev libheif-dev libraw-dev  # the WebP, TIFF, HEIF and RAW plug-ins
+  libexif-dev                    # pictures turned as their Exif orientation says
+  webp libheif-examples libimage-exiftool-perl  # test pictures of those kinds
   libglib2.0-dev                 # GIO, for the desktop's trash
   fonts-ipafont-gothic           # a Japanese font for the program's texts
   libbenchmark-dev               # the benchmarks under bench/

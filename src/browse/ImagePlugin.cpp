@@ -90,6 +90,7 @@ bool ImagePlugin::EnsureLoaded()
         if (library_ != nullptr) {
             getPicture_ = ::dlsym(library_, spi::kGetPictureSymbol);
             isSupported_ = ::dlsym(library_, spi::kIsSupportedSymbol);
+            getOrientation_ = ::dlsym(library_, spi::kGetPictureOrientationSymbol);
         }
     });
     return getPicture_ != nullptr;
@@ -113,9 +114,11 @@ void ImagePlugin::EndTurn()
     turnEnded_.notify_all();
 }
 
-int ImagePlugin::LoadPicture(
-    const QString& path, BackBuffer& buffer, const AbandonFlag* abandon, int priority)
+int ImagePlugin::LoadPicture(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon,
+    int priority, int* orientation)
 {
+    if (orientation != nullptr)
+        *orientation = 1;
     const bool urgent = priority >= kUrgent;
     if (!HeaderFitsPictureLimit(path))
         return kTooLarge;
@@ -147,6 +150,11 @@ int ImagePlugin::LoadPicture(
         tUrgentWaiting = nullptr;
         if (result != 0)
             return result == spi::SpiAborted && !urgent ? kAbandoned : result;
+        if (orientation != nullptr && getOrientation_ != nullptr) {
+            const std::int32_t given = reinterpret_cast<spi::GetPictureOrientationFunction>(
+                getOrientation_)(QFile::encodeName(path).constData());
+            *orientation = given >= 1 && given <= 8 ? given : 1;
+        }
     }
 
     const bool copied = CopyDibToBuffer(spi::LocalBlockLock(info), spi::LocalBlockSize(info),

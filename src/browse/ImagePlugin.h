@@ -42,8 +42,10 @@ public:
     // `abandon` flag that is set stops the decode between rows with kAbandoned. An
     // urgent call (kUrgent: the picture the user is waiting for) does not wait for one
     // that is not: that one stops with kAbandoned too, and is decoded again later.
+    // When `orientation` is given, it receives the Exif orientation the plug-in gives
+    // for the picture (1 when it gives none).
     int LoadPicture(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr,
-        int priority = kUrgent);
+        int priority = kUrgent, int* orientation = nullptr);
 
     static constexpr int kUrgent = 1 << 30;
 
@@ -66,6 +68,7 @@ private:
     void* library_ = nullptr;
     void* getPicture_ = nullptr;
     void* isSupported_ = nullptr;
+    void* getOrientation_ = nullptr;
 };
 
 } // namespace vorn

@@ -133,6 +133,13 @@ inline constexpr const char* kInterfaceVersion = "00IN";
 using IsSupportedFunction = std::int32_t (*)(const char* name, const void* head);
 
 inline constexpr const char* kIsSupportedSymbol = "IsSupported";
+
+// GetPictureOrientation(name), optional: how the picture GetPicture gives for the file
+// is to be turned to stand upright, as an Exif orientation (1, as it is, to 8). The
+// program turns it, unless the user chose to see pictures as stored.
+using GetPictureOrientationFunction = std::int32_t (*)(const char* name);
+
+inline constexpr const char* kGetPictureOrientationSymbol = "GetPictureOrientation";
 inline constexpr std::size_t kHeadBytes = 2048;
 
 // The largest picture the program and its plug-ins decode: above the largest camera

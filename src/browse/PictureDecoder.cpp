@@ -27,8 +27,10 @@ DecodeOutcome PictureDecoder::Decode(
     ImagePlugin* plugin = plugins_.For(path);
     if (plugin == nullptr)
         return DecodeOutcome::Failed;
-    const int result = plugin->LoadPicture(path, into, abandon, priority);
-    if (result == 0)
+    int orientation = 1;
+    const int result
+        = plugin->LoadPicture(path, into, abandon, priority, upright_ ? &orientation : nullptr);
+    if (result == 0 && TurnUpright(into, orientation))
         return DecodeOutcome::Decoded;
     into.Clear();
     return result == ImagePlugin::kAbandoned ? DecodeOutcome::Abandoned : DecodeOutcome::Failed;

@@ -1,5 +1,6 @@
 #include "browse/BackBuffer.h"
 #include "browse/ImagePlugins.h"
+#include "support/TestDng.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -145,6 +146,43 @@ private Q_SLOTS:
         BackBuffer cut;
         ImagePlugin* reader = Installed().For(box.FilePath("cut-" + name));
         QVERIFY(reader == nullptr || reader->LoadPicture(box.FilePath("cut-" + name), cut) != 0);
+    }
+
+    // A RAW file shows the camera's preview; one without a preview shows its sensor's
+    // data at half size. The way the camera was held comes with either.
+    void rawFilesShowTheirPreview()
+    {
+        Sandbox box;
+        QImage preview(64, 48, QImage::Format_RGB32);
+        preview.fill(qRgb(255, 0, 0));
+        for (int y = 0; y < 48; ++y)
+            for (int x = 32; x < 64; ++x)
+                preview.setPixel(x, y, qRgb(0, 0, 255));
+        const QString withPreview = box.FilePath("with.dng");
+        const QString without = box.FilePath("without.DNG");
+        QVERIFY(WriteTestDng(withPreview, &preview, 6));
+        QVERIFY(WriteTestDng(without, nullptr));
+
+        ImagePlugin* plugin = Installed().For(withPreview);
+        QVERIFY(plugin != nullptr);
+        BackBuffer picture;
+        int orientation = 0;
+        QCOMPARE(
+            plugin->LoadPicture(withPreview, picture, nullptr, ImagePlugin::kUrgent, &orientation),
+            0);
+        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
+        QCOMPARE(picture.Image().pixel(8, 24), qRgb(255, 0, 0));
+        QCOMPARE(picture.Image().pixel(56, 24), qRgb(0, 0, 255));
+        QCOMPARE(orientation, 6);
+
+        QVERIFY(Installed().For(without) == plugin);
+        QCOMPARE(
+            plugin->LoadPicture(without, picture, nullptr, ImagePlugin::kUrgent, &orientation), 0);
+        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
+        QCOMPARE(orientation, 1);
+
+        box.Write("cut.nef", QByteArray(100, 'x'));
+        QVERIFY(plugin->LoadPicture(box.FilePath("cut.nef"), picture) != 0);
     }
 };
 
