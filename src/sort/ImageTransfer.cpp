@@ -133,7 +133,8 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
     const int start = options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart;
     const QString prefix
         = destination.NumName.isEmpty() ? QString() : destination.NumName + options.owConnectText;
-    const QString extension = name.right(4); // every listed name ends in a dot and three letters
+    // Every listed name ends in a picture's extension, which the new name keeps.
+    const QString extension = u'.' + GetExtensionName(name);
 
     const int digits = options.owSequenceNum + 1;
     const std::optional<int> chosen
@@ -176,8 +177,8 @@ std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(
     }
     case 1: return Target { sameName, IdentifyFile(sameName) };
     case 2: {
-        const QString prefix = name.chopped(4) + options.owConnectText;
-        const QString extension = name.right(4);
+        const QString prefix = GetBaseName(name) + options.owConnectText;
+        const QString extension = u'.' + GetExtensionName(name);
         const int digits = options.owSequenceNum + 1;
         const std::optional<int> free
             = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, extension)

@@ -73,6 +73,8 @@ struct Sorting {
         : context(base.Path(), base.Path(), prompts)
     {
         context.Pages.PageCount = 2;
+        // The names of the plug-ins the program ships, so that their pictures list.
+        context.Formats = PictureFormats({ ".png", ".heic", ".webp" });
         source = base.MakeFolder("src");
         destination = base.MakeFolder("dest");
         for (const QString& name : pictures)

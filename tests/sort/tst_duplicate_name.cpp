@@ -58,6 +58,25 @@ private Q_SLOTS:
         QVERIFY(a.dialog.CheckDuplication());
     }
 
+    // A phone's .HEIC keeps its whole extension, in the label, the numbered offer and
+    // the result; a .jpeg of the same stem is another name.
+    void longExtensionsStayWhole()
+    {
+        Asking a;
+        for (const char* name : { "IMG_0001.HEIC", "IMG_0001_001.HEIC", "IMG_0001_002.jpeg" })
+            a.box.Write(QStringLiteral("dest/") + name, "x");
+        a.box.Write("src/IMG_0001.HEIC", "y");
+        a.prompts.answerDuplicate = [](DuplicateNameDialog& d) {
+            QCOMPARE(d.InputText, QStringLiteral("IMG_0001"));
+            QCOMPARE(d.ExtensionText, QStringLiteral(".HEIC"));
+            d.UseSeqNumber_Click(true);
+            QCOMPARE(d.InputText, QStringLiteral("IMG_0001_002"));
+            d.Command1_Click(DuplicateNameDialog::ConfirmButton);
+        };
+        QCOMPARE(
+            a.dialog.GetFileName("IMG_0001.HEIC", a.src, a.dest), a.dest + "IMG_0001_002.HEIC");
+    }
+
     // A name that would not be a file in the destination folder is refused with a
     // message; the dialog stays open for another name.
     void aNameOutsideTheFolderIsRefused_data()

@@ -162,6 +162,7 @@ private Q_SLOTS:
 
     void slotNumbering_data()
     {
+        QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("numName");
         QTest::addColumn<int>("remember");
         QTest::addColumn<int>("nextNum");
@@ -169,27 +170,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("nextAfter");
         QTest::newRow("any extension counts")
+            << "a.jpg"
             << "cat" << 0 << 40 << QStringList { "cat_001.png" } << "cat_002.jpg" << 40;
         QTest::newRow("a dotted name counts")
+            << "a.jpg"
             << "cat" << 0 << 1 << QStringList { "cat_001.tar.gz" } << "cat_002.jpg" << 1;
         QTest::newRow("no number name")
+            << "a.jpg"
             << "" << 0 << 1 << QStringList { "001.png" } << "002.jpg" << 1;
         QTest::newRow("remembered number")
+            << "a.jpg"
             << "cat" << 1 << 7 << QStringList { "cat_001.jpg" } << "cat_007.jpg" << 8;
         QTest::newRow("remembered, taken")
+            << "a.jpg"
             << "cat" << 1 << 7 << QStringList { "cat_007" } << "cat_008.jpg" << 9;
         QTest::newRow("hidden files do not count")
+            << "a.jpg"
             << "cat" << 0 << 1 << QStringList { ".cat_001.jpg" } << "cat_001.jpg" << 1;
+        // The extension kept is the picture's own, however long.
+        QTest::newRow("a phone's HEIC")
+            << "IMG_0001.HEIC"
+            << "cat" << 0 << 1 << QStringList { "cat_002.jpeg" } << "cat_001.HEIC" << 1;
+        QTest::newRow("a four-letter extension is taken")
+            << "b.webp"
+            << "cat" << 0 << 2 << QStringList { "cat_001.jpeg" } << "cat_002.webp" << 2;
     }
     void slotNumbering()
     {
+        QFETCH(QString, picture);
         QFETCH(QString, numName);
         QFETCH(int, remember);
         QFETCH(int, nextNum);
         QFETCH(QStringList, present);
         QFETCH(QString, expected);
         QFETCH(int, nextAfter);
-        Sorting s;
+        Sorting s({ picture });
+        // The fixture has no plug-ins; a plug-in's picture counts as shown all the same.
+        s.context.State.PictureLoaded = true;
         for (const QString& name : present)
             s.base.Write("dest/" + name, "x");
         DestinationSlot& slot = s.SetSlot(2, s.destination);
@@ -318,13 +335,15 @@ private Q_SLOTS:
             << "" << QStringList { "img_0005.jpg" } << "img_0005001.jpg";
         QTest::newRow("other extensions do not count")
             << "_" << QStringList { "img_0005.jpg", "img_0005_001.png" } << "img_0005_001.jpg";
+        QTest::newRow("a long extension is kept whole")
+            << "_" << QStringList { "img_0005.jpeg", "img_0005_001.jpeg" } << "img_0005_002.jpeg";
     }
     void appendedNumbers()
     {
         QFETCH(QString, connect);
         QFETCH(QStringList, present);
         QFETCH(QString, expected);
-        Sorting s({ "img_0005.jpg" });
+        Sorting s({ present.first() }); // the picture, with its namesake in the way
         for (const QString& name : present)
             s.base.Write("dest/" + name, "x");
         s.options.owMode = 2;
