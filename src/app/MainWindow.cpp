@@ -23,6 +23,7 @@
 #include "pages/PaneList.h"
 #include "pages/PaneSelections.h"
 #include "pages/ShownName.h"
+#include "platform/FileNames.h"
 #include "platform/FileOperations.h"
 #include "platform/Paths.h"
 #include "settings/ConfigFolder.h"
@@ -423,7 +424,8 @@ void MainWindow::UpdateStatus()
 {
     statusLine_->SetText(
         ComposeStatusLine(context_->State, context_->Pages, context_->Slots, QLocale::system()));
-    if (const auto title = StatusTitle(windowTitle(), context_->State.Images.SourceFolder))
+    if (const auto title
+        = StatusTitle(windowTitle(), ShownFileName(context_->State.Images.SourceFolder)))
         setWindowTitle(*title);
     // The view tells a screen reader which picture it shows. Until a folder is open it
     // says how to open one, in words and on screen.
@@ -432,7 +434,7 @@ void MainWindow::UpdateStatus()
         ? QStringLiteral("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
         : QString();
     display_->SetHint(hint);
-    QString description = list.CurrentIndex >= 1 ? list.ImageName(list.CurrentIndex)
+    QString description = list.CurrentIndex >= 1 ? ShownFileName(list.ImageName(list.CurrentIndex))
                                                  : QString(hint).replace(u'\n', u' ');
     if (description.isEmpty())
         description = QStringLiteral("画像なし");

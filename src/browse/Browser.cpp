@@ -5,6 +5,7 @@
 #include "Resample.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -144,7 +145,7 @@ void Browser::Commit(const QString& path, DecodeOutcome outcome)
     // showing the picture before it.
     unshowable_ = decoded
         ? QString()
-        : QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName();
+        : QStringLiteral("この画像は表示できません\n") + ShownFileName(QFileInfo(path).fileName());
     DrawPicture(0);
 }
 

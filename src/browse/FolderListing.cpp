@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include "core/ImageList.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -91,8 +92,7 @@ QStringList SortedNames(std::vector<std::string>& raw)
     QStringList names;
     names.reserve(qsizetype(raw.size()));
     for (const std::string& name : raw)
-        names.append(
-            QFile::decodeName(QByteArray::fromRawData(name.data(), qsizetype(name.size()))));
+        names.append(DecodeFileName(QByteArray::fromRawData(name.data(), qsizetype(name.size()))));
     std::vector<QString> keys;
     keys.reserve(std::size_t(names.size()));
     for (const QString& name : names)
@@ -120,7 +120,7 @@ QStringList ListImageNames(const QString& folderPath, const PictureFormats& form
 {
     std::vector<std::string> raw;
     // One pass of readdir, hidden files included.
-    if (DIR* folder = ::opendir(QFile::encodeName(folderPath).constData())) {
+    if (DIR* folder = ::opendir(EncodeFileName(folderPath).constData())) {
         const int fd = ::dirfd(folder);
         while (const dirent* entry = ::readdir(folder)) {
             const std::size_t length = std::strlen(entry->d_name);

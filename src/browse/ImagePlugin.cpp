@@ -4,6 +4,8 @@
 #include "DibConversion.h"
 #include "ImagePluginAbi.h"
 #include "PictureLimits.h"
+#include "platform/FileNames.h"
+#include "platform/PosixFiles.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -36,10 +38,8 @@ std::int32_t AskToContinue(std::int32_t /*done*/, std::int32_t /*total*/, std::i
 // the plug-in cannot know how much memory this machine can spare.
 bool HeaderFitsPictureLimit(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // the plug-in reports what is wrong with it
-    const QByteArray head = file.read(24);
+    // A file that cannot be read is the plug-in's to report.
+    const QByteArray head = ReadFileHead(path, 24);
     if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
         return true;
     const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
@@ -72,7 +72,7 @@ bool ImagePlugin::Reads(const QString& path, const QByteArray& head)
     QByteArray padded = head.left(int(spi::kHeadBytes));
     padded.append(qsizetype(spi::kHeadBytes) - padded.size(), '\0');
     return reinterpret_cast<spi::IsSupportedFunction>(isSupported_)(
-               QFile::encodeName(path).constData(), padded.constData())
+               EncodeFileName(path).constData(), padded.constData())
         != 0;
 }
 
@@ -86,7 +86,7 @@ bool ImagePlugin::EnsureLoaded()
 {
     // Any thread may be first to ask.
     std::call_once(loaded_, [this] {
-        library_ = ::dlopen(QFile::encodeName(libraryPath_).constData(), RTLD_NOW | RTLD_LOCAL);
+        library_ = ::dlopen(EncodeFileName(libraryPath_).constData(), RTLD_NOW | RTLD_LOCAL);
         if (library_ != nullptr) {
             getPicture_ = ::dlsym(library_, spi::kGetPictureSymbol);
             isSupported_ = ::dlsym(library_, spi::kIsSupportedSymbol);
@@ -144,7 +144,7 @@ int ImagePlugin::LoadPicture(const QString& path, BackBuffer& buffer, const Aban
         tAbandon = abandon;
         tUrgentWaiting = urgent ? nullptr : &urgentWaiting_;
         // Only zero counts; the result is read as 16 bits, as plug-ins were written for.
-        const auto result = static_cast<qint16>(getPicture(QFile::encodeName(path).constData(), 0,
+        const auto result = static_cast<qint16>(getPicture(EncodeFileName(path).constData(), 0,
             spi::kSpiInputFile, &info, &pixels, AskToContinue, 0));
         tAbandon = nullptr;
         tUrgentWaiting = nullptr;
@@ -152,7 +152,7 @@ int ImagePlugin::LoadPicture(const QString& path, BackBuffer& buffer, const Aban
             return result == spi::SpiAborted && !urgent ? kAbandoned : result;
         if (orientation != nullptr && getOrientation_ != nullptr) {
             const std::int32_t given = reinterpret_cast<spi::GetPictureOrientationFunction>(
-                getOrientation_)(QFile::encodeName(path).constData());
+                getOrientation_)(EncodeFileName(path).constData());
             *orientation = given >= 1 && given <= 8 ? given : 1;
         }
     }

@@ -1,6 +1,8 @@
 #include "ImagePlugins.h"
 
 #include "ImagePluginAbi.h"
+#include "platform/FileNames.h"
+#include "platform/PosixFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +34,7 @@ QStringList ExtensionsOf(const QByteArray& answer)
 // What a plug-in declares, asked in this process.
 QStringList AskInProcess(const QString& path, QString& problem)
 {
-    void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(EncodeFileName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     const auto info = library != nullptr
         ? reinterpret_cast<spi::GetPluginInfoFunction>(::dlsym(library, spi::kGetPluginInfoSymbol))
         : nullptr;
@@ -125,9 +127,7 @@ ImagePlugin* ImagePlugins::For(const QString& path) const
         if (!plugin->ReadsName(path))
             continue;
         if (!read) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                head = file.read(qint64(spi::kHeadBytes));
+            head = ReadFileHead(path, qint64(spi::kHeadBytes));
             read = true;
         }
         if (plugin->Reads(path, head))

@@ -6,9 +6,7 @@
 #include "PictureOrientation.h"
 #include "QtPictureDecoder.h"
 #include "core/PictureFormats.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/PosixFiles.h"
 
 namespace vorn {
 
@@ -39,24 +37,12 @@ DecodeOutcome PictureDecoder::Decode(
 DecodeOutcome PictureDecoder::DecodeFile(
     const QString& path, BackBuffer& into, const AbandonFlag* abandon)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return DecodeOutcome::Failed;
     // The file is read into a buffer kept between pictures, never mapped: a map would
     // kill the program (SIGBUS) when another program cut the file short while it is
     // decoded. A file that shrinks while it is read is simply a short, failed one.
-    const qint64 length = file.size();
-    if (length <= 0)
+    const qint64 read = ReadWholeFile(path, fileBytes_);
+    if (read <= 0)
         return DecodeOutcome::Failed;
-    if (fileBytes_.size() < length)
-        fileBytes_.resize(length);
-    qint64 read = 0;
-    while (read < length) {
-        const qint64 n = file.read(fileBytes_.data() + read, length - read);
-        if (n <= 0)
-            break;
-        read += n;
-    }
     if (IsAbandoned(abandon))
         return DecodeOutcome::Abandoned;
     const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());

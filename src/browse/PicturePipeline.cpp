@@ -1,6 +1,7 @@
 #include "PicturePipeline.h"
 
 #include "ImagePlugins.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 #include <QRunnable>
@@ -15,7 +16,7 @@ namespace vorn {
 std::optional<PictureKey> KeyOfFile(const QString& path)
 {
     struct stat facts { };
-    if (::stat(QFile::encodeName(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
+    if (::stat(EncodeFileName(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
         return std::nullopt;
     return PictureKey { path, qint64(facts.st_size),
         qint64(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec,

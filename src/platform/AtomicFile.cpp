@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include "FileNames.h"
 #include "PosixFiles.h"
 
 #include <QFile>
@@ -40,8 +41,8 @@ mode_t ModeFor(const QByteArray& target)
 // comes back in `temporary`. Returns 0, or the error, with nothing left behind.
 int WriteTemporary(const QByteArray& target, const QByteArray& bytes, QByteArray& temporary)
 {
-    const QFileInfo info(QFile::decodeName(target));
-    temporary = QFile::encodeName(
+    const QFileInfo info(DecodeFileName(target));
+    temporary = EncodeFileName(
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const mode_t mode = ModeFor(target);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -85,7 +86,7 @@ int KeepOldContents(Pending& file)
         file.kept = link;
         return 0;
     }
-    QFile source(QFile::decodeName(file.target));
+    QFile source(DecodeFileName(file.target));
     if (!source.open(QIODevice::ReadOnly))
         return EIO;
     const QByteArray bytes = source.readAll();
@@ -134,8 +135,8 @@ FileWriteResult WriteFilesTogether(const QList<FileContents>& files, const Publi
 
     for (const FileContents& file : files) {
         const QFileInfo info(WrittenPath(file.path));
-        Pending next { file.path, QFile::encodeName(info.absoluteFilePath()),
-            QFile::encodeName(info.absolutePath()), {}, {} };
+        Pending next { file.path, EncodeFileName(info.absoluteFilePath()),
+            EncodeFileName(info.absolutePath()), {}, {} };
         if (const int error = WriteTemporary(next.target, file.bytes, next.temporary)) {
             discard();
             return Failure(file.path, error);

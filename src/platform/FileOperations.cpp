@@ -1,5 +1,6 @@
 #include "FileOperations.h"
 
+#include "FileNames.h"
 #include "FileSystem.h"
 #include "Leftovers.h"
 #include "PosixFiles.h"
@@ -42,7 +43,7 @@ namespace {
 
 QByteArray Native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return EncodeFileName(path);
 }
 
 QByteArray FolderOf(const QByteArray& path)
@@ -490,18 +491,22 @@ std::optional<TrashedItem> FindTrashed(const QString& originalPath, const QDateT
     qint64 bestDistance = kToleranceSeconds + 1;
     const QString top = GetDriveName(originalPath);
     for (const QString& trash : TrashFoldersFor(originalPath)) {
-        const QDir infos(trash + QStringLiteral("/info"));
-        for (const QString& name :
-            infos.entryList({ QStringLiteral("*.trashinfo") }, QDir::Files)) {
-            QFile info(infos.filePath(name));
-            if (!info.open(QIODevice::ReadOnly))
+        // Listed and read by their exact bytes: a trashed name need not be UTF-8.
+        const QString infos = trash + QStringLiteral("/info/");
+        for (const QString& name : FolderEntries(infos)) {
+            if (!name.endsWith(QStringLiteral(".trashinfo")))
                 continue;
+            QByteArray text;
+            const qint64 length = ReadWholeFile(infos + name, text);
+            if (length < 0)
+                continue;
+            text.truncate(length);
             QString recorded;
             QDateTime deleted;
-            for (const QByteArray& line : info.readAll().split('\n')) {
+            for (const QByteArray& line : text.split('\n')) {
                 if (line.startsWith("Path="))
                     recorded
-                        = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5).trimmed()));
+                        = DecodeFileName(QByteArray::fromPercentEncoding(line.mid(5).trimmed()));
                 else if (line.startsWith("DeletionDate="))
                     deleted = QDateTime::fromString(
                         QString::fromLatin1(line.mid(13).trimmed()), Qt::ISODate);
@@ -515,7 +520,7 @@ std::optional<TrashedItem> FindTrashed(const QString& originalPath, const QDateT
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = TrashedItem { trash + QStringLiteral("/files/") + name.chopped(10),
-                    info.fileName() };
+                    infos + name };
             }
         }
     }
@@ -534,7 +539,7 @@ FileOpResult SystemFileOperations::RestoreFromTrash(
         return { FileOpError::NotInTrash, {} };
     FileOpResult restored = MoveFile(item->file, originalPath);
     if (restored)
-        QFile::remove(item->info);
+        RemoveFile(item->info);
     return restored;
 }
 

@@ -1,5 +1,9 @@
 #include "FileSystem.h"
 
+#include "FileNames.h"
+#include "PosixFiles.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +31,7 @@ QString GetDriveName(const QString& path)
 
 bool FileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return KindOfPath(path) == PathKind::File;
 }
 
 QString GetBaseName(const QString& name)
@@ -52,17 +56,19 @@ bool IsSameFile(const QString& a, const QString& b)
 {
     struct stat first { };
     struct stat second { };
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+    return ::stat(EncodeFileName(a).constData(), &first) == 0
+        && ::stat(EncodeFileName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
 }
 
 std::optional<FileFacts> GetFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    struct stat facts { };
+    if (::stat(EncodeFileName(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
         return std::nullopt;
-    return FileFacts { info.size(), info.lastModified() };
+    return FileFacts { facts.st_size,
+        QDateTime::fromMSecsSinceEpoch(
+            qint64(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1'000'000) };
 }
 
 } // namespace vorn

@@ -1,5 +1,7 @@
 #include "Leftovers.h"
 
+#include "FileNames.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -38,7 +40,7 @@ void RemoveLeftovers(const QString& folder, const QRegularExpression& name)
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!name.match(entry).hasMatch())
             continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        const QByteArray path = EncodeFileName(dir.filePath(entry));
         struct stat facts { };
         if (::lstat(path.constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
             continue;

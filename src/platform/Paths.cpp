@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "PosixFiles.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -7,23 +9,18 @@ namespace vorn {
 
 bool PathExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() || info.isDir();
+    const PathKind kind = KindOfPath(path);
+    return kind == PathKind::File || kind == PathKind::Folder;
 }
 
 bool IsOrdinaryFile(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && !info.fileName().startsWith(u'.');
+    return KindOfPath(path) == PathKind::File && !QFileInfo(path).fileName().startsWith(u'.');
 }
 
 bool IsFolder(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    return KindOfPath(path) == PathKind::Folder;
 }
 
 QString WithTrailingSlash(const QString& path)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -16,5 +18,24 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // errno set when the flush failed; a file system that cannot flush folders (EINVAL)
 // counts as flushed.
 bool SyncFolder(const QByteArray& folder);
+
+// What a path is, asked of the file system with the path's exact bytes (links are
+// followed): 0 when nothing is there.
+enum class PathKind { None, File, Folder, Other };
+PathKind KindOfPath(const QString& path);
+
+// Reads a whole regular file into `buffer`, whose memory is kept for the next file;
+// the number of bytes read, or -1. A file that shrinks while it is read is read short.
+qint64 ReadWholeFile(const QString& path, QByteArray& buffer);
+
+// The names in a folder, each as DecodeFileName gives it; none when it cannot be read.
+QStringList FolderEntries(const QString& folder);
+
+// Removes a file by its exact name; false with errno set when that failed.
+bool RemoveFile(const QString& path);
+
+// The first `size` bytes of a file (fewer when it is shorter; none when it cannot be
+// read).
+QByteArray ReadFileHead(const QString& path, qint64 size);
 
 } // namespace vorn

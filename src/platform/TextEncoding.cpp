@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include "FileNames.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -50,10 +52,9 @@ QString DecodeCodePage932(const QByteArray& bytes, bool* failed)
 QString DecodeSettingsText(QByteArray bytes)
 {
     if (bytes.startsWith(kUtf8Bom)) {
-        // Only the one mark is the file's; a second belongs to the text (fromUtf8 would
-        // drop it too).
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return utf8.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+        // Only the one mark is the file's; a second belongs to the text. Bytes that are
+        // not UTF-8 are a path's own (see FileNames.h) and read back to the same bytes.
+        return DecodeFileName(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
     }
     if (bytes.endsWith(kEndOfFileMark))
         bytes.chop(1);
@@ -77,7 +78,7 @@ QByteArray EncodeSettingsText(const QString& text)
     if (!encoder.hasError() && !encoded.endsWith(kEndOfFileMark)
         && DecodeCodePage932(encoded, &decodeFailed) == text && !decodeFailed)
         return encoded;
-    return kUtf8Bom + text.toUtf8();
+    return kUtf8Bom + EncodeFileName(text);
 }
 
 } // namespace vorn

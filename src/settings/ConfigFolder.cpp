@@ -1,5 +1,6 @@
 #include "ConfigFolder.h"
 
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ namespace {
 
 bool IsWritableFolder(const QString& folder)
 {
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    return ::access(EncodeFileName(folder).constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace

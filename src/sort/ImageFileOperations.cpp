@@ -2,6 +2,7 @@
 
 #include "core/OptionSettings.h"
 #include "core/UserPrompts.h"
+#include "platform/FileNames.h"
 
 #include <QFileInfo>
 
@@ -95,7 +96,7 @@ bool ImageFileOperations::CopyImageFile(
     const QString target = ResolveTarget(source, destination);
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
-        work_.Run(QFileInfo(source).fileName(), [&](CopyProgress& progress) {
+        work_.Run(ShownFileName(QFileInfo(source).fileName()), [&](CopyProgress& progress) {
             return files_.CopyFile(source, target, overwrite, &progress);
         }));
 }
@@ -110,7 +111,7 @@ bool ImageFileOperations::MoveImageFile(
     const QString target = ResolveTarget(source, destination);
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
-        work_.Run(QFileInfo(source).fileName(), [&](CopyProgress& progress) {
+        work_.Run(ShownFileName(QFileInfo(source).fileName()), [&](CopyProgress& progress) {
             return files_.MoveFile(source, target, overwrite, &progress);
         }));
 }

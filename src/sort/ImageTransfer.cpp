@@ -9,6 +9,7 @@
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
 #include "pages/FolderRegistration.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -119,7 +120,7 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
     QString folder = destination.FolderPath;
     const QString slotName
         = destination.FolderName.isEmpty() ? LastPathComponent(folder) : destination.FolderName;
-    const QString name = QFileInfo(source).fileName();
+    const QString name = ShownFileName(QFileInfo(source).fileName());
     window_.ShowLastAction(kind == UndoEntry::Kind::Copy
             ? name + QStringLiteral(" をコピー → ") + slotName
             : name + QStringLiteral(" → ") + slotName);

@@ -3,6 +3,7 @@
 #include "core/MainWindowState.h"
 #include "core/SlotTable.h"
 #include "pages/ShownName.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 
 #include <array>
@@ -45,7 +46,7 @@ QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
     line += QStringLiteral("%1/%2 ").arg(list.CurrentIndex).arg(list.ImageCount());
     const bool hasCurrent = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount();
     if (hasCurrent && state.PictureLoaded) {
-        line += list.ImageName(list.CurrentIndex);
+        line += ShownFileName(list.ImageName(list.CurrentIndex));
         const auto facts = GetFile(list.ImagePath(list.CurrentIndex));
         line += StatusSizeText(facts ? std::optional<qint64>(facts->Size) : std::nullopt, locale);
     }

@@ -7,6 +7,7 @@
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -83,7 +84,7 @@ bool UndoCommand::Undo(UndoEntry& entry)
     case UndoEntry::Kind::Move:
         if (!IsFolder(QFileInfo(entry.from).absolutePath()))
             return Refuse(entry.from, QStringLiteral("元のフォルダが見つかりません。"));
-        if (const FileOpResult back = work_.Run(QFileInfo(entry.to).fileName(),
+        if (const FileOpResult back = work_.Run(ShownFileName(QFileInfo(entry.to).fileName()),
                 [&](CopyProgress& progress) {
                     return files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
                 });

@@ -1,6 +1,7 @@
 #include "UndoHistory.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 
 #include <QFile>
@@ -19,14 +20,15 @@ namespace {
 const QByteArray kOp = "op";
 const QByteArray kUndone = "undone";
 
+// Paths keep their exact bytes, UTF-8 or not.
 QByteArray Field(const QString& text)
 {
-    return text.toUtf8().toPercentEncoding();
+    return EncodeFileName(text).toPercentEncoding();
 }
 
 QString Text(const QByteArray& field)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+    return DecodeFileName(QByteArray::fromPercentEncoding(field));
 }
 
 QByteArray Number(qint64 value)
@@ -80,7 +82,7 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
 
 QString UndoEntry::Describe() const
 {
-    const QString name = QFileInfo(kind == Kind::Trash ? from : to).fileName();
+    const QString name = ShownFileName(QFileInfo(kind == Kind::Trash ? from : to).fileName());
     switch (kind) {
     case Kind::Move: return name + QStringLiteral(" の移動");
     case Kind::Copy: return name + QStringLiteral(" のコピー");
@@ -150,8 +152,8 @@ void UndoHistory::Append(const QByteArray& line) const
     // Flushed before the operation's result is shown, so that a crash right after it
     // still leaves the way back. A journal that cannot be written only costs the undo
     // after a restart; the operation itself is done.
-    const int fd = ::open(QFile::encodeName(journalPath_).constData(),
-        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(
+        EncodeFileName(journalPath_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     if (WriteAll(fd, line.constData(), std::size_t(line.size())))

@@ -1,3 +1,4 @@
+#include "platform/FileNames.h"
 #include "platform/TextEncoding.h"
 #include "platform/TextLineFile.h"
 #include "support/TestSupport.h"
@@ -19,6 +20,48 @@ class SettingsTextTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Any bytes a file system holds come back from the name's text unchanged; what is
+    // valid UTF-8 reads as UTF-8, each other byte alone as an escape.
+    void fileNamesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII") << QByteArray("IMG_0001.jpg") << false << "IMG_0001.jpg";
+        QTest::newRow("Japanese in UTF-8") << QByteArray("写真.jpg") << false << "写真.jpg";
+        QTest::newRow("four-byte UTF-8") << QByteArray("\xF0\x9F\x93\xB7.jpg") << false << "📷.jpg";
+        QTest::newRow("a mark at the start is part of the name") << QByteArray(
+            "\xEF\xBB\xBF"
+            "a.jpg") << false << QString(QChar(0xFEFF)) + "a.jpg";
+        QTest::newRow("Shift-JIS") << QByteArray("b_\x83n\x83"
+                                                 "C.jpg")
+                                   << true << "b_ハイ.jpg";
+        QTest::newRow("Latin-1") << QByteArray("c_caf\xE9.jpg") << true << "c_caf\\xE9.jpg";
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80"
+                                                                "b")
+                                                  << true << "a\\x80b";
+        // Not UTF-8, but valid code page 932: shown as such.
+        QTest::newRow("cut short") << QByteArray("a\xE3\x81") << true << "a縺";
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << true << "ﾀｯ";
+        QTest::newRow("an encoded surrogate")
+            << QByteArray("\xED\xB2\x80") << true << "\\xED\\xB2\\x80";
+    }
+    void fileNamesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, foreign);
+        QFETCH(QString, shown);
+        const QString name = DecodeFileName(bytes);
+        QCOMPARE(EncodeFileName(name), bytes);
+        QCOMPARE(HasForeignBytes(name), foreign);
+        QCOMPARE(ShownFileName(name), shown);
+        // A slot's folder with such a name is saved, and read back, byte for byte.
+        const QString path = "/pics/" + name + "/";
+        QCOMPARE(DecodeSettingsText(EncodeSettingsText(path)), path);
+        if (foreign)
+            QVERIFY(EncodeSettingsText(path).contains(bytes));
+    }
+
     // Text code page 932 can carry is written in it byte for byte; anything else
     // goes out as UTF-8 behind a BOM. Either way it reads back unchanged.
     void encodingChoosesCodePage932OrUtf8_data()

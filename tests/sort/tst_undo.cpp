@@ -1,9 +1,13 @@
 #include "SortingFixture.h"
 #include "browse/Navigation.h"
+#include "platform/FileNames.h"
 #include "sort/KeyCommands.h"
 #include "sort/UndoCommand.h"
 
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -198,6 +202,66 @@ private Q_SLOTS:
         ProgramStores thirdStores(third, first.window);
         thirdStores.Undo.Load();
         QVERIFY(thirdStores.Undo.IsEmpty()); // what was undone stays undone
+    }
+
+    // Names that are not UTF-8, from an old Shift-JIS archive and a Latin-1 one, are
+    // listed, shown decoded, and moved, copied, trashed and taken back with their exact
+    // bytes.
+    void foreignNamesKeepTheirBytes()
+    {
+        Undoing u;
+        const QByteArray shiftJis = "b_\x83n\x83"
+                                    "C.jpg";
+        const QByteArray latin1 = "c_caf\xe9.jpg";
+        const QByteArray src = EncodeFileName(u.source);
+        const QByteArray dest = EncodeFileName(u.destination);
+        auto exists = [](const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; };
+        for (const QByteArray& name : { shiftJis, latin1 }) {
+            const int fd = ::open((src + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            const QByteArray picture = u.Picture("a.jpg");
+            QCOMPARE(::write(fd, picture.constData(), std::size_t(picture.size())), picture.size());
+            ::close(fd);
+        }
+        u.browser.OpenSourceFolder(u.source);
+        const QString sjisName = DecodeFileName(shiftJis);
+        const QString latinName = DecodeFileName(latin1);
+        QVERIFY(u.list.ImageNames.contains(sjisName));
+        QVERIFY(u.list.ImageNames.contains(latinName));
+        QCOMPARE(ShownFileName(sjisName), QStringLiteral("b_ハイ.jpg"));
+        QCOMPARE(ShownFileName(latinName), QStringLiteral("c_caf\\xE9.jpg"));
+        auto show = [&](const QString& name) {
+            u.list.CurrentIndex = int(u.list.ImageNames.indexOf(name)) + 1;
+            u.browser.LoadImage(u.list.ImagePath(u.list.CurrentIndex));
+            QVERIFY(u.context.State.PictureLoaded);
+        };
+
+        show(sjisName);
+        u.transfer.TransferCurrentImage(0);
+        QVERIFY(exists(dest + shiftJis));
+        QVERIFY(!exists(src + shiftJis));
+        QCOMPARE(u.window.lastActions.last(), QStringLiteral("b_ハイ.jpg → slot 0"));
+        show(latinName);
+        u.context.State.TransferMode = 1;
+        u.transfer.TransferCurrentImage(0);
+        QVERIFY(exists(dest + latin1));
+        QVERIFY(exists(src + latin1));
+        show(latinName);
+        u.keys.comDelete_Click();
+        QVERIFY(!exists(src + latin1));
+        QVERIFY(exists(EncodeFileName(trashHome_.FilePath("data/Trash/files/")) + latin1));
+
+        QVERIFY(u.Undo()); // out of the trash
+        QVERIFY(exists(src + latin1));
+        QVERIFY(u.Undo()); // the copy goes
+        QVERIFY(!exists(dest + latin1));
+        QVERIFY(u.Undo()); // the move comes back
+        QVERIFY(exists(src + shiftJis));
+        QVERIFY(!exists(dest + shiftJis));
+        QVERIFY(u.prompts.messages.isEmpty());
+        // Qt's own clean-up cannot reach such names.
+        for (const QByteArray& name : { shiftJis, latin1 })
+            QCOMPARE(::unlink((src + name).constData()), 0);
     }
 
 private:
