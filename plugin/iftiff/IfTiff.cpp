@@ -1,7 +1,8 @@
 // The TIFF image plug-in: the first page of a TIFF through libtiff's RGBA reader, which
-// takes 8 and 16 bits, RGB, grey, palette and CMYK, any compression libtiff knows, and
-// lays the rows top to bottom whatever order the file keeps them in. Transparent parts
-// are laid over the grey that stands for transparency.
+// takes 8 and 16 bits, RGB, grey, palette and CMYK and any compression libtiff knows.
+// The picture comes as stored; GetPictureOrientation gives the file's orientation tag,
+// which the program applies. Transparent parts are laid over the grey that stands for
+// transparency.
 
 #include "common/Bitmap32.h"
 #include "common/PluginInfo.h"
@@ -59,7 +60,10 @@ std::int32_t Decode(
     if (TIFFRGBAImageBegin(&reader.image, file.tiff, 0, why) == 0)
         return SpiBrokenData;
     reader.begun = true;
-    reader.image.req_orientation = ORIENTATION_TOPLEFT;
+    // Asking for the file's own orientation leaves the rows as stored.
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
+    reader.image.req_orientation = orientation;
     const std::uint32_t width = reader.image.width;
     const std::uint32_t height = reader.image.height;
     if (const std::int32_t made = bitmap.Allocate(width, height); made != SpiSuccess)
@@ -101,6 +105,18 @@ VORN_PLUGIN_EXPORT std::int32_t GetPluginInfo(
 VORN_PLUGIN_EXPORT std::int32_t IsSupported(const char* /*name*/, const void* head)
 {
     return head != nullptr && IsTiff(static_cast<const std::uint8_t*>(head)) ? 1 : 0;
+}
+
+VORN_PLUGIN_EXPORT std::int32_t GetPictureOrientation(const char* input)
+{
+    TIFFSetErrorHandler(Quiet);
+    TIFFSetWarningHandler(Quiet);
+    File file;
+    file.tiff = input != nullptr ? TIFFOpen(input, "r") : nullptr;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (file.tiff != nullptr)
+        TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
 VORN_PLUGIN_EXPORT std::int32_t GetPicture(const char* input, std::int32_t offset,

@@ -1,5 +1,6 @@
 #include "browse/BackBuffer.h"
 #include "browse/ImagePlugins.h"
+#include "browse/PictureDecoder.h"
 #include "support/TestDng.h"
 #include "support/TestSupport.h"
 
@@ -92,11 +93,16 @@ private Q_SLOTS:
         QTest::newRow("TIFF CMYK")
             << "e.tif" << QStringList { "convert", "%1", "-colorspace", "cmyk", "%2" } << 8 << red
             << blue << green;
-        QTest::newRow("TIFF with alpha, upside down")
+        // Stored bottom row first, or lying on its side, as the orientation tag says.
+        QTest::newRow("TIFF with alpha, stored upside down")
             << "f.tif"
-            << QStringList { "convert", "%1", "-alpha", "on", "-orient", "bottom-left", "-flip",
+            << QStringList { "convert", "%1", "-alpha", "on", "-flip", "-orient", "bottom-left",
                    "%2" }
             << 0 << red << blue << green;
+        QTest::newRow("TIFF on its side")
+            << "g.tif"
+            << QStringList { "convert", "%1", "-rotate", "-90", "-orient", "right-top", "%2" } << 0
+            << red << blue << green;
         QTest::newRow("HEIC") << "a.heic"
                               << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << 40
                               << red << blue << green;
@@ -125,10 +131,10 @@ private Q_SLOTS:
         if (!Tool(make, why))
             QSKIP(qPrintable(why));
 
-        ImagePlugin* plugin = Installed().For(file);
-        QVERIFY2(plugin != nullptr, qPrintable(name));
+        // Decoded as the program does it, turned as the file says.
+        PictureDecoder decoder(Installed());
         BackBuffer picture;
-        QCOMPARE(plugin->LoadPicture(file, picture), 0);
+        QCOMPARE(decoder.Decode(file, picture), DecodeOutcome::Decoded);
         QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
         const QImage shown = picture.Image();
         QFETCH(QRgb, red);
