@@ -32,8 +32,10 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions, the median stands for the figure.
         for (const Run& run : runs)
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.aggregate_name.empty() || run.aggregate_name == "median")
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -41,7 +41,7 @@ float Smooth(float x, float y, int cell, int seed)
 
 // RGB rows of a scene-like picture: large soft shapes, texture at several scales and
 // sensor noise, so the encoder keeps as much detail as it does for a real photo.
-std::vector<unsigned char> Scene(int width, int height, int seed)
+std::vector<unsigned char> PhotoLike(int width, int height, int seed)
 {
     std::vector<unsigned char> rgb(std::size_t(width) * std::size_t(height) * 3);
     for (int y = 0; y < height; ++y) {
@@ -77,7 +77,7 @@ bool WriteBytes(const QString& path, const unsigned char* data, std::size_t size
 
 bool WriteJpeg(const QString& path, int width, int height, int seed)
 {
-    const std::vector<unsigned char> rgb = Scene(width, height, seed);
+    const std::vector<unsigned char> rgb = PhotoLike(width, height, seed);
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
@@ -92,7 +92,7 @@ bool WriteJpeg(const QString& path, int width, int height, int seed)
 
 bool WritePng(const QString& path, int width, int height, int seed)
 {
-    const std::vector<unsigned char> rgb = Scene(width, height, seed);
+    const std::vector<unsigned char> rgb = PhotoLike(width, height, seed);
     const QString part = path + QStringLiteral(".part");
     std::FILE* file = std::fopen(QFile::encodeName(part).constData(), "wb");
     if (file == nullptr)
@@ -119,7 +119,7 @@ bool WritePng(const QString& path, int width, int height, int seed)
 
 bool WriteGif(const QString& path, int width, int height, int seed)
 {
-    const std::vector<unsigned char> rgb = Scene(width, height, seed);
+    const std::vector<unsigned char> rgb = PhotoLike(width, height, seed);
     const QString part = path + QStringLiteral(".part");
     int error = 0;
     GifFileType* gif = EGifOpenFileName(QFile::encodeName(part).constData(), false, &error);
@@ -150,13 +150,23 @@ bool WriteGif(const QString& path, int width, int height, int seed)
 
 bool WriteBmp(const QString& path, int width, int height, int seed)
 {
-    const std::vector<unsigned char> rgb = Scene(width, height, seed);
+    const std::vector<unsigned char> rgb = PhotoLike(width, height, seed);
     const QImage image(rgb.data(), width, height, width * 3, QImage::Format_RGB888);
     return image.save(path + QStringLiteral(".part"), "BMP")
         && QFile::rename(path + QStringLiteral(".part"), path);
 }
 
 } // namespace
+
+std::vector<unsigned char> Scene(int width, int height, int seed)
+{
+    return PhotoLike(width, height, seed);
+}
+
+bool WriteScenePng(const QString& path, int width, int height, int seed)
+{
+    return WritePng(path, width, height, seed);
+}
 
 bool StepCorpus::Make(const QString& folder)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The pictures the step benchmark sorts through, made once and kept in a cache folder
 // between runs: camera-sized JPEGs with photo-like detail, and a few large PNG, GIF
 // and BMP files.
@@ -15,3 +17,8 @@ struct StepCorpus {
     // time); false when a file could not be written.
     bool Make(const QString& folder);
 };
+
+// A photo-like picture (value noise at several scales, with grain) as 8-bit RGB rows,
+// and the same written as a PNG, for the other benchmarks' pictures.
+std::vector<unsigned char> Scene(int width, int height, int seed);
+bool WriteScenePng(const QString& path, int width, int height, int seed);

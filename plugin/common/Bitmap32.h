@@ -1,7 +1,7 @@
 #pragma once
 
 // The picture a plug-in hands back: a top-down 32-bit bitmap (blue, green, red, and an
-// unused byte) in the program's memory blocks, with its header. Freed unless handed
+// unused byte set to 0xFF) in the program's memory blocks, with its header. Freed unless handed
 // over, however decoding ends.
 
 #include "browse/ImagePluginAbi.h"
@@ -45,7 +45,8 @@ public:
     std::uint8_t* Row(std::int64_t y) { return Pixels() + std::size_t(y) * Stride(); }
 
     // Lays pixels with alpha in the unused byte over the grey that stands for
-    // transparency, and clears that byte.
+    // transparency, and sets that byte to 0xFF, so that the program can keep the
+    // pixels as they are.
     void CompositeOverBackground()
     {
         constexpr unsigned background = kTransparencyBackground;
@@ -55,7 +56,7 @@ public:
             if (alpha != 255)
                 for (int c = 0; c < 3; ++c)
                     p[c] = std::uint8_t((p[c] * alpha + background * (255 - alpha) + 127) / 255);
-            p[3] = 0;
+            p[3] = 0xFF;
         }
     }
 

@@ -1,5 +1,5 @@
 // The PNG image plug-in: decodes any valid PNG (every colour type and bit depth,
-// palettes, interlacing, 16-bit channels) with libpng into a 32-bit bottom-up bitmap.
+// palettes, interlacing, 16-bit channels) with libpng into a 32-bit top-down bitmap.
 // Transparent pixels are composited over a neutral grey, so what a transparent area
 // hides never shows. A file it cannot read gets an error result, never a crash.
 
@@ -60,7 +60,7 @@ void CompositeOverBackground(std::uint8_t* pixels, std::size_t count)
                 pixels[c] = static_cast<std::uint8_t>(
                     (pixels[c] * alpha + background * (255 - alpha) + 127) / 255);
         }
-        pixels[3] = 0;
+        pixels[3] = 0xFF; // lets the program keep the pixels as they are
     }
 }
 
@@ -140,10 +140,10 @@ std::int32_t Decode(Decoding& d, const char* path, long offset, SpiProgressCallb
     if (d.pixelBlock == nullptr || d.infoBlock == nullptr || d.rows == nullptr)
         return SpiOutOfMemory;
 
-    // The bitmap's first row is the picture's bottom row.
+    // Top row first, as the program holds pictures.
     auto* pixels = static_cast<std::uint8_t*>(LocalBlockLock(d.pixelBlock));
     for (png_uint_32 y = 0; y < height; ++y)
-        d.rows[y] = pixels + (height - 1 - y) * stride;
+        d.rows[y] = pixels + y * stride;
     if (!ReadRows(d.png, d.rows, height, passes, progress, progressData))
         return SpiAborted;
     png_read_end(d.png, nullptr);
@@ -153,7 +153,7 @@ std::int32_t Decode(Decoding& d, const char* path, long offset, SpiProgressCallb
     BitmapInfoHeader header {};
     header.biSize = sizeof(BitmapInfoHeader);
     header.biWidth = static_cast<std::int32_t>(width);
-    header.biHeight = static_cast<std::int32_t>(height);
+    header.biHeight = -static_cast<std::int32_t>(height); // top-down
     header.biPlanes = 1;
     header.biBitCount = 32;
     header.biCompression = kBiRgb;

@@ -7,6 +7,8 @@
 #include "common/PluginInfo.h"
 
 #include <libraw/libraw.h>
+#include <mutex>
+#include <string>
 #include <turbojpeg.h>
 
 using namespace vorn::spi;
@@ -86,7 +88,7 @@ std::int32_t FromRgb(const libraw_processed_image_t& image, Bitmap32& bitmap)
             to[0] = image.colors == 3 ? at(2) : red;
             to[1] = image.colors == 3 ? at(1) : red;
             to[2] = red;
-            to[3] = 0;
+            to[3] = 0xFF;
         }
     }
     return SpiSuccess;

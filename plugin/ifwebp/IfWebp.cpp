@@ -58,16 +58,17 @@ std::int32_t DecodeStill(const std::vector<std::uint8_t>& bytes, Bitmap32& bitma
     WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
     if (decoder == nullptr)
         return SpiOutOfMemory;
-    constexpr std::size_t kPiece = 256 * 1024;
+    constexpr std::size_t kPiece = 512 * 1024;
     std::int32_t result = SpiBrokenData;
     for (std::size_t at = 0; at < bytes.size();) {
         if (HostCalledOff(progress, std::int64_t(at), std::int64_t(bytes.size()), data)) {
             result = SpiAborted;
             break;
         }
-        const std::size_t piece = std::min(kPiece, bytes.size() - at);
-        const VP8StatusCode status = WebPIAppend(decoder, bytes.data() + at, piece);
-        at += piece;
+        // The whole file is in memory: each update shows the decoder more of it, and
+        // nothing is copied.
+        at += std::min(kPiece, bytes.size() - at);
+        const VP8StatusCode status = WebPIUpdate(decoder, bytes.data(), at);
         if (status == VP8_STATUS_OK) {
             result = SpiSuccess;
             break;
@@ -140,6 +141,8 @@ VORN_PLUGIN_EXPORT std::int32_t GetPicture(const char* input, std::int32_t offse
         : DecodeStill(bytes, bitmap, progress, data);
     if (result != SpiSuccess)
         return result;
-    bitmap.CompositeOverBackground();
+    // Without alpha, libwebp's fourth byte is already 0xFF.
+    if (features.has_alpha != 0 || features.has_animation != 0)
+        bitmap.CompositeOverBackground();
     return bitmap.HandOver(info, pixels);
 }

@@ -16,7 +16,7 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
             return nullptr;
         data_.reset();
         capacity_ = 0;
-        data_.reset(new (std::nothrow) std::uint32_t[pixels]);
+        data_ = { new (std::nothrow) std::uint32_t[pixels], Delete };
         if (!data_)
             return nullptr;
         capacity_ = pixels;
@@ -24,6 +24,21 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
     width_ = width;
     height_ = height;
     return data_.get();
+}
+
+bool BackBuffer::Adopt(
+    std::uint32_t* pixels, int width, int height, void (*release)(std::uint32_t*))
+{
+    Clear();
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (pixels == nullptr || width <= 0 || height <= 0
+        || (count > capacity_ && growthCheck_ && !growthCheck_(count * sizeof(std::uint32_t))))
+        return false;
+    data_ = { pixels, release };
+    capacity_ = count;
+    width_ = width;
+    height_ = height;
+    return true;
 }
 
 void BackBuffer::Clear()

@@ -35,6 +35,12 @@ public:
         growthCheck_ = std::move(check);
     }
 
+    // Takes over memory that already holds a picture (a plug-in's pixel block), in
+    // place of its own, so that a large picture is not copied once more. `release`
+    // gives that memory back later. False, with `pixels` left to the caller, when the
+    // growth check refuses it.
+    bool Adopt(std::uint32_t* pixels, int width, int height, void (*release)(std::uint32_t*));
+
     // Trades pictures and memory with `other`; each keeps its own growth check.
     void SwapPixels(BackBuffer& other);
 
@@ -52,7 +58,9 @@ public:
     QImage Image() const;
 
 private:
-    std::unique_ptr<std::uint32_t[]> data_;
+    static void Delete(std::uint32_t* pixels) { delete[] pixels; }
+
+    std::unique_ptr<std::uint32_t[], void (*)(std::uint32_t*)> data_ { nullptr, Delete };
     std::size_t capacity_ = 0; // pixels
     std::function<bool(std::size_t)> growthCheck_;
     int width_ = 0;

@@ -115,4 +115,27 @@ bool CopyDibToBuffer(const void* info, std::size_t infoSize, const void* pixels,
     return true;
 }
 
+std::optional<QSize> BufferReadyDibSize(
+    const void* info, std::size_t infoSize, const void* pixels, std::size_t pixelsSize)
+{
+    if (info == nullptr || pixels == nullptr || infoSize < sizeof(BitmapInfoHeader))
+        return std::nullopt;
+    BitmapInfoHeader h;
+    std::memcpy(&h, info, sizeof h);
+    if (h.biSize < sizeof h || h.biSize > infoSize || h.biBitCount != 32
+        || h.biCompression != spi::kBiRgb || h.biWidth <= 0 || h.biHeight >= 0
+        || h.biHeight == INT32_MIN)
+        return std::nullopt;
+    const std::int64_t width = h.biWidth;
+    const std::int64_t height = -std::int64_t(h.biHeight);
+    if (!FitsPictureLimit(width, height) || std::size_t(width * height * 4) > pixelsSize)
+        return std::nullopt;
+    const auto* bytes = static_cast<const unsigned char*>(pixels);
+    for (const std::int64_t row : { std::int64_t(0), height - 1 })
+        for (std::int64_t x = 0; x < width; ++x)
+            if (bytes[std::size_t((row * width + x) * 4 + 3)] != 0xFF)
+                return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
 } // namespace vorn

@@ -2,7 +2,10 @@
 
 #include "ImagePluginAbi.h"
 
+#include <QSize>
+
 #include <cstddef>
+#include <optional>
 
 namespace vorn {
 
@@ -15,5 +18,11 @@ class BackBuffer;
 // absurdly large, is refused and nothing is read outside them.
 bool CopyDibToBuffer(const void* info, std::size_t infoSize, const void* pixels,
     std::size_t pixelsSize, BackBuffer& buffer);
+
+// The picture's size when the bitmap is already as the buffer holds pictures: 32 bits,
+// top row first, rows unpadded, the unused byte 0xFF (looked at in the first and last
+// rows). Such pixels can become the buffer's memory unchanged.
+std::optional<QSize> BufferReadyDibSize(
+    const void* info, std::size_t infoSize, const void* pixels, std::size_t pixelsSize);
 
 } // namespace vorn

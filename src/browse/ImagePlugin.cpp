@@ -157,8 +157,19 @@ int ImagePlugin::LoadPicture(const QString& path, BackBuffer& buffer, const Aban
         }
     }
 
-    const bool copied = CopyDibToBuffer(spi::LocalBlockLock(info), spi::LocalBlockSize(info),
-        spi::LocalBlockLock(pixels), spi::LocalBlockSize(pixels), buffer);
+    void* bits = spi::LocalBlockLock(pixels);
+    // A bitmap already as the buffer holds pictures becomes its memory: a camera's
+    // 96 MB is neither copied nor faulted in twice.
+    if (const std::optional<QSize> size = BufferReadyDibSize(spi::LocalBlockLock(info),
+            spi::LocalBlockSize(info), bits, spi::LocalBlockSize(pixels));
+        size
+        && buffer.Adopt(static_cast<std::uint32_t*>(bits), size->width(), size->height(),
+            [](std::uint32_t* adopted) { spi::LocalBlockFree(spi::LocalBlockOf(adopted)); })) {
+        spi::LocalBlockFree(info);
+        return 0;
+    }
+    const bool copied = CopyDibToBuffer(spi::LocalBlockLock(info), spi::LocalBlockSize(info), bits,
+        spi::LocalBlockSize(pixels), buffer);
     spi::LocalBlockUnlock(info);
     spi::LocalBlockUnlock(pixels);
     spi::LocalBlockFree(info);

@@ -14,7 +14,9 @@
 namespace vorn::spi {
 
 // The 40-byte header of a device-independent bitmap. A positive height means the
-// bottom row comes first; rows are padded to a multiple of 4 bytes.
+// bottom row comes first; rows are padded to a multiple of 4 bytes. In 32-bit pixels
+// the fourth byte is unused; a plug-in that sets it to 0xFF, in a top-down bitmap,
+// lets the program keep the pixel block as it is instead of copying it.
 struct BitmapInfoHeader {
     std::uint32_t biSize;
     std::int32_t biWidth;
@@ -98,6 +100,14 @@ inline std::size_t LocalBlockSize(LocalHandle handle)
 inline void LocalBlockFree(LocalHandle handle)
 {
     std::free(handle);
+}
+
+// The block whose memory LocalBlockLock gave as `locked`.
+inline LocalHandle LocalBlockOf(void* locked)
+{
+    return locked == nullptr
+        ? nullptr
+        : reinterpret_cast<LocalHandle>(static_cast<detail::BlockHeader*>(locked) - 1);
 }
 
 // Called now and then while a picture is decoded; a non-zero answer stops the decode,

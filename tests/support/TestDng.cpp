@@ -35,7 +35,7 @@ void WriteRawDirectory(TIFF* tiff, int width, int height, int subfileType)
 
 } // namespace
 
-bool WriteTestDng(const QString& path, const QImage* preview, int orientation)
+bool WriteTestDng(const QString& path, const QImage* preview, int orientation, bool jpegPreview)
 {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (tiff == nullptr)
@@ -65,9 +65,18 @@ bool WriteTestDng(const QString& path, const QImage* preview, int orientation)
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (jpegPreview) {
+        // One strip with its own tables: a whole JPEG file inside the DNG.
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 90);
+        TIFFSetField(tiff, TIFFTAG_JPEGTABLESMODE, 0);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    }
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rgb.height());
     for (int y = 0; y < rgb.height(); ++y)
         TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), std::uint32_t(y), 0);
