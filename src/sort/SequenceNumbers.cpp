@@ -1,6 +1,8 @@
 #include "SequenceNumbers.h"
 
-#include <QDirIterator>
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/PosixFiles.h"
 
 #include <algorithm>
 
@@ -16,11 +18,10 @@ TakenNumbers::TakenNumbers(
     : taken_(kLastSequenceNumber + 1, false)
 {
     constexpr qsizetype kMostDigits = 9; // more could not be a number up to 999999 written in full
-    QDirIterator entries(
-        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QString name = entries.fileName();
+    // The names as they are on disk, UTF-8 or not, so that a prefix with foreign bytes
+    // finds its namesakes.
+    const QString within = WithTrailingSlash(folder);
+    for (const QString& name : FolderEntries(within)) {
         if (!name.startsWith(prefix))
             continue;
         const QStringView rest = QStringView(name).mid(prefix.size());
@@ -42,7 +43,7 @@ TakenNumbers::TakenNumbers(
         const QStringView tail = rest.mid(count);
         bool takes = tail == extension;
         if (rule == Ending::AnyExtension && !takes) {
-            const bool ordinary = entries.fileInfo().isFile() && !name.startsWith(u'.');
+            const bool ordinary = !name.startsWith(u'.') && FileExists(within + name);
             takes = ordinary && (tail.isEmpty() || tail.startsWith(u'.'));
         }
         if (takes)
