@@ -97,15 +97,25 @@ inline bool HostCalledOff(
         != 0;
 }
 
-// The common checks of GetPicture's arguments; SpiSuccess when they are usable.
-inline std::int32_t CheckArguments(const char* input, std::int32_t offset, std::uint32_t flags,
-    LocalHandle* info, LocalHandle* pixels)
+// What a plug-in's decoding does: the picture of the file at `path`, read from byte
+// `offset`, into `bitmap`; SpiSuccess or why not.
+using FileDecoder = std::int32_t (*)(const char* path, std::int32_t offset, Bitmap32& bitmap,
+    SpiProgressCallback progress, std::int32_t data);
+
+// GetPicture's whole answer for a plug-in that reads files: the arguments checked
+// (an offset only where `offsets` says the decoder takes one), the picture decoded,
+// and both blocks handed over on success.
+inline std::int32_t GetPictureOfFile(FileDecoder decode, bool offsets, const char* input,
+    std::int32_t offset, std::uint32_t flags, LocalHandle* info, LocalHandle* pixels,
+    SpiProgressCallback progress, std::int32_t data)
 {
     if (input == nullptr || info == nullptr || pixels == nullptr || offset < 0)
         return SpiInternalError;
-    if ((flags & kSpiInputMask) != kSpiInputFile)
+    if ((flags & kSpiInputMask) != kSpiInputFile || (offset != 0 && !offsets))
         return SpiNotImplemented;
-    return SpiSuccess;
+    Bitmap32 bitmap;
+    const std::int32_t result = decode(input, offset, bitmap, progress, data);
+    return result == SpiSuccess ? bitmap.HandOver(info, pixels) : result;
 }
 
 } // namespace vorn::spi

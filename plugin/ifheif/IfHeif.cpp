@@ -27,8 +27,8 @@ struct Decoding {
     }
 };
 
-std::int32_t Decode(
-    const char* path, Bitmap32& bitmap, SpiProgressCallback progress, std::int32_t data)
+std::int32_t Decode(const char* path, std::int32_t /*offset*/, Bitmap32& bitmap,
+    SpiProgressCallback progress, std::int32_t data)
 {
     Decoding d;
     d.context = heif_context_alloc();
@@ -99,12 +99,6 @@ VORN_PLUGIN_EXPORT std::int32_t GetPicture(const char* input, std::int32_t offse
     std::uint32_t flags, LocalHandle* info, LocalHandle* pixels, SpiProgressCallback progress,
     std::int32_t data)
 {
-    if (const std::int32_t checked = CheckArguments(input, offset, flags, info, pixels);
-        checked != SpiSuccess)
-        return checked;
-    if (offset != 0)
-        return SpiNotImplemented; // libheif reads a file from its start
-    Bitmap32 bitmap;
-    const std::int32_t result = Decode(input, bitmap, progress, data);
-    return result == SpiSuccess ? bitmap.HandOver(info, pixels) : result;
+    // The library reads a file from its start: no offsets.
+    return GetPictureOfFile(Decode, false, input, offset, flags, info, pixels, progress, data);
 }

@@ -104,6 +104,31 @@ std::int32_t DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, Bitmap32& 
     return result;
 }
 
+std::int32_t Decode(const char* input, std::int32_t offset, Bitmap32& bitmap,
+    SpiProgressCallback progress, std::int32_t data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const std::int32_t read = ReadFile(input, offset, bytes); read != SpiSuccess)
+        return read;
+    if (!IsWebp(bytes.data(), bytes.size()))
+        return SpiUnknownFormat;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        return SpiBrokenData;
+    if (const std::int32_t made = bitmap.Allocate(features.width, features.height);
+        made != SpiSuccess)
+        return made;
+    const std::int32_t result = features.has_animation != 0
+        ? DecodeFirstFrame(bytes, bitmap)
+        : DecodeStill(bytes, bitmap, progress, data);
+    if (result != SpiSuccess)
+        return result;
+    // Without alpha, libwebp's fourth byte is already 0xFF.
+    if (features.has_alpha != 0 || features.has_animation != 0)
+        bitmap.CompositeOverBackground();
+    return SpiSuccess;
+}
+
 } // namespace
 
 VORN_PLUGIN_EXPORT std::int32_t GetPluginInfo(
@@ -121,28 +146,5 @@ VORN_PLUGIN_EXPORT std::int32_t GetPicture(const char* input, std::int32_t offse
     std::uint32_t flags, LocalHandle* info, LocalHandle* pixels, SpiProgressCallback progress,
     std::int32_t data)
 {
-    if (const std::int32_t checked = CheckArguments(input, offset, flags, info, pixels);
-        checked != SpiSuccess)
-        return checked;
-    std::vector<std::uint8_t> bytes;
-    if (const std::int32_t read = ReadFile(input, offset, bytes); read != SpiSuccess)
-        return read;
-    if (!IsWebp(bytes.data(), bytes.size()))
-        return SpiUnknownFormat;
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
-        return SpiBrokenData;
-    Bitmap32 bitmap;
-    if (const std::int32_t made = bitmap.Allocate(features.width, features.height);
-        made != SpiSuccess)
-        return made;
-    const std::int32_t result = features.has_animation != 0
-        ? DecodeFirstFrame(bytes, bitmap)
-        : DecodeStill(bytes, bitmap, progress, data);
-    if (result != SpiSuccess)
-        return result;
-    // Without alpha, libwebp's fourth byte is already 0xFF.
-    if (features.has_alpha != 0 || features.has_animation != 0)
-        bitmap.CompositeOverBackground();
-    return bitmap.HandOver(info, pixels);
+    return GetPictureOfFile(Decode, true, input, offset, flags, info, pixels, progress, data);
 }
