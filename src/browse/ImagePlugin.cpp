@@ -76,11 +76,10 @@ bool ImagePlugin::Reads(const QString& path, const QByteArray& head)
         != 0;
 }
 
-ImagePlugin::~ImagePlugin()
-{
-    if (library_ != nullptr)
-        ::dlclose(library_);
-}
+// The library stays loaded until the process ends: one whose worker threads may
+// still run (LibRaw's OpenMP pool) must not be unmapped under them as the program
+// quits, and what its globals hold stays theirs.
+ImagePlugin::~ImagePlugin() = default;
 
 bool ImagePlugin::EnsureLoaded()
 {

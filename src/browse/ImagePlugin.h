@@ -15,7 +15,7 @@ namespace vorn {
 class BackBuffer;
 
 // One image plug-in (dll/*.spi), loaded the first time it is asked something and kept
-// until the program ends. A file that is not a loadable library, or that lacks the
+// until the process ends. A file that is not a loadable library, or that lacks the
 // GetPicture entry point, makes every picture it was to decode fail; nothing crashes.
 class ImagePlugin {
 public:
