@@ -61,14 +61,19 @@ void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
 {
     const QFileInfoList files = QDir(folder).entryInfoList(
         { QStringLiteral("*.spi") }, QDir::Files | QDir::Readable, QDir::Name);
+    // A plug-in that answered well is used; any other is named with what went wrong.
+    auto take
+        = [this](const QFileInfo& file, const QStringList& extensions, const QString& problem) {
+              if (problem.isEmpty())
+                  Add(file.filePath(), extensions);
+              else
+                  problems_ << file.fileName() + QStringLiteral(": ") + problem;
+          };
     if (!QFileInfo(checker).isExecutable()) {
         for (const QFileInfo& file : files) {
             QString problem;
             const QStringList extensions = AskInProcess(file.filePath(), problem);
-            if (problem.isEmpty())
-                Add(file.filePath(), extensions);
-            else
-                problems_ << file.fileName() + QStringLiteral(": ") + problem;
+            take(file, extensions, problem);
         }
         return;
     }
@@ -99,10 +104,7 @@ void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
         const QStringList extensions = ExtensionsOf(check.readAllStandardOutput());
         if (problem.isEmpty() && extensions.isEmpty())
             problem = QStringLiteral("応答が正しくありません");
-        if (problem.isEmpty())
-            Add(file.filePath(), extensions);
-        else
-            problems_ << file.fileName() + QStringLiteral(": ") + problem;
+        take(file, extensions, problem);
     }
 }
 

@@ -20,7 +20,8 @@ DecodeOutcome PictureDecoder::Decode(
 {
     into.Clear();
     // Linux names keep their case, so PHOTO.JPG is a JPEG too.
-    if (PictureFormats().Matches(path))
+    static const PictureFormats builtIn;
+    if (builtIn.Matches(path))
         return DecodeFile(path, into, abandon);
     ImagePlugin* plugin = plugins_.For(path);
     if (plugin == nullptr)
