@@ -10,9 +10,9 @@
 
 #include "RatioReporter.h"
 #include "StepCorpus.h"
-#include "browse/BackBuffer.h"
-#include "browse/ImagePlugins.h"
-#include "browse/PictureDecoder.h"
+#include "decode/BackBuffer.h"
+#include "decode/ImagePlugins.h"
+#include "decode/PictureDecoder.h"
 #include "support/TestDng.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Whatever blocks a plug-in might return: the first two bytes give the information
 // block's length, the rest of the input is split into it and the pixel block.
 #include "FuzzSupport.h"
-#include "browse/BackBuffer.h"
-#include "browse/DibConversion.h"
+#include "decode/BackBuffer.h"
+#include "decode/DibConversion.h"
 
 #include <vector>
 

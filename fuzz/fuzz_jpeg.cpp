@@ -1,7 +1,7 @@
 // Any file that starts like a JPEG, decoded by the program's JPEG path.
 #include "FuzzSupport.h"
-#include "browse/BackBuffer.h"
-#include "browse/JpegDecoder.h"
+#include "decode/BackBuffer.h"
+#include "decode/JpegDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,9 +1,9 @@
 // Any file handed to the PNG plug-in's GetPicture, and whatever it returns converted
 // into the back buffer as the program does.
 #include "FuzzSupport.h"
-#include "browse/BackBuffer.h"
-#include "browse/DibConversion.h"
-#include "browse/ImagePluginAbi.h"
+#include "decode/BackBuffer.h"
+#include "decode/DibConversion.h"
+#include "decode/ImagePluginAbi.h"
 
 extern "C" std::int32_t GetPicture(const char* input, std::int32_t offset, std::uint32_t flags,
     vorn::spi::LocalHandle* info, vorn::spi::LocalHandle* pixels,

@@ -1,8 +1,8 @@
 // Any file read through Qt's reader as the program does for BMP, GIF and misnamed
 // pictures, into the back buffer.
 #include "FuzzSupport.h"
-#include "browse/BackBuffer.h"
-#include "browse/QtPictureDecoder.h"
+#include "decode/BackBuffer.h"
+#include "decode/QtPictureDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,6 +12,7 @@ packages=(
   libexif-dev                    # pictures turned as their Exif orientation says
   webp libheif-examples libimage-exiftool-perl  # test pictures of those kinds
   libglib2.0-dev                 # GIO, for the desktop's trash
+  libseccomp-dev                 # the decoder helpers confine themselves
   fonts-ipafont-gothic           # a Japanese font for the program's texts
   libbenchmark-dev               # the benchmarks under bench/
   strace                         # tests that make system calls fail

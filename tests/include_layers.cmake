@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a folder under src/ includes a header of a folder above it. The folders
 # are layered, lowest first; each may include only the folders listed before it, so
 # the include graph between them can never form a cycle.
-set(layers platform core settings pages browse sort app)
+set(layers platform core decode settings pages browse sort app)
 set(failures "")
 set(below "")
 foreach(layer IN LISTS layers)

@@ -7,7 +7,7 @@
 // answers make no sense exits 4, each with the reason on standard output; a crash
 // inside the plug-in ends this process with the signal.
 
-#include "browse/ImagePluginAbi.h"
+#include "decode/ImagePluginAbi.h"
 
 #include <array>
 #include <cctype>

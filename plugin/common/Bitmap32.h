@@ -4,7 +4,7 @@
 // unused byte set to 0xFF) in the program's memory blocks, with its header. Freed unless handed
 // over, however decoding ends.
 
-#include "browse/ImagePluginAbi.h"
+#include "decode/ImagePluginAbi.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 // the interface version, the plug-in's name, then pairs of name patterns and their
 // description.
 
-#include "browse/ImagePluginAbi.h"
+#include "decode/ImagePluginAbi.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Browser.h"
 
 #include "FolderListing.h"
-#include "QtPictureDecoder.h"
+#include "decode/QtPictureDecoder.h"
 #include "Resample.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackBuffer.h"
+#include "decode/BackBuffer.h"
 #include "FolderListing.h"
-#include "ImagePlugins.h"
+#include "decode/ImagePlugins.h"
 #include "PicturePipeline.h"
 #include "PictureView.h"
 

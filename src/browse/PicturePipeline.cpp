@@ -1,6 +1,6 @@
 #include "PicturePipeline.h"
 
-#include "ImagePlugins.h"
+#include "decode/ImagePlugins.h"
 #include "platform/FileNames.h"
 
 #include <QFile>

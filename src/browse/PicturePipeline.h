@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackBuffer.h"
-#include "DecodeOutcome.h"
-#include "PictureDecoder.h"
+#include "decode/BackBuffer.h"
+#include "decode/DecodeOutcome.h"
+#include "decode/PictureDecoder.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "browse/BackBuffer.h"
-#include "browse/ImagePlugins.h"
-#include "browse/PictureDecoder.h"
+#include "decode/BackBuffer.h"
+#include "decode/ImagePlugins.h"
+#include "decode/PictureDecoder.h"
 #include "support/TestDng.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // refuses every file, one that crashes when asked about a file, one whose answers are
 // nonsense. None decodes anything.
 
-#include "browse/ImagePluginAbi.h"
+#include "decode/ImagePluginAbi.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "TestPictures.h"
 
-#include "browse/ImagePluginAbi.h"
+#include "decode/ImagePluginAbi.h"
 
 #include <QBuffer>
 #include <QFile>
