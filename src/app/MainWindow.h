@@ -63,6 +63,7 @@ public:
     // Shows the window normal, minimised or maximised, as the option file said.
     void ShowAsPlaced();
 
+    Browser& Pictures() { return *browser_; }
     ProgramContext& Context() { return *context_; }
     OpenCommands& Opening() { return *openCommands_; }
     QString StatusText() const;

@@ -11,17 +11,72 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace vorn {
+
+namespace {
+
+// How long the user waits for a picture before the view says it is on its way.
+constexpr int kLoadingHintMs = 500;
+
+// What the view says of a picture that cannot be shown, after its name.
+QString FailureText(DecodeFailure failure)
+{
+    switch (failure) {
+    case DecodeFailure::TooLarge: return QStringLiteral("(画像が大きすぎます)");
+    case DecodeFailure::Unsupported: return QStringLiteral("(対応していない形式です)");
+    case DecodeFailure::TimedOut: return QStringLiteral("(読み込みに時間がかかりすぎました)");
+    case DecodeFailure::Crashed:
+        return QStringLiteral("(読み込み中にエラーが発生しました)");
+    case DecodeFailure::Unavailable:
+        return QStringLiteral("(画像を読み込むプログラムを起動できません)");
+    case DecodeFailure::Broken:
+    case DecodeFailure::None: break;
+    }
+    return QStringLiteral("(ファイルが壊れているか、画像ではありません)");
+}
+
+} // namespace
 
 Browser::Browser(ProgramContext& context, MainWindowView& window)
     : context_(context)
     , window_(window)
-    , pipeline_(plugins_)
 {
     QObject::connect(&pipeline_, &PicturePipeline::PictureDecoded, &pipeline_,
         [this](const QString& path) { OnPictureDecoded(path); });
+    loadingHint_.setSingleShot(true);
+    loadingHint_.setInterval(kLoadingHintMs);
+    QObject::connect(&loadingHint_, &QTimer::timeout, &pipeline_, [this] {
+        if (awaited_.isEmpty())
+            return;
+        display_.ShowNotice(QStringLiteral("読み込み中...\n")
+            + ShownFileName(QFileInfo(awaited_).fileName()));
+        window_.RefreshView();
+    });
+}
+
+void Browser::EnsureDecoders()
+{
+    if (pipeline_.Decoders() == nullptr)
+        StartDecoders();
+}
+
+void Browser::StartDecoders()
+{
+    DecoderPool::Settings settings;
+    settings.Program = context_.DecoderProgram;
+    for (const auto& plugin : plugins_.All())
+        settings.Plugins.emplace_back(plugin->LibraryPath(), plugin->Extensions());
+    // Decoding ahead uses the cores the window leaves over.
+    settings.AheadHelpers = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+    pipeline_.StartDecoders(std::move(settings));
 }
 
 void Browser::ListImages()
@@ -44,7 +99,7 @@ void Browser::ClearPicture()
 
 void Browser::ShowNothing()
 {
-    awaited_.clear();
+    StopAwaiting();
     pipeline_.Want({});
     unshowable_.clear();
     ClearPicture();
@@ -58,8 +113,8 @@ void Browser::OpenSourceFolder(const QString& folder)
     list.SourceFolder = WithTrailingSlash(folder);
     ListImages();
     if (list.ImageCount() != 0) {
-        Load(list.ImagePath(1));
         list.CurrentIndex = 1;
+        Load(list.ImagePath(1));
         DecodeAhead();
     } else {
         list.CurrentIndex = 0;
@@ -106,7 +161,7 @@ void Browser::RemoveCurrentImage()
     RemoveCurrentEntry(list);
     if (list.ImageCount() == 0) {
         context_.State.PictureLoaded = false;
-        awaited_.clear();
+        StopAwaiting();
         pipeline_.Want({});
         ClearPicture();
         return;
@@ -123,9 +178,16 @@ void Browser::TakeOutCurrentImage()
         LoadImage(QString());
 }
 
-bool Browser::PrepareLoad(const QString& path)
+void Browser::StopAwaiting()
 {
     awaited_.clear();
+    loadingHint_.stop();
+}
+
+bool Browser::PrepareLoad(const QString& path)
+{
+    StopAwaiting();
+    EnsureDecoders();
     if (path.isEmpty() || !PathExists(path)) {
         ShowNothing();
         return false;
@@ -133,19 +195,24 @@ bool Browser::PrepareLoad(const QString& path)
     MainWindowState& state = context_.State;
     state.PanX = 0;
     state.PanY = 0;
-    pipeline_.SetUpright(context_.Options.ExifOrientation == 1);
+    const bool upright = context_.Options.ExifOrientation == 1;
+    if (upright != upright_) {
+        // The picture on show stands the other way now.
+        upright_ = upright;
+        ClearPicture();
+    }
+    pipeline_.SetUpright(upright);
     return true;
 }
 
-void Browser::Commit(const QString& path, DecodeOutcome outcome)
+void Browser::Commit(const QString& path, DecodeOutcome outcome, DecodeFailure failure)
 {
     const bool decoded = outcome == DecodeOutcome::Decoded;
-    context_.State.PictureLoaded = decoded;
     // A digit sends the file named in the status line, so the view must never go on
     // showing the picture before it.
-    unshowable_ = decoded
-        ? QString()
-        : QStringLiteral("この画像は表示できません\n") + ShownFileName(QFileInfo(path).fileName());
+    unshowable_ = decoded ? QString()
+                          : QStringLiteral("この画像は表示できません\n")
+            + ShownFileName(QFileInfo(path).fileName()) + u'\n' + FailureText(failure);
     DrawPicture(0);
 }
 
@@ -159,9 +226,36 @@ bool Browser::Load(const QString& path)
 {
     if (!PrepareLoad(path))
         return false;
-    Commit(path, pipeline_.TakeNow(path, picture1_, shownKey_));
+    // A file that cannot be shown is still a file the user must be able to sort away.
+    context_.State.PictureLoaded = true;
+    Show(path);
     context_.State.JustCopied = false;
     return true;
+}
+
+void Browser::Show(const QString& path)
+{
+    // The picture on show again (after a copy, say) is already here.
+    if (shownKey_ && shownKey_->Path == path && !picture1_.IsEmpty()
+        && KeyOfFile(path) == shownKey_) {
+        Commit(path, DecodeOutcome::Decoded, DecodeFailure::None);
+        return;
+    }
+    DecodeFailure failure = DecodeFailure::None;
+    if (const std::optional<DecodeOutcome> ready
+        = pipeline_.TakeIfReady(path, picture1_, shownKey_, true, &failure)) {
+        Commit(path, *ready, failure);
+        return;
+    }
+    // Nothing of the picture before may stay on screen meanwhile; the cache keeps it
+    // for a step back.
+    awaited_ = path;
+    unshowable_.clear();
+    pipeline_.Keep(picture1_, shownKey_);
+    ClearPicture();
+    display_.Clear();
+    window_.RefreshView();
+    loadingHint_.start();
 }
 
 void Browser::ShowImage(const QString& path, int direction)
@@ -169,20 +263,7 @@ void Browser::ShowImage(const QString& path, int direction)
     direction_ = direction < 0 ? -1 : 1;
     if (!PrepareLoad(path))
         return;
-    if (const std::optional<DecodeOutcome> ready
-        = pipeline_.TakeIfReady(path, picture1_, shownKey_)) {
-        Commit(path, *ready);
-    } else {
-        // Nothing of the picture before may stay on screen meanwhile; the cache keeps
-        // it for a step back.
-        awaited_ = path;
-        context_.State.PictureLoaded = false;
-        unshowable_.clear();
-        pipeline_.Keep(picture1_, shownKey_);
-        ClearPicture();
-        display_.Clear();
-        window_.RefreshView();
-    }
+    Show(path);
     context_.State.JustCopied = false;
     DecodeAhead();
 }
@@ -191,29 +272,26 @@ void Browser::OnPictureDecoded(const QString& path)
 {
     if (awaited_.isEmpty() || path != awaited_)
         return;
+    DecodeFailure failure = DecodeFailure::None;
     const std::optional<DecodeOutcome> ready
-        = pipeline_.TakeIfReady(path, picture1_, shownKey_, false);
+        = pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure);
     if (!ready)
         return;
-    ShowAwaited(path, *ready);
-}
-
-void Browser::FinishWaiting()
-{
-    if (awaited_.isEmpty())
-        return;
-    const QString path = awaited_;
-    ShowAwaited(path, pipeline_.TakeNow(path, picture1_, shownKey_));
-}
-
-void Browser::ShowAwaited(const QString& path, DecodeOutcome outcome)
-{
-    awaited_.clear();
-    // The step that asked for it has already counted the picture as shown.
-    const bool loaded = context_.State.PictureLoaded;
-    Commit(path, outcome);
-    context_.State.PictureLoaded = loaded;
+    StopAwaiting();
+    Commit(path, *ready, failure);
     DecodeAhead();
+}
+
+bool Browser::WaitForPicture(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (IsWaitingForPicture() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !IsWaitingForPicture();
 }
 
 void Browser::DecodeAhead()
@@ -243,17 +321,9 @@ QStringList Browser::LoadPlugins(const QString& checker)
     plugins_.LoadFolder(context_.BaseFolder + QStringLiteral("dll/"),
         checker.isEmpty() ? context_.BaseFolder + QStringLiteral("vorn-plugin-check") : checker);
     context_.Formats = plugins_.Formats();
+    // The helpers load the plug-ins just taken.
+    StartDecoders();
     return plugins_.Problems();
-}
-
-int Browser::LoadPicture(const QString& path)
-{
-    constexpr int kNoPlugin = -100;
-    ImagePlugin* plugin = plugins_.For(path);
-    const int result = plugin != nullptr ? plugin->LoadPicture(path, picture1_) : kNoPlugin;
-    if (result != 0)
-        ClearPicture();
-    return result;
 }
 
 void Browser::DrawPicture(int mode)

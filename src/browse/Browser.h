@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/BackBuffer.h"
+#include "decode/DecodeOutcome.h"
 #include "FolderListing.h"
 #include "decode/ImagePlugins.h"
 #include "PicturePipeline.h"
@@ -8,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace vorn {
 
@@ -38,24 +40,27 @@ public:
     // and shows the one that takes its place, or an empty view when none is left.
     void TakeOutCurrentImage();
 
-    // Decodes the picture at `path` into the back buffer and draws it. Empty text, or
-    // a path where nothing is, clears the back buffer and the view. A picture that
-    // cannot be decoded leaves PictureLoaded false, and the view says so with the
-    // file's name until another picture is drawn.
+    // Shows the picture at `path` after a move, an undo or an open, as a step does: the
+    // file is current at once (PictureLoaded: it can be sorted even when it cannot be
+    // shown), and the picture is drawn when it is decoded. Empty text, or a path where
+    // nothing is, clears the back buffer and the view. A picture that cannot be
+    // decoded leaves the view saying so, with the file's name and the reason, until
+    // another picture is drawn.
     void LoadImage(const QString& path);
 
     // Shows the picture at `path` after a step in `direction` (+1 on, -1 back). A
-    // picture decoded ahead is drawn at once, like LoadImage; one that is not yet is
-    // decoded before anything else while the view stays empty, and drawn when it is
-    // ready, unless another picture has been asked for meanwhile. The caller decides
-    // PictureLoaded.
+    // picture decoded ahead is drawn at once; one that is not yet is decoded before
+    // anything else while the view stays empty (saying after a moment that it is on
+    // its way), and drawn when it is ready, unless another picture has been asked for
+    // meanwhile. The caller decides PictureLoaded.
     void ShowImage(const QString& path, int direction);
 
-    // True while the picture ShowImage asked for is still being decoded.
+    // True while the picture asked for is still being decoded.
     bool IsWaitingForPicture() const { return !awaited_.isEmpty(); }
 
-    // Waits for that picture and draws it (tests and benchmarks).
-    void FinishWaiting();
+    // Lets the window's events run until that picture is drawn, for at most
+    // `timeoutMs` (tests and benchmarks). False when time ran out.
+    bool WaitForPicture(int timeoutMs = 30000);
 
     // The program is about to move, delete or overwrite the file at `path`, or just
     // did: a picture decoded ahead from it is dropped. Any thread.
@@ -64,13 +69,11 @@ public:
     PicturePipeline& Pipeline() { return pipeline_; }
 
     // Tries and loads the plug-ins of the program's dll/ folder (see ImagePlugins),
-    // and makes the names they read pictures. Returns a line per plug-in left out.
-    // `checker` is the helper that tries them, beside the program unless named.
+    // makes the names they read pictures, and starts the decoder helpers with them.
+    // Returns a line per plug-in left out. `checker` is the helper that tries them,
+    // beside the program unless named.
     QStringList LoadPlugins(const QString& checker = {});
     const ImagePlugins& Plugins() const { return plugins_; }
-
-    // Decodes a picture through the plug-in that reads it; 0 on success.
-    int LoadPicture(const QString& path);
 
     // Draws the back buffer into the view: fitted or at actual size, as the display
     // mode says. Mode 0 clears the view first. While the current picture is one that
@@ -86,11 +89,14 @@ public:
 
 private:
     bool Load(const QString& path);
+    void Show(const QString& path);
     void ClearPicture();
     bool PrepareLoad(const QString& path);
-    void Commit(const QString& path, DecodeOutcome outcome);
+    void StopAwaiting();
+    void EnsureDecoders();
+    void StartDecoders();
+    void Commit(const QString& path, DecodeOutcome outcome, DecodeFailure failure);
     void OnPictureDecoded(const QString& path);
-    void ShowAwaited(const QString& path, DecodeOutcome outcome);
     void DecodeAhead();
     void ShowNothing();
 
@@ -102,8 +108,10 @@ private:
     PicturePipeline pipeline_;
     // The notice for the current picture when it could not be decoded, or empty text.
     QString unshowable_;
-    // The picture ShowImage waits for, or empty text.
+    // The picture being waited for, or empty text.
     QString awaited_;
+    QTimer loadingHint_; // says so in the view when the wait is long
+    bool upright_ = true; // whether picture1_ stands as its Exif data says
     int direction_ = 1; // of the last step: where the next pictures are expected
     std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from
     std::optional<ListedFolder> listed_; // for the folder OpenPath opens

@@ -120,8 +120,7 @@ void Navigation::Display_MouseMove(int button, int shift, double x, double y)
         ++state.DragMoves;
     if (context_.Options.CurrentFullMode || button != 1)
         return;
-    // Sliding needs the picture's size: a picture still being decoded is waited for.
-    browser_.FinishWaiting();
+    // A picture still on its way has nothing to slide yet.
     const BackBuffer& picture = browser_.Picture1();
     const QSize view = browser_.Display().Size();
     DragAxis(picture.Width(), view.width(), x, state.PanX, state.DragPanX, state.DragStartX);
@@ -147,7 +146,6 @@ void Navigation::ScrollByKeys()
     MainWindowState& state = context_.State;
     const auto& held = state.ScrollKeyDown;
     const int step = held[ScrollShift] ? kFastKeyStep : kKeyStep;
-    browser_.FinishWaiting();
     const BackBuffer& picture = browser_.Picture1();
     const QSize view = browser_.Display().Size();
     KeyAxis(picture.Width(), view.width(), held[ScrollLeft], held[ScrollRight], step, state.PanX);
@@ -158,7 +156,6 @@ void Navigation::ScrollByKeys()
 void Navigation::KeepPictureInView()
 {
     MainWindowState& state = context_.State;
-    browser_.FinishWaiting();
     const BackBuffer& picture = browser_.Picture1();
     const QSize view = browser_.Display().Size();
     ResizeAxis(picture.Width(), view.width(), state.PanX);

@@ -1,406 +1,313 @@
 #include "PicturePipeline.h"
 
-#include "decode/ImagePlugins.h"
-#include "platform/FileNames.h"
-
-#include <QFile>
-#include <QRunnable>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <utility>
 
 namespace vorn {
 
-std::optional<PictureKey> KeyOfFile(const QString& path)
-{
-    struct stat facts { };
-    if (::stat(EncodeFileName(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
-        return std::nullopt;
-    return PictureKey { path, qint64(facts.st_size),
-        qint64(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec,
-        std::uint64_t(facts.st_ino) };
-}
-
-// One picture of the cache. Its state, key and generation change only under the
-// pipeline's lock; its buffer belongs to the worker while the state is Decoding and
-// to the window's thread otherwise.
+// One picture of the cache: being decoded (by a helper decoding ahead, one decoding it
+// for the user who waits, or both, whichever is first), or done.
 struct PicturePipeline::Entry {
-    enum class State { Free, Queued, Decoding, Done };
+    enum class State { Pending, Done };
 
-    State state = State::Free;
+    State state = State::Pending;
     PictureKey key;
+    std::optional<DecoderPool::JobId> aheadJob;
+    std::optional<DecoderPool::JobId> urgentJob;
     BackBuffer picture;
-    std::size_t heldBytes = 0; // what `picture` holds or is allowed to grow to
     DecodeOutcome outcome = DecodeOutcome::Failed;
-    AbandonFlag abandon { false };
-    QRunnable* job = nullptr; // while Queued, so it can be taken back
-    QThreadPool* pool = nullptr;
-    std::uint64_t generation = 0; // a job acts only on the generation it was made for
-    int priority = 0; // of its job
-    int jobs = 0; // jobs that still refer to this entry; it is not deleted before they end
-    bool refused = false; // the picture did not fit into the cache's memory
+    DecodeFailure failure = DecodeFailure::None;
+    // The user waits for it: it is kept whatever its size until it is handed over.
+    bool awaited = false;
 };
 
-class PicturePipeline::Job final : public QRunnable {
-public:
-    Job(PicturePipeline& pipeline, Entry& entry, std::uint64_t generation)
-        : pipeline_(pipeline)
-        , entry_(entry)
-        , generation_(generation)
-    {
-    }
-    void run() override { pipeline_.Run(entry_, generation_); }
-
-private:
-    PicturePipeline& pipeline_;
-    Entry& entry_;
-    std::uint64_t generation_;
-};
-
-PicturePipeline::PicturePipeline(const ImagePlugins& plugins, std::size_t cacheBytes)
-    : plugins_(plugins)
-    , ownDecoder_(plugins)
-    , cacheBytes_(cacheBytes)
+PicturePipeline::PicturePipeline(std::size_t cacheBytes)
+    : cacheBytes_(cacheBytes)
 {
-    aheadPool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
-    // Decoding ahead takes only time nothing else wants (SCHED_IDLE on Linux), so it
-    // never slows the step on screen, nor the X server that shows it.
-    aheadPool_.setThreadPriority(QThread::IdlePriority);
-    currentPool_.setMaxThreadCount(1);
 }
 
 PicturePipeline::~PicturePipeline()
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& entry : entries_)
-            DropLocked(*entry);
-    }
-    aheadPool_.waitForDone();
-    currentPool_.waitForDone();
+    // The helpers are killed with the pool; no result can arrive any more.
+    pool_.reset();
 }
 
-PicturePipeline::Entry* PicturePipeline::FindLocked(const QString& path)
+void PicturePipeline::StartDecoders(DecoderPool::Settings settings)
 {
-    // An entry whose decode was called off is on its way out.
+    for (auto& entry : entries_)
+        Drop(*entry);
+    entries_.clear();
+    pool_ = std::make_unique<DecoderPool>(std::move(settings));
+    pool_->SetFinished(
+        [this](DecoderPool::JobId id, DecodeResult& result) { OnFinished(id, result); });
+}
+
+PicturePipeline::Entry* PicturePipeline::Find(const QString& path)
+{
     for (auto& entry : entries_) {
-        if (entry->state != Entry::State::Free && entry->key.Path == path
-            && !entry->abandon.load(std::memory_order_relaxed))
+        if (entry->key.Path == path)
             return entry.get();
     }
     return nullptr;
 }
 
-PicturePipeline::Entry* PicturePipeline::FreeEntryLocked()
+void PicturePipeline::Drop(Entry& entry)
 {
-    // A free entry that still has memory first: its buffer is reused.
-    Entry* best = nullptr;
-    for (auto& entry : entries_) {
-        if (entry->state == Entry::State::Free && (best == nullptr || entry->heldBytes > 0))
-            best = entry.get();
-    }
-    if (best != nullptr)
-        return best;
-    entries_.push_back(std::make_unique<Entry>());
-    Entry* fresh = entries_.back().get();
-    fresh->picture.SetGrowthCheck(
-        [this, fresh](std::size_t bytes) { return AllowGrowth(*fresh, bytes); });
-    return fresh;
-}
-
-void PicturePipeline::DropLocked(Entry& entry)
-{
-    switch (entry.state) {
-    case Entry::State::Free: return;
-    case Entry::State::Queued:
-        if (entry.pool->tryTake(entry.job)) {
-            delete entry.job;
-            --entry.jobs;
+    for (auto* job : { &entry.aheadJob, &entry.urgentJob }) {
+        if (*job && pool_ != nullptr) {
+            pool_->Cancel(**job);
+            ++counts_.Abandoned;
         }
-        // A job already on its way finds another generation and does nothing.
-        entry.job = nullptr;
-        entry.state = Entry::State::Free;
-        entry.generation = 0;
-        break;
-    case Entry::State::Decoding:
-        // The worker stops within a few rows and frees the entry itself.
-        entry.abandon.store(true, std::memory_order_relaxed);
-        entry.generation = 0;
-        break;
-    case Entry::State::Done:
-        entry.picture.Clear();
-        entry.state = Entry::State::Free;
-        break;
+        job->reset();
     }
-    changed_.notify_all();
+    const auto found = std::find_if(
+        entries_.begin(), entries_.end(), [&](const auto& held) { return held.get() == &entry; });
+    if (found != entries_.end())
+        entries_.erase(found);
 }
 
-void PicturePipeline::QueueLocked(
-    Entry& entry, const PictureKey& key, QThreadPool& pool, int priority)
+void PicturePipeline::Queue(Entry& entry, bool urgent, int priority)
 {
-    entry.key = key;
-    entry.state = Entry::State::Queued;
-    entry.abandon.store(false, std::memory_order_relaxed);
-    entry.refused = false;
-    entry.generation = nextGeneration_++;
-    ++entry.jobs;
-    entry.pool = &pool;
-    entry.priority = priority;
-    auto* job = new Job(*this, entry, entry.generation);
-    job->setAutoDelete(true);
-    entry.job = job;
-    pool.start(job, priority);
+    if (pool_ == nullptr)
+        return;
+    DecodeJob job;
+    job.Path = entry.key.Path;
+    job.Upright = upright_;
+    job.Urgent = urgent;
+    job.Priority = priority;
+    (urgent ? entry.urgentJob : entry.aheadJob) = pool_->Submit(job);
+    ++counts_.Started;
+}
+
+bool PicturePipeline::Remembered(const PictureKey& key, DecodeFailure* failure) const
+{
+    for (const auto& [known, why] : undecodable_) {
+        if (known == key) {
+            if (failure != nullptr)
+                *failure = why;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<DecodeFailure> PicturePipeline::KnownFailure(const QString& path) const
+{
+    const std::optional<PictureKey> key = KeyOfFile(path);
+    DecodeFailure failure = DecodeFailure::None;
+    if (key && Remembered(*key, &failure))
+        return failure;
+    return std::nullopt;
 }
 
 void PicturePipeline::Want(const QStringList& paths)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    ApplyForgotten();
     wanted_ = paths;
+    std::vector<Entry*> unwanted;
     for (auto& entry : entries_) {
-        if (entry->state != Entry::State::Free && !paths.contains(entry->key.Path))
-            DropLocked(*entry);
+        if (!paths.contains(entry->key.Path))
+            unwanted.push_back(entry.get());
     }
+    for (Entry* entry : unwanted)
+        Drop(*entry);
     int rank = 0;
     for (const QString& path : paths) {
         ++rank;
         if (rank > kCachedPictures)
             break;
-        Entry* known = FindLocked(path);
         const std::optional<PictureKey> key = KeyOfFile(path);
-        if (known != nullptr && key && known->key == *key)
+        Entry* known = Find(path);
+        // The picture the user waits for is decoded as the file was when asked for.
+        if (known != nullptr && (known->awaited || (key && known->key == *key)))
             continue;
         if (known != nullptr)
-            DropLocked(*known);
-        if (!key)
+            Drop(*known);
+        if (!key || Remembered(*key)
+            || std::find(slowAhead_.begin(), slowAhead_.end(), *key) != slowAhead_.end())
             continue;
-        QueueLocked(*FreeEntryLocked(), *key, aheadPool_, kCachedPictures - rank);
+        auto entry = std::make_unique<Entry>();
+        entry->key = *key;
+        Queue(*entry, false, kCachedPictures - rank);
+        entries_.push_back(std::move(entry));
     }
-    KeepWithinBytesLocked();
+    KeepWithinBytes();
 }
 
-DecodeOutcome PicturePipeline::HandOverLocked(
+DecodeOutcome PicturePipeline::HandOver(
     Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey)
 {
     const DecodeOutcome outcome = entry.outcome;
     std::optional<PictureKey> previous = intoKey;
+    const PictureKey key = entry.key;
     if (outcome == DecodeOutcome::Decoded) {
         into.SwapPixels(entry.picture);
-        intoKey = entry.key;
+        intoKey = key;
     } else {
         into.Clear();
         intoKey.reset();
         previous.reset(); // the caller's picture is gone
     }
-    entry.heldBytes = entry.picture.CapacityBytes();
     // The picture just left behind stays decoded: stepping back needs no decode, as
     // long as its file is still the one it was decoded from.
-    if (previous && previous->Path != entry.key.Path && KeyOfFile(previous->Path) == previous
+    if (previous && previous->Path != key.Path && KeyOfFile(previous->Path) == previous
         && !entry.picture.IsEmpty()) {
-        if (Entry* older = FindLocked(previous->Path))
-            DropLocked(*older);
+        if (Entry* older = Find(previous->Path))
+            Drop(*older);
         entry.key = *previous;
         entry.outcome = DecodeOutcome::Decoded;
+        entry.failure = DecodeFailure::None;
         entry.state = Entry::State::Done;
-        entry.generation = nextGeneration_++;
+        entry.awaited = false;
     } else {
-        entry.picture.Clear();
-        entry.state = Entry::State::Free;
+        Drop(entry);
     }
-    KeepWithinBytesLocked();
+    KeepWithinBytes();
     return outcome;
 }
 
-void PicturePipeline::KeepWithinBytesLocked()
+void PicturePipeline::KeepWithinBytes()
 {
-    std::size_t total = 0;
-    for (const auto& entry : entries_)
-        total += entry->heldBytes;
-    // Memory kept only for reuse goes first, then pictures nobody asked for, then any
-    // decoded picture; largest first each time.
-    auto largest = [&](auto&& eligible) {
-        Entry* found = nullptr;
-        for (auto& entry : entries_) {
-            if (entry->heldBytes > 0 && eligible(*entry)
-                && (found == nullptr || entry->heldBytes > found->heldBytes))
-                found = entry.get();
-        }
-        return found;
+    auto total = [&] {
+        std::size_t sum = 0;
+        for (const auto& entry : entries_)
+            sum += entry->picture.CapacityBytes();
+        return sum;
     };
-    while (total > cacheBytes_) {
-        Entry* victim = largest([](const Entry& e) { return e.state == Entry::State::Free; });
-        if (victim == nullptr) {
-            victim = largest([&](const Entry& e) {
-                return e.state == Entry::State::Done && !wanted_.contains(e.key.Path);
-            });
+    // Pictures nobody asked for go first, then any decoded picture; largest first.
+    while (total() > cacheBytes_) {
+        Entry* victim = nullptr;
+        for (const bool unwantedOnly : { true, false }) {
+            for (auto& entry : entries_) {
+                if (entry->state != Entry::State::Done || entry->picture.CapacityBytes() == 0
+                    || entry->awaited)
+                    continue;
+                if (unwantedOnly && wanted_.contains(entry->key.Path))
+                    continue;
+                if (victim == nullptr
+                    || entry->picture.CapacityBytes() > victim->picture.CapacityBytes())
+                    victim = entry.get();
+            }
+            if (victim != nullptr)
+                break;
         }
         if (victim == nullptr)
-            victim = largest([](const Entry& e) { return e.state == Entry::State::Done; });
-        if (victim == nullptr)
             break;
-        if (victim->state == Entry::State::Done) {
-            victim->state = Entry::State::Free;
-            changed_.notify_all();
-        }
-        total -= victim->heldBytes;
-        victim->picture.Release();
-        victim->heldBytes = 0;
-    }
-    // Entries beyond what the cache may hold are not kept once free.
-    while (entries_.size() > std::size_t(kCachedPictures) + 2) {
-        const auto spare = std::find_if(entries_.begin(), entries_.end(), [](const auto& entry) {
-            return entry->state == Entry::State::Free && entry->heldBytes == 0 && entry->jobs == 0;
-        });
-        if (spare == entries_.end())
-            break;
-        entries_.erase(spare);
+        Drop(*victim);
     }
 }
 
-bool PicturePipeline::AllowGrowth(Entry& entry, std::size_t bytes)
+void PicturePipeline::OnFinished(DecoderPool::JobId id, DecodeResult& result)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t others = 0;
-    for (const auto& other : entries_) {
-        if (other.get() != &entry)
-            others += other->heldBytes;
+    Entry* entry = nullptr;
+    bool urgent = false;
+    for (auto& held : entries_) {
+        if (held->aheadJob == id || held->urgentJob == id) {
+            entry = held.get();
+            urgent = held->urgentJob == id;
+            break;
+        }
     }
-    if (others + bytes > cacheBytes_) {
-        entry.refused = true;
-        return false;
-    }
-    entry.heldBytes = bytes;
-    return true;
-}
+    if (entry == nullptr || entry->state != Entry::State::Pending)
+        return;
+    (urgent ? entry->urgentJob : entry->aheadJob).reset();
 
-void PicturePipeline::Run(Entry& entry, std::uint64_t generation)
-{
-    PictureKey key;
-    int priority = 0;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (entry.generation != generation || entry.state != Entry::State::Queued) {
-            --entry.jobs;
+    if (result.Outcome == DecodeOutcome::Abandoned) {
+        if (!entry->aheadJob && !entry->urgentJob)
+            Drop(*entry);
+        return;
+    }
+    // The picture is the file as it was when it was opened; a file changed since is
+    // decoded again when it is next asked for.
+    if (result.Key)
+        entry->key = *result.Key;
+    if (result.Outcome == DecodeOutcome::Failed) {
+        if (result.Failure == DecodeFailure::TimedOut && !urgent) {
+            // Too slow to decode ahead here; the user who comes to it waits for it.
+            slowAhead_.push_back(entry->key);
+            if (!entry->urgentJob)
+                Drop(*entry);
             return;
         }
-        entry.state = Entry::State::Decoding;
-        entry.job = nullptr;
-        ++counts_.Started;
-        key = entry.key;
-        priority = entry.pool == &currentPool_ ? ImagePlugin::kUrgent : entry.priority;
-    }
-    std::unique_ptr<PictureDecoder> decoder = BorrowDecoder();
-    decoder->SetUpright(upright_);
-    DecodeOutcome outcome = decoder->Decode(key.Path, entry.picture, &entry.abandon, priority);
-    ReturnDecoder(std::move(decoder));
-    // A file changed while it was read is decoded again when it is wanted.
-    if (outcome != DecodeOutcome::Abandoned && KeyOfFile(key.Path) != key)
-        outcome = DecodeOutcome::Abandoned;
-
-    bool announce = false;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const bool stillWanted
-            = entry.generation == generation && !entry.abandon.load(std::memory_order_relaxed);
-        // A picture too large for the cache's memory is no failure: it is decoded when
-        // it is shown.
-        const bool refused = outcome == DecodeOutcome::Failed && entry.refused;
-        --entry.jobs;
-        if (!stillWanted || outcome == DecodeOutcome::Abandoned || refused) {
-            ++counts_.Abandoned;
-            entry.picture.Clear();
-            entry.state = Entry::State::Free;
-            entry.generation = 0;
-        } else {
-            entry.outcome = outcome;
-            entry.state = Entry::State::Done;
-            announce = true;
+        if (result.Failure == DecodeFailure::Unavailable) {
+            // No helper could start: nothing about this file is known.
+        } else if (!Remembered(entry->key)) {
+            undecodable_.emplace_back(entry->key, result.Failure);
         }
-        entry.heldBytes = entry.picture.CapacityBytes();
-        KeepWithinBytesLocked();
-        changed_.notify_all();
     }
-    if (announce) {
-        QMetaObject::invokeMethod(
-            this, [this, path = key.Path] { Q_EMIT PictureDecoded(path); }, Qt::QueuedConnection);
+    // The first decode to finish is the picture; the other one is not needed now.
+    for (auto* other : { &entry->aheadJob, &entry->urgentJob }) {
+        if (*other && pool_ != nullptr)
+            pool_->Cancel(**other);
+        other->reset();
     }
+    entry->state = Entry::State::Done;
+    entry->outcome = result.Outcome;
+    entry->failure = result.Failure;
+    entry->picture.SwapPixels(result.Picture);
+    const QString path = entry->key.Path;
+    KeepWithinBytes();
+    Q_EMIT PictureDecoded(path);
 }
 
-std::unique_ptr<PictureDecoder> PicturePipeline::BorrowDecoder()
+std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, BackBuffer& into,
+    std::optional<PictureKey>& intoKey, bool start, DecodeFailure* failure)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (idleDecoders_.empty())
-        return std::make_unique<PictureDecoder>(plugins_);
-    std::unique_ptr<PictureDecoder> decoder = std::move(idleDecoders_.back());
-    idleDecoders_.pop_back();
-    return decoder;
-}
-
-void PicturePipeline::ReturnDecoder(std::unique_ptr<PictureDecoder> decoder)
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    idleDecoders_.push_back(std::move(decoder));
-}
-
-DecodeOutcome PicturePipeline::TakeNow(
-    const QString& path, BackBuffer& into, std::optional<PictureKey>& intoKey)
-{
+    ApplyForgotten();
+    if (failure != nullptr)
+        *failure = DecodeFailure::None;
     const std::optional<PictureKey> key = KeyOfFile(path);
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        Entry* entry = FindLocked(path);
-        if (entry != nullptr && (!key || entry->key != *key)) {
-            DropLocked(*entry);
-            entry = nullptr;
-        }
-        if (entry != nullptr && entry->state == Entry::State::Queued) {
-            // Not started yet: decoding it here is quicker than waiting for a thread.
-            DropLocked(*entry);
-            entry = nullptr;
-        }
-        if (entry != nullptr) {
-            const std::uint64_t generation = entry->generation;
-            changed_.wait(lock, [&] {
-                return entry->generation != generation || entry->state == Entry::State::Done
-                    || entry->state == Entry::State::Free;
-            });
-            if (entry->state == Entry::State::Done && entry->generation == generation)
-                return HandOverLocked(*entry, into, intoKey);
-        }
-    }
-    ownDecoder_.SetUpright(upright_);
-    const DecodeOutcome outcome = ownDecoder_.Decode(path, into, nullptr, ImagePlugin::kUrgent);
-    intoKey.reset();
-    if (outcome == DecodeOutcome::Decoded && key && KeyOfFile(path) == key)
-        intoKey = key;
-    return outcome;
-}
-
-std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(
-    const QString& path, BackBuffer& into, std::optional<PictureKey>& intoKey, bool start)
-{
-    const std::optional<PictureKey> key = KeyOfFile(path);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Entry* entry = FindLocked(path);
-    if (entry != nullptr && (!key || entry->key != *key)) {
-        DropLocked(*entry);
+    Entry* entry = Find(path);
+    // A picture decoded for the user who waits is the file as it was when it was
+    // opened, even when it has changed since: waiting for a file that keeps changing
+    // would never end.
+    const bool awaitedAndDone
+        = entry != nullptr && entry->awaited && entry->state == Entry::State::Done;
+    if (entry != nullptr && !awaitedAndDone && (!key || entry->key != *key)) {
+        Drop(*entry);
         entry = nullptr;
     }
-    if (entry != nullptr && entry->state == Entry::State::Done)
-        return HandOverLocked(*entry, into, intoKey);
-    if (!start)
-        return std::nullopt;
-    if (!key) {
+    if (entry != nullptr && entry->state == Entry::State::Done) {
+        if (failure != nullptr)
+            *failure = entry->failure;
+        return HandOver(*entry, into, intoKey);
+    }
+    DecodeFailure known = DecodeFailure::None;
+    if (!key || Remembered(*key, &known)) {
+        // Nothing there, or a file that could not be decoded before: not tried again.
         into.Clear();
         intoKey.reset();
+        if (failure != nullptr)
+            *failure = key ? known : DecodeFailure::Broken;
         return DecodeOutcome::Failed;
     }
-    if (entry != nullptr && entry->state == Entry::State::Queued && entry->pool != &currentPool_)
-        DropLocked(*entry); // requeued below on the thread of its own
-    else if (entry != nullptr)
-        return std::nullopt; // under way already
-    QueueLocked(*FreeEntryLocked(), *key, currentPool_, 0);
+    if (!start)
+        return std::nullopt;
+    if (entry == nullptr) {
+        auto fresh = std::make_unique<Entry>();
+        fresh->key = *key;
+        entry = fresh.get();
+        entries_.push_back(std::move(fresh));
+    }
+    // A decode of it already under way ahead goes on, at its lower priority, beside one
+    // at the window's own: the first to finish counts.
+    entry->awaited = true;
+    if (!entry->urgentJob)
+        Queue(*entry, true, 0);
+    if (pool_ == nullptr) {
+        Drop(*entry);
+        into.Clear();
+        intoKey.reset();
+        if (failure != nullptr)
+            *failure = DecodeFailure::Unavailable;
+        return DecodeOutcome::Failed;
+    }
     return std::nullopt;
 }
 
@@ -408,65 +315,90 @@ void PicturePipeline::Keep(BackBuffer& picture, const std::optional<PictureKey>&
 {
     if (!key || picture.IsEmpty() || KeyOfFile(key->Path) != key)
         return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (Entry* older = FindLocked(key->Path))
-        DropLocked(*older);
-    Entry& entry = *FreeEntryLocked();
-    entry.picture.SwapPixels(picture);
+    if (Entry* older = Find(key->Path)) {
+        if (older->state == Entry::State::Pending)
+            return; // being decoded for the user already
+        Drop(*older);
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->picture.SwapPixels(picture);
     picture.Clear();
-    entry.key = *key;
-    entry.outcome = DecodeOutcome::Decoded;
-    entry.state = Entry::State::Done;
-    entry.generation = nextGeneration_++;
-    entry.heldBytes = entry.picture.CapacityBytes();
-    KeepWithinBytesLocked();
+    entry->key = *key;
+    entry->outcome = DecodeOutcome::Decoded;
+    entry->state = Entry::State::Done;
+    entries_.push_back(std::move(entry));
+    KeepWithinBytes();
 }
 
 void PicturePipeline::Forget(const QString& path)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (Entry* entry = FindLocked(path))
-        DropLocked(*entry);
+    {
+        const std::lock_guard<std::mutex> lock(forgottenMutex_);
+        forgotten_ << path;
+    }
+    if (QThread::currentThread() == thread())
+        ApplyForgotten();
+    else
+        QMetaObject::invokeMethod(this, [this] { ApplyForgotten(); }, Qt::QueuedConnection);
+}
+
+void PicturePipeline::ApplyForgotten()
+{
+    QStringList paths;
+    {
+        const std::lock_guard<std::mutex> lock(forgottenMutex_);
+        paths.swap(forgotten_);
+    }
+    for (const QString& path : paths) {
+        if (Entry* entry = Find(path))
+            Drop(*entry);
+    }
 }
 
 void PicturePipeline::SetUpright(bool upright)
 {
-    if (upright_.exchange(upright) == upright)
+    if (std::exchange(upright_, upright) == upright)
         return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& entry : entries_)
-        DropLocked(*entry);
+    while (!entries_.empty())
+        Drop(*entries_.front());
+    // A picture that failed one way may not fail the other.
+    undecodable_.clear();
 }
 
-void PicturePipeline::WaitUntilIdle()
+bool PicturePipeline::WaitUntilIdle(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] {
-        return std::none_of(entries_.begin(), entries_.end(), [](const auto& entry) {
-            return entry->state == Entry::State::Queued || entry->state == Entry::State::Decoding;
-        });
-    });
+    QElapsedTimer clock;
+    clock.start();
+    auto busy = [&] {
+        return std::any_of(entries_.begin(), entries_.end(),
+            [](const auto& entry) { return entry->state == Entry::State::Pending; });
+    };
+    while (busy()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 int PicturePipeline::ReadyCount() const
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
     return int(std::count_if(entries_.begin(), entries_.end(),
         [](const auto& entry) { return entry->state == Entry::State::Done; }));
 }
 
 PicturePipeline::Counts PicturePipeline::WorkerCounts() const
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
     return counts_;
 }
 
 std::size_t PicturePipeline::HeldBytes() const
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
     std::size_t total = 0;
     for (const auto& entry : entries_)
-        total += entry->heldBytes;
+        total += entry->picture.CapacityBytes();
     return total;
 }
 

@@ -2,15 +2,12 @@
 
 #include "decode/BackBuffer.h"
 #include "decode/DecodeOutcome.h"
-#include "decode/PictureDecoder.h"
+#include "decode/DecoderPool.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,30 +16,15 @@
 
 namespace vorn {
 
-class ImagePlugins;
-
-// A file as it was when it was decoded: a file changed on disk since then is
-// another picture and is decoded afresh.
-struct PictureKey {
-    QString Path;
-    qint64 Size = -1;
-    qint64 ModifiedNs = 0;
-    std::uint64_t Inode = 0;
-
-    bool operator==(const PictureKey&) const = default;
-};
-
-// The key of the regular file at `path` now, or nothing when there is none.
-std::optional<PictureKey> KeyOfFile(const QString& path);
-
-// Hands the window decoded pictures. While the user looks at one picture, the ones
-// the browser expects next are decoded on worker threads into a small cache, so a
-// step only has to resample and paint. Every method is called on the window's thread
-// except Forget, which any thread may call.
+// Hands the window decoded pictures, never making it wait for one. While the user looks
+// at one picture, the ones the browser expects next are decoded by the decoder helpers
+// into a small cache, so a step only has to resample and paint; the picture the user
+// waits for is decoded before anything else, at the window's own priority. Every
+// method is called on the window's thread except Forget, which any thread may call.
 //
-// The cache holds at most kCachedPictures pictures and kCacheBytes of pixels; a
-// picture that does not fit is simply decoded when it is shown. One file is never
-// decoded twice at once, and a decode nobody wants any more stops within a few rows.
+// The cache holds at most kCachedPictures pictures and kCacheBytes of pixels. One file
+// is never decoded twice at once, a decode nobody wants any more is called off, and a
+// file that could not be decoded is not tried again in this run (unless it changes).
 class PicturePipeline final : public QObject {
     Q_OBJECT
 
@@ -50,32 +32,33 @@ public:
     static constexpr int kCachedPictures = 4;
     static constexpr std::size_t kCacheBytes = std::size_t(400) << 20; // four 24 MP photos
 
-    explicit PicturePipeline(const ImagePlugins& plugins, std::size_t cacheBytes = kCacheBytes);
+    explicit PicturePipeline(std::size_t cacheBytes = kCacheBytes);
     ~PicturePipeline() override;
 
     PicturePipeline(const PicturePipeline&) = delete;
     PicturePipeline& operator=(const PicturePipeline&) = delete;
 
+    // Starts the decoder helpers: `settings` names the program and the plug-ins they
+    // load. Until then (and when they cannot start) every picture fails.
+    void StartDecoders(DecoderPool::Settings settings);
+    DecoderPool* Decoders() { return pool_.get(); }
+
     // The pictures to have ready next, most wanted first. Anything not named is no
-    // longer wanted: a decode not yet started never starts, one under way stops, and
-    // a decoded picture gives its memory back for reuse.
+    // longer wanted: a decode not yet started never starts, one under way is called off,
+    // and a decoded picture gives its memory back.
     void Want(const QStringList& paths);
 
-    // The picture at `path`, into `into`: decoded ahead, or waited for when its decode
-    // is under way, or decoded here and now. `intoKey` names the picture `into` holds
-    // (nothing when it holds none), which the cache keeps where it can, so stepping
-    // back needs no decode; it comes back naming the picture handed over.
-    DecodeOutcome TakeNow(
-        const QString& path, BackBuffer& into, std::optional<PictureKey>& intoKey);
-
-    // Like TakeNow, but never waits: when the picture is not decoded yet this returns
-    // nothing and, when `start` is set, the picture is decoded before anything else
-    // and PictureDecoded(path) follows once it is.
+    // The picture at `path`, into `into`, when it is decoded (or known to fail); nothing
+    // otherwise, and when `start` is set the picture is decoded before anything else
+    // and PictureDecoded(path) follows once it is. `intoKey` names the picture `into`
+    // holds (nothing when it holds none), which the cache keeps where it can, so stepping
+    // back needs no decode; it comes back naming the picture handed over. `failure`
+    // receives why a picture failed.
     std::optional<DecodeOutcome> TakeIfReady(const QString& path, BackBuffer& into,
-        std::optional<PictureKey>& intoKey, bool start = true);
+        std::optional<PictureKey>& intoKey, bool start = true, DecodeFailure* failure = nullptr);
 
     // Takes the picture `picture` holds (decoded from `key`) into the cache, where a
-    // step back finds it; `picture` keeps memory of the cache's for reuse.
+    // step back finds it.
     void Keep(BackBuffer& picture, const std::optional<PictureKey>& key);
 
     // Forgets the file at `path`: the program is about to move, delete or overwrite
@@ -86,56 +69,52 @@ public:
     // every picture decoded the other way.
     void SetUpright(bool upright);
 
-    // Waits until no decode is queued or under way.
-    void WaitUntilIdle();
+    // Lets the window's events run until no decode is queued or under way, for at most
+    // `timeoutMs` (tests and benchmarks). False when time ran out.
+    bool WaitUntilIdle(int timeoutMs = 30000);
 
     // Pictures decoded and waiting to be shown, and the memory the cache holds.
     int ReadyCount() const;
     std::size_t HeldBytes() const;
 
-    // What the workers did since the start, for tests and benchmarks.
+    // What the decoders did since the start, for tests and benchmarks.
     struct Counts {
-        int Started = 0; // decodes begun on a worker
-        int Abandoned = 0; // of those, called off or dropped
+        int Started = 0; // decodes handed to a helper
+        int Abandoned = 0; // of those, called off
     };
     Counts WorkerCounts() const;
+
+    // Why the picture at `path` cannot be shown, when this run already knows.
+    std::optional<DecodeFailure> KnownFailure(const QString& path) const;
 
 Q_SIGNALS:
     void PictureDecoded(const QString& path);
 
 private:
     struct Entry;
-    class Job;
 
-    Entry* FindLocked(const QString& path);
-    Entry* FreeEntryLocked();
-    void DropLocked(Entry& entry);
-    void QueueLocked(Entry& entry, const PictureKey& key, QThreadPool& pool, int priority);
-    DecodeOutcome HandOverLocked(
-        Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey);
-    void KeepWithinBytesLocked();
-    bool AllowGrowth(Entry& entry, std::size_t bytes);
-    void Run(Entry& entry, std::uint64_t generation);
-    std::unique_ptr<PictureDecoder> BorrowDecoder();
-    void ReturnDecoder(std::unique_ptr<PictureDecoder> decoder);
+    Entry* Find(const QString& path);
+    void Drop(Entry& entry);
+    void Queue(Entry& entry, bool urgent, int priority);
+    DecodeOutcome HandOver(Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey);
+    void KeepWithinBytes();
+    void OnFinished(DecoderPool::JobId id, DecodeResult& result);
+    void ApplyForgotten();
+    bool Remembered(const PictureKey& key, DecodeFailure* failure = nullptr) const;
 
-    const ImagePlugins& plugins_;
-    std::atomic<bool> upright_ { true };
-    PictureDecoder ownDecoder_; // the window thread's, for pictures nobody decoded ahead
-
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    bool upright_ = true;
+    std::unique_ptr<DecoderPool> pool_;
     std::vector<std::unique_ptr<Entry>> entries_;
-    std::vector<std::unique_ptr<PictureDecoder>> idleDecoders_;
-    std::uint64_t nextGeneration_ = 1;
     QStringList wanted_; // as the last Want named them
     const std::size_t cacheBytes_;
     Counts counts_;
+    // Files that could not be decoded in this run, and why; decoding ahead that took
+    // too long is only not tried ahead again.
+    std::vector<std::pair<PictureKey, DecodeFailure>> undecodable_;
+    std::vector<PictureKey> slowAhead_;
 
-    // Decoding ahead shares the cores left over by the window; the picture the user
-    // is waiting for has a thread of its own, so it never queues behind them.
-    QThreadPool aheadPool_;
-    QThreadPool currentPool_;
+    std::mutex forgottenMutex_;
+    QStringList forgotten_; // by other threads, applied on the window's
 };
 
 } // namespace vorn

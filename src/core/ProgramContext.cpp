@@ -9,7 +9,16 @@ ProgramContext::ProgramContext(
     : BaseFolder(WithTrailingSlash(baseFolder))
     , ConfigFolder(WithTrailingSlash(configFolder))
     , Prompts(prompts)
+    , DecoderProgram(
+          DefaultDecoderProgram().isEmpty() ? BaseFolder + QStringLiteral("vorn-decoder")
+                                            : DefaultDecoderProgram())
 {
+}
+
+QString& ProgramContext::DefaultDecoderProgram()
+{
+    static QString program;
+    return program;
 }
 
 } // namespace vorn

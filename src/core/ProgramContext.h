@@ -19,9 +19,15 @@ class UserPrompts;
 struct ProgramContext {
     ProgramContext(const QString& baseFolder, const QString& configFolder, UserPrompts& prompts);
 
+    // The decoder helper of every context made from now on, where it is not beside the
+    // program (the tests' builds).
+    static QString& DefaultDecoderProgram();
+
     const QString BaseFolder; // holds the program; ends in '/'
     const QString ConfigFolder; // holds the four settings files; ends in '/'
     UserPrompts& Prompts;
+    // The decoder helper the program starts: beside the program unless set otherwise.
+    QString DecoderProgram;
 
     PageTable Pages;
     SlotTable Slots;

@@ -1,5 +1,7 @@
 #include "BackBuffer.h"
 
+#include "DecodeOutcome.h"
+
 #include <new>
 #include <utility>
 
@@ -16,9 +18,16 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
             return nullptr;
         data_.reset();
         capacity_ = 0;
-        data_ = { new (std::nothrow) std::uint32_t[pixels], Delete };
-        if (!data_)
+        if (memory_ != nullptr) {
+            data_ = { memory_->Allocate(pixels),
+                [memory = memory_, pixels](std::uint32_t* block) { memory->Free(block, pixels); } };
+        } else {
+            data_ = { new (std::nothrow) std::uint32_t[pixels], Delete };
+        }
+        if (!data_) {
+            NoteDecodeFailure(DecodeFailure::TooLarge); // memory is short
             return nullptr;
+        }
         capacity_ = pixels;
     }
     width_ = width;
@@ -27,14 +36,14 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
 }
 
 bool BackBuffer::Adopt(
-    std::uint32_t* pixels, int width, int height, void (*release)(std::uint32_t*))
+    std::uint32_t* pixels, int width, int height, Release release)
 {
     Clear();
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (pixels == nullptr || width <= 0 || height <= 0
         || (count > capacity_ && growthCheck_ && !growthCheck_(count * sizeof(std::uint32_t))))
         return false;
-    data_ = { pixels, release };
+    data_ = { pixels, std::move(release) };
     capacity_ = count;
     width_ = width;
     height_ = height;
@@ -55,7 +64,7 @@ void BackBuffer::SwapPixels(BackBuffer& other)
     std::swap(height_, other.height_);
 }
 
-void BackBuffer::Release()
+void BackBuffer::ReleaseMemory()
 {
     Clear();
     data_.reset();

@@ -16,8 +16,27 @@ namespace vorn {
 // Its memory is kept from one picture to the next and grows only when a larger one
 // arrives: a fresh 96 MB buffer for a 24-megapixel photo costs about 60 ms in page
 // faults alone, half the time of decoding it.
+// Where a buffer's memory comes from when it is not the heap: the decoder helpers put
+// pictures straight into memory files that the window maps, so no pixel is copied.
+class PixelMemory {
+public:
+    virtual ~PixelMemory() = default;
+    // Memory for `pixels` pixels, or nothing when it cannot be had.
+    virtual std::uint32_t* Allocate(std::size_t pixels) = 0;
+    virtual void Free(std::uint32_t* memory, std::size_t pixels) = 0;
+};
+
 class BackBuffer {
 public:
+    using Release = std::function<void(std::uint32_t*)>;
+
+    BackBuffer() = default;
+    // Takes its memory from `memory` (which outlives it) instead of the heap.
+    explicit BackBuffer(PixelMemory* memory)
+        : memory_(memory)
+    {
+    }
+
     // Gives the buffer the size of a new picture and returns its pixel rows to fill
     // (Width() * 4 bytes each, no padding), or nothing when memory is short.
     std::uint32_t* Allocate(int width, int height);
@@ -26,7 +45,7 @@ public:
     void Clear();
 
     // Gives the memory back too.
-    void Release();
+    void ReleaseMemory();
 
     // Asked before the buffer grows to `bytes`; a refusal makes Allocate fail.
     // Pictures decoded ahead use it to keep within the memory allowed for them.
@@ -39,7 +58,7 @@ public:
     // place of its own, so that a large picture is not copied once more. `release`
     // gives that memory back later. False, with `pixels` left to the caller, when the
     // growth check refuses it.
-    bool Adopt(std::uint32_t* pixels, int width, int height, void (*release)(std::uint32_t*));
+    bool Adopt(std::uint32_t* pixels, int width, int height, Release release);
 
     // Trades pictures and memory with `other`; each keeps its own growth check.
     void SwapPixels(BackBuffer& other);
@@ -60,7 +79,8 @@ public:
 private:
     static void Delete(std::uint32_t* pixels) { delete[] pixels; }
 
-    std::unique_ptr<std::uint32_t[], void (*)(std::uint32_t*)> data_ { nullptr, Delete };
+    std::unique_ptr<std::uint32_t[], Release> data_ { nullptr, Delete };
+    PixelMemory* memory_ = nullptr;
     std::size_t capacity_ = 0; // pixels
     std::function<bool(std::size_t)> growthCheck_;
     int width_ = 0;

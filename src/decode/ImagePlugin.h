@@ -47,6 +47,10 @@ public:
     int LoadPicture(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr,
         int priority = kUrgent, int* orientation = nullptr);
 
+    // Loads the library now rather than at the first question (the decoder helper
+    // loads every plug-in before it confines itself). False when it cannot be used.
+    bool Load() { return EnsureLoaded(); }
+
     static constexpr int kUrgent = 1 << 30;
 
     static constexpr int kAbandoned = -103;

@@ -27,6 +27,9 @@ public:
     // A plug-in known to work, for what it reads (tests and benchmarks).
     void Add(const QString& libraryPath, const QStringList& extensions);
 
+    // Every plug-in taken, for the decoder helpers to load in their turn.
+    const std::vector<std::unique_ptr<ImagePlugin>>& All() const { return plugins_; }
+
     // One line per plug-in left out: its file name and why.
     const QStringList& Problems() const { return problems_; }
     PictureFormats Formats() const;

@@ -1,6 +1,7 @@
 #include "PictureDecoder.h"
 
 #include "BackBuffer.h"
+#include "ImagePluginAbi.h"
 #include "ImagePlugins.h"
 #include "JpegDecoder.h"
 #include "PictureOrientation.h"
@@ -24,14 +25,18 @@ DecodeOutcome PictureDecoder::Decode(
     if (builtIn.Matches(path))
         return DecodeFile(path, into, abandon);
     ImagePlugin* plugin = plugins_.For(path);
-    if (plugin == nullptr)
+    if (plugin == nullptr) {
+        NoteDecodeFailure(DecodeFailure::Unsupported);
         return DecodeOutcome::Failed;
+    }
     int orientation = 1;
     const int result
         = plugin->LoadPicture(path, into, abandon, priority, upright_ ? &orientation : nullptr);
     if (result == 0 && TurnUpright(into, orientation))
         return DecodeOutcome::Decoded;
     into.Clear();
+    if (result == spi::SpiOutOfMemory)
+        NoteDecodeFailure(DecodeFailure::TooLarge);
     return result == ImagePlugin::kAbandoned ? DecodeOutcome::Abandoned : DecodeOutcome::Failed;
 }
 

@@ -1,9 +1,11 @@
 #include "PictureLimits.h"
 
+#include "DecodeOutcome.h"
 #include "ImagePluginAbi.h"
 
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
 
 namespace vorn {
 
@@ -25,7 +27,25 @@ qint64 MaxPicturePixels()
 
 bool FitsPictureLimit(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= MaxPicturePixels() / height;
+    if (width > 0 && height > 0 && width > MaxPicturePixels() / height) {
+        NoteDecodeFailure(DecodeFailure::TooLarge);
+        return false;
+    }
+    return width > 0 && height > 0;
+}
+
+namespace {
+thread_local DecodeFailure tLastFailure = DecodeFailure::None;
+}
+
+void NoteDecodeFailure(DecodeFailure failure)
+{
+    tLastFailure = failure;
+}
+
+DecodeFailure TakeDecodeFailure()
+{
+    return std::exchange(tLastFailure, DecodeFailure::None);
 }
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
+#include "browse/Browser.h"
 #include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
         MainWindow window(base.Path(), { { source }, base.Path() }, prompts);
         window.ShowAsPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.Pictures().WaitForPicture());
         QWidget* display = window.findChild<QWidget*>("Display");
         ProgramContext& c = window.Context();
         QVERIFY(!c.Options.CurrentFullMode);

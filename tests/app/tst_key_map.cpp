@@ -49,6 +49,7 @@ struct Sorter {
         window = std::make_unique<MainWindow>(
             base.Path(), LaunchArguments { { source }, base.Path() }, prompts);
         window->ShowAsPlaced();
+        window->Pictures().WaitForPicture();
         pages = window->findChild<QListWidget*>("Pages");
         display = window->findChild<QWidget*>("Display");
     }
@@ -105,6 +106,7 @@ private Q_SLOTS:
         QCOMPARE(s.pages->currentRow(), 1);
         s.Tap(Qt::Key_Up);
         QCOMPARE(s.Page(), 0);
+        QVERIFY(s.window->Pictures().WaitForPicture());
         s.Send(QEvent::KeyPress, Qt::Key_Shift, kShift); // held Shift: faster sliding
         s.Tap(Qt::Key_Right, kShift); // Shift with an arrow slides instead
         s.Send(QEvent::KeyRelease, Qt::Key_Shift, {});
@@ -292,8 +294,8 @@ private Q_SLOTS:
         s.base.Write("src/p2.jpg", jpeg.left(jpeg.size() / 2));
         auto hasNotice = [&] {
             const QImage shown = s.display->grab().toImage();
-            const QRect middle(
-                shown.width() / 4, shown.height() / 3, shown.width() / 2, shown.height() / 3);
+            // The middle rows; the reason's line may be as wide as the view.
+            const QRect middle(0, shown.height() / 3, shown.width(), shown.height() / 3);
             bool text = false;
             for (int y = 0; y < shown.height(); ++y) {
                 for (int x = 0; x < shown.width(); ++x) {
@@ -328,7 +330,8 @@ private Q_SLOTS:
         // Stepping counts the picture as shown, so its name and size stay in the status
         // line and it can be sorted away.
         QVERIFY(s.window->StatusText().startsWith("[移動] 2/5 p2.jpg "));
-        QTRY_VERIFY(hasNotice());
+        QVERIFY(s.window->Pictures().WaitForPicture());
+        QVERIFY(hasNotice());
         s.Tap(Qt::Key_Return);
         QVERIFY(hasNotice());
         s.window->resize(s.window->size() + QSize(60, 40));
@@ -444,6 +447,7 @@ private Q_SLOTS:
         QCOMPARE(s.Current(), 2);
         QTest::mouseClick(s.display, Qt::RightButton, {}, QPoint(50, 50));
         QCOMPARE(s.Current(), 1);
+        QVERIFY(s.window->Pictures().WaitForPicture());
         QTest::mousePress(s.display, Qt::LeftButton, {}, QPoint(200, 200));
         for (int x = 190; x >= 160; x -= 10) {
             QMouseEvent move(QEvent::MouseMove, QPointF(x, 200),

@@ -40,6 +40,7 @@ struct Viewing : BrowsingFixture {
         browser.Display().Resize(view);
         base.Write("p.bmp", Encode(picture, "bmp"));
         browser.LoadImage(base.FilePath("p.bmp"));
+        QVERIFY(browser.WaitForPicture());
     }
 
     QRgb Shown(int x, int y) const { return browser.Display().Image().pixel(x, y); }

@@ -22,6 +22,7 @@ struct Stepping : BrowsingFixture {
                 Encode(Gradient(picture.width(), picture.height()), "bmp"));
         browser.Display().Resize(view);
         browser.OpenSourceFolder(base.Path());
+        browser.WaitForPicture();
     }
 
     int Current() const { return context.State.Images.CurrentIndex; }

@@ -50,20 +50,23 @@ struct Loading : BrowsingFixture {
     }
 
     // Loads a picture that must fail, over one that loaded: the good picture leaves the
-    // view, which says that this one cannot be shown.
+    // view, which says that this one cannot be shown and why; the file stays current,
+    // so it can still be sorted away.
     void ExpectFailedLoad(const QString& path)
     {
         browser.LoadImage(Picture("good.bmp", Encode(Gradient(8, 8), "bmp")));
+        QVERIFY(browser.WaitForPicture());
         QVERIFY(context.State.PictureLoaded);
         QVERIFY(browser.Display().Notice().isEmpty());
         browser.LoadImage(path);
-        QCOMPARE(context.State.PictureLoaded, false);
+        QVERIFY(browser.WaitForPicture());
+        QVERIFY(context.State.PictureLoaded);
         QVERIFY(browser.Picture1().IsEmpty());
         QImage background(browser.Display().Size(), QImage::Format_RGB32);
         background.fill(PictureView::Background());
         QCOMPARE(browser.Display().Image(), background);
-        QCOMPARE(browser.Display().Notice(),
-            QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName());
+        QVERIFY(browser.Display().Notice().startsWith(
+            QStringLiteral("この画像は表示できません\n") + QFileInfo(path).fileName() + u'\n'));
         QVERIFY(prompts.messages.isEmpty());
 
         // Switching the display mode and resizing draw again: the notice stays.
@@ -98,6 +101,7 @@ private Q_SLOTS:
         l.state.PanY = -4;
         l.state.JustCopied = true;
         l.browser.LoadImage(path);
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded);
         QCOMPARE(l.browser.Picture1().Width(), 64);
         QCOMPARE(l.browser.Picture1().Height(), 48);
@@ -115,10 +119,12 @@ private Q_SLOTS:
         Loading l;
         const QImage original = Gradient(13, 5);
         l.browser.LoadImage(l.Picture("a.bmp", Encode(original, "bmp")));
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded);
         QCOMPARE(Decoded(l.browser.Picture1()), original);
 
         l.browser.LoadImage(l.Picture("red.gif", RedPixelGif()));
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded);
         QCOMPARE(l.browser.Picture1().Image().pixel(0, 0), qRgb(255, 0, 0));
     }
@@ -158,7 +164,9 @@ private Q_SLOTS:
         for (const bool interlaced : { false, true }) {
             const QString path = l.base.FilePath(interlaced ? "i.png" : "p.png");
             QVERIFY(WriteTestPng(path, { colorType, bitDepth, interlaced, transparency, 19, 7 }));
-            QCOMPARE(l.browser.LoadPicture(path), 0);
+            l.browser.LoadImage(path);
+            QVERIFY(l.browser.WaitForPicture());
+            QVERIFY(!l.browser.Picture1().IsEmpty());
             QImage expected = FlattenedLikeTheProgram(QImage(path));
             if (colorType == PNG_COLOR_TYPE_RGB && bitDepth == 16 && transparency) {
                 // Qt 6.4 shifts the channels of 16-bit RGB with a transparent colour, so
@@ -183,6 +191,7 @@ private Q_SLOTS:
         const QString path = l.base.FilePath("PHOTO.PNG"); // upper case, as on disk
         QVERIFY(WriteTestPng(path, { PNG_COLOR_TYPE_RGB, 8, false, false, 640, 480 }));
         l.browser.LoadImage(path);
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded);
         QCOMPARE(l.browser.Picture1().Width(), 640);
         QCOMPARE(l.browser.Picture1().Height(), 480);
@@ -321,6 +330,7 @@ private Q_SLOTS:
         for (const bool upright : { true, false }) {
             l.context.Options.ExifOrientation = upright ? 1 : 0;
             l.browser.LoadImage(path);
+            QVERIFY(l.browser.WaitForPicture());
             const QImage shown = Decoded(l.browser.Picture1());
             const bool onItsSide = upright && orientation >= 5;
             QCOMPARE(shown.size(), onItsSide ? QSize(8, 16) : QSize(16, 8));
@@ -367,7 +377,9 @@ private Q_SLOTS:
     {
         Loading l;
         l.browser.LoadImage(l.Picture("a.bmp", Encode(Gradient(8, 8), "bmp")));
+        QVERIFY(l.browser.WaitForPicture());
         l.browser.LoadImage(QString());
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded); // left as it was
         QVERIFY(l.browser.Picture1().IsEmpty());
         QImage background(l.browser.Display().Size(), QImage::Format_RGB32);
@@ -467,11 +479,14 @@ private Q_SLOTS:
                     whole.write(jpeg);
             }
         });
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 60; ++i) {
             l.browser.LoadImage(path);
+            QVERIFY(l.browser.WaitForPicture());
+        }
         stop = true;
         cutter.join();
         l.browser.LoadImage(path);
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded);
     }
 
@@ -521,6 +536,7 @@ private Q_SLOTS:
         const QByteArray jpeg = CmykJpeg(16, 8, { 0, 0, 0, 0 });
         QVERIFY(!jpeg.isEmpty());
         l.browser.LoadImage(l.Picture("print.jpg", jpeg));
+        QVERIFY(l.browser.WaitForPicture());
         QVERIFY(l.state.PictureLoaded);
         QCOMPARE(l.browser.Picture1().Width(), 16);
         QCOMPARE(l.browser.Picture1().Height(), 8);

@@ -18,6 +18,23 @@ using namespace vorn::test;
 
 namespace {
 
+DecoderPool::Settings Helpers()
+{
+    DecoderPool::Settings settings;
+    settings.Program = QStringLiteral(VORN_DECODER_PROGRAM);
+    return settings;
+}
+
+// The picture at `path`, waiting for its decode when it is not ready.
+DecodeOutcome TakeWaiting(PicturePipeline& pipeline, const QString& path, BackBuffer& into,
+    std::optional<PictureKey>& key)
+{
+    if (const auto ready = pipeline.TakeIfReady(path, into, key))
+        return *ready;
+    pipeline.WaitUntilIdle();
+    return pipeline.TakeIfReady(path, into, key, false).value_or(DecodeOutcome::Abandoned);
+}
+
 // A source folder of JPEGs that tell themselves apart by their width: p01.jpg is
 // `firstWidth` pixels wide, p02.jpg one more, and so on.
 struct Stepping : BrowsingFixture {
@@ -28,6 +45,7 @@ struct Stepping : BrowsingFixture {
             base.Write(Name(i), Encode(Gradient(firstWidth + i - 1, height), "jpg", 90));
         browser.Display().Resize(QSize(64, 48));
         browser.OpenSourceFolder(base.FilePath("src"));
+        browser.WaitForPicture();
     }
 
     static QString Name(int i) { return QStringLiteral("src/p%1.jpg").arg(i, 2, 10, QChar('0')); }
@@ -84,7 +102,7 @@ private Q_SLOTS:
         s.browser.Pipeline().WaitUntilIdle();
         s.base.Write(Stepping::Name(2), Encode(Gradient(90, 30), "jpg", 90));
         s.navigation.ShowNextImage();
-        s.browser.FinishWaiting();
+        QVERIFY(s.browser.WaitForPicture());
         QCOMPARE(s.ShownWidth(), 90);
 
         s.browser.Pipeline().WaitUntilIdle();
@@ -127,8 +145,8 @@ private Q_SLOTS:
         base.Write("b.jpg", Encode(Gradient(60, 40), "jpg"));
         const QString a = base.FilePath("a.jpg");
         const QString b = base.FilePath("b.jpg");
-        ImagePlugins none;
-        PicturePipeline pipeline(none);
+        PicturePipeline pipeline;
+        pipeline.StartDecoders(Helpers());
         SystemFileOperations system;
         PictureForgettingFiles files(system, pipeline);
         auto cached = [&](const QString& path) {
@@ -163,8 +181,8 @@ private Q_SLOTS:
             base.Write(QStringLiteral("p%1.jpg").arg(i), Encode(Gradient(side, side), "jpg"));
             paths << base.FilePath(QStringLiteral("p%1.jpg").arg(i));
         }
-        ImagePlugins none;
-        PicturePipeline pipeline(none, 3 * small);
+        PicturePipeline pipeline(3 * small);
+        pipeline.StartDecoders(Helpers());
         pipeline.Want(paths);
         pipeline.WaitUntilIdle();
         QCOMPARE(pipeline.ReadyCount(), 3);
@@ -172,9 +190,9 @@ private Q_SLOTS:
 
         BackBuffer shown;
         std::optional<PictureKey> key;
-        QCOMPARE(pipeline.TakeNow(paths.at(1), shown, key), DecodeOutcome::Decoded);
+        QCOMPARE(TakeWaiting(pipeline, paths.at(1), shown, key), DecodeOutcome::Decoded);
         QCOMPARE(shown.Width(), 300);
-        QCOMPARE(pipeline.TakeNow(paths.at(0), shown, key), DecodeOutcome::Decoded);
+        QCOMPARE(TakeWaiting(pipeline, paths.at(0), shown, key), DecodeOutcome::Decoded);
         QCOMPARE(shown.Width(), 100);
         QVERIFY(pipeline.HeldBytes() <= 3 * small);
     }

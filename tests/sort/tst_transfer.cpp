@@ -71,6 +71,7 @@ private Q_SLOTS:
 
         s.list.CurrentIndex = 2; // the last one: the first comes up
         s.browser.LoadImage(s.list.ImagePath(2));
+        QVERIFY(s.browser.WaitForPicture());
         s.transfer.TransferCurrentImage(0);
         QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
 

@@ -233,6 +233,7 @@ private Q_SLOTS:
         auto show = [&](const QString& name) {
             u.list.CurrentIndex = int(u.list.ImageNames.indexOf(name)) + 1;
             u.browser.LoadImage(u.list.ImagePath(u.list.CurrentIndex));
+            QVERIFY(u.browser.WaitForPicture());
             QVERIFY(u.context.State.PictureLoaded);
         };
 

@@ -25,8 +25,9 @@ int main(int argc, char* argv[])
     browser.LoadPlugins();
     browser.Display().Resize(QSize(64, 48));
     browser.LoadImage(args[2]);
+    browser.WaitForPicture();
     struct rusage usage { };
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d %ld\n", context.State.PictureLoaded ? 1 : 0, usage.ru_maxrss);
+    std::printf("%d %ld\n", browser.Picture1().IsEmpty() ? 0 : 1, usage.ru_maxrss);
     return 0;
 }

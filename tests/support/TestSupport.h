@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MainWindowView.h"
+#include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
 #include "pages/FolderEditor.h"
 #include "pages/PageEditor.h"
@@ -21,6 +22,15 @@
 #include <sys/mount.h>
 
 namespace vorn::test {
+
+#ifdef VORN_DECODER_PROGRAM
+// The tests' programs are not beside the decoder helper; every context uses the one
+// just built.
+inline const bool kUsesBuiltDecoder = [] {
+    ProgramContext::DefaultDecoderProgram() = QStringLiteral(VORN_DECODER_PROGRAM);
+    return true;
+}();
+#endif
 
 // Every file test works in a folder of its own.
 class Sandbox {

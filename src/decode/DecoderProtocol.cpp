@@ -1,0 +1,120 @@
+#include "DecoderProtocol.h"
+
+#include "PictureLimits.h"
+#include "platform/FileNames.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vorn::decoding {
+
+bool SendRecord(int socket, const void* record, std::size_t size, int fd)
+{
+    iovec part { const_cast<void*>(record), size };
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+    }
+    for (;;) {
+        // MSG_NOSIGNAL: a helper that died must not take the window with SIGPIPE.
+        const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (sent == ssize_t(size))
+            return true;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+}
+
+bool ReceiveRecord(int socket, void* record, std::size_t size, int& fd)
+{
+    fd = -1;
+    iovec part { record, size };
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    // Room for a few descriptors, so that a peer sending more than one is caught and
+    // none of them leaks.
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    ssize_t received = 0;
+    do {
+        received = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (received < 0 && errno == EINTR);
+    if (received == 0)
+        errno = 0;
+    if (received <= 0)
+        return false;
+
+    int descriptors = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int given = -1;
+            std::memcpy(&given, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            if (descriptors++ == 0)
+                fd = given;
+            else
+                ::close(given);
+        }
+    }
+    const bool truncated = (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0;
+    if (received != ssize_t(size) || descriptors > 1 || truncated) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        errno = EPROTO;
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ExtensionOf(const QString& name)
+{
+    const QByteArray bytes = EncodeFileName(name);
+    const qsizetype dot = bytes.lastIndexOf('.');
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (dot < 0 || dot < slash || bytes.size() - dot >= qsizetype(kExtensionBytes))
+        return std::nullopt;
+    const QByteArray extension = bytes.mid(dot);
+    // Letters and digits only: the helper builds a file name of it.
+    for (qsizetype i = 1; i < extension.size(); ++i) {
+        const char c = extension.at(i);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!plain)
+            return std::nullopt;
+    }
+    return extension;
+}
+
+bool IsPlausible(const Reply& reply)
+{
+    if (reply.Magic != kReplyMagic || std::uint32_t(reply.Failure) > kLastDecodeFailure)
+        return false;
+    switch (reply.Outcome) {
+    case DecodeOutcome::Decoded:
+        return reply.Failure == DecodeFailure::None && FitsPictureLimit(reply.Width, reply.Height);
+    case DecodeOutcome::Failed:
+    case DecodeOutcome::Abandoned: return true;
+    }
+    return false;
+}
+
+} // namespace vorn::decoding

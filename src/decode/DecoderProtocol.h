@@ -1,0 +1,84 @@
+#pragma once
+
+// What the window and a decoder helper (vorn-decoder) say to each other over their
+// socket pair (SOCK_SEQPACKET: one message a datagram, never split or merged). The
+// window sends a request with the picture's open file; the helper answers with the
+// pixels in a sealed memory file. Both are fixed-size records of this one header, so
+// each side checks a message's size, magic and fields before it trusts any of them.
+
+#include "DecodeOutcome.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+
+namespace vorn::decoding {
+
+inline constexpr std::uint32_t kRequestMagic = 0x31515256; // "VRQ1"
+inline constexpr std::uint32_t kReplyMagic = 0x31505256; // "VRP1"
+inline constexpr std::uint32_t kHelloMagic = 0x31485256; // "VRH1"
+
+// The socket the window hands a helper, as its descriptor number in the helper.
+inline constexpr int kHelperSocket = 3;
+
+enum class RequestKind : std::uint32_t {
+    Decode = 1, // carries the picture's descriptor
+    Cancel = 2, // the decode under way is not wanted any more
+};
+
+inline constexpr std::uint32_t kUpright = 1; // turn the picture as its Exif data says
+
+// The longest file-name extension a request carries (".jpeg", ".heic" ...).
+inline constexpr std::size_t kExtensionBytes = 16;
+
+struct Request {
+    std::uint32_t Magic = kRequestMagic;
+    RequestKind Kind = RequestKind::Decode;
+    std::uint64_t Id = 0;
+    // The size the picture is shown at; 0 x 0 asks for the picture's full size.
+    std::int32_t CoverWidth = 0;
+    std::int32_t CoverHeight = 0;
+    std::uint32_t Flags = 0;
+    // The file's extension, with its dot, NUL-padded: the decoder is chosen by it, as
+    // by the file's own name in the window.
+    char Extension[kExtensionBytes] = {};
+};
+
+// Sent once, when the helper has loaded what it needs and confined itself.
+struct Hello {
+    std::uint32_t Magic = kHelloMagic;
+    std::uint32_t Pid = 0;
+};
+
+struct Reply {
+    std::uint32_t Magic = kReplyMagic;
+    DecodeOutcome Outcome = DecodeOutcome::Failed;
+    std::uint64_t Id = 0;
+    DecodeFailure Failure = DecodeFailure::None;
+    // The pixels' size (32 bits a pixel, rows without padding) in the memory file that
+    // comes with a decoded picture.
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+// Sends one record with at most one descriptor (-1 for none). False when the socket
+// is gone.
+bool SendRecord(int socket, const void* record, std::size_t size, int fd = -1);
+
+// Receives one record of exactly `size` bytes and at most one descriptor, which comes
+// back in `fd` (-1 when none came). A message of another size, or with more than one
+// descriptor, is refused: its descriptors are closed and false returned with errno
+// EPROTO. False with errno 0 when the peer has closed the socket.
+bool ReceiveRecord(int socket, void* record, std::size_t size, int& fd);
+
+// The extension of `name` (".HEIC"), as a request carries it, or nothing when the
+// name has none that fits.
+std::optional<QByteArray> ExtensionOf(const QString& name);
+
+// Whether a reply's fields are possible at all: a known outcome and failure, and for a
+// decoded picture a size within the picture limit.
+bool IsPlausible(const Reply& reply);
+
+} // namespace vorn::decoding
