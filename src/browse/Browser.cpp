@@ -62,6 +62,13 @@ Browser::Browser(ProgramContext& context, MainWindowView& window)
     });
 }
 
+void Browser::SetDecodeDeadlines(std::chrono::milliseconds ahead, std::chrono::milliseconds urgent)
+{
+    deadlines_.AheadDeadline = ahead;
+    deadlines_.UrgentDeadline = urgent;
+    StartDecoders();
+}
+
 void Browser::EnsureDecoders()
 {
     if (pipeline_.Decoders() == nullptr)
@@ -74,6 +81,8 @@ void Browser::StartDecoders()
     settings.Program = context_.DecoderProgram;
     for (const auto& plugin : plugins_.All())
         settings.Plugins.emplace_back(plugin->LibraryPath(), plugin->Extensions());
+    settings.AheadDeadline = deadlines_.AheadDeadline;
+    settings.UrgentDeadline = deadlines_.UrgentDeadline;
     // Decoding ahead uses the cores the window leaves over.
     settings.AheadHelpers = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
     pipeline_.StartDecoders(std::move(settings));

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
+
 namespace vorn {
 
 class MainWindowView;
@@ -68,6 +70,10 @@ public:
 
     PicturePipeline& Pipeline() { return pipeline_; }
 
+    // How long a decode may take, ahead and while the user waits, before its helper is
+    // ended (tests); the helpers start again with them.
+    void SetDecodeDeadlines(std::chrono::milliseconds ahead, std::chrono::milliseconds urgent);
+
     // Tries and loads the plug-ins of the program's dll/ folder (see ImagePlugins),
     // makes the names they read pictures, and starts the decoder helpers with them.
     // Returns a line per plug-in left out. `checker` is the helper that tries them,
@@ -111,6 +117,7 @@ private:
     // The picture being waited for, or empty text.
     QString awaited_;
     QTimer loadingHint_; // says so in the view when the wait is long
+    DecoderPool::Settings deadlines_; // only the deadlines are read
     bool upright_ = true; // whether picture1_ stands as its Exif data says
     int direction_ = 1; // of the last step: where the next pictures are expected
     std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from

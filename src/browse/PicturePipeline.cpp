@@ -40,9 +40,8 @@ PicturePipeline::~PicturePipeline()
 
 void PicturePipeline::StartDecoders(DecoderPool::Settings settings)
 {
-    for (auto& entry : entries_)
-        Drop(*entry);
-    entries_.clear();
+    while (!entries_.empty())
+        Drop(*entries_.front());
     pool_ = std::make_unique<DecoderPool>(std::move(settings));
     pool_->SetFinished(
         [this](DecoderPool::JobId id, DecodeResult& result) { OnFinished(id, result); });

@@ -142,6 +142,13 @@ ConfinementLimits LimitsForThisMachine()
     ConfinementLimits limits;
     limits.AddressSpaceBytes
         = available == 0 ? kCeiling : std::clamp(available / 5 * 4, kFloor, kCeiling);
+#if defined(__SANITIZE_ADDRESS__)
+    limits.AddressSpaceBytes = 0; // AddressSanitizer reserves terabytes of shadow memory
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    limits.AddressSpaceBytes = 0;
+#endif
+#endif
     // A helper is used for many pictures; the window ends one that takes too long on
     // any of them long before this, which is for a window that cannot.
     limits.CpuSeconds = 3600;

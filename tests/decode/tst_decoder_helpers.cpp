@@ -1,0 +1,133 @@
+#include "browse/Navigation.h"
+#include "decode/DecoderPool.h"
+#include "sort/SortingFixture.h"
+#include "support/TestPictures.h"
+
+#include <QTest>
+
+using namespace vorn;
+using namespace vorn::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A folder of good pictures around one file that a hostile plug-in reads, with that
+// plug-in installed: a.jpg, b.hst, c.jpg.
+struct Hostile : Sorting {
+    explicit Hostile(const char* plugin)
+        : Sorting({ "a.jpg", "c.jpg" })
+    {
+        base.MakeFolder("dll");
+        QFile::copy(QStringLiteral(VORN_HOSTILE_PLUGINS) + plugin, base.FilePath("dll/hostile.spi"));
+        browser.LoadPlugins(QStringLiteral(VORN_PLUGIN_CHECK));
+        base.Write("src/b.hst", base.FilePath("secret.txt").toUtf8());
+        base.Write("secret.txt", "the user's private notes");
+        browser.SetDecodeDeadlines(1000ms, 1500ms);
+        browser.OpenSourceFolder(source);
+        browser.WaitForPicture();
+    }
+
+    QString Notice() const { return browser.Display().Notice(); }
+    DecoderPool::Counts Counts() { return browser.Pipeline().Decoders()->WorkCounts(); }
+
+    Navigation navigation { context, browser, window };
+};
+
+} // namespace
+
+// A plug-in that crashes or hangs on one picture costs that picture alone: the view says
+// why, the file stays current and can be sorted away, the pictures around it show, and
+// the file is not decoded again in this run.
+class DecoderHelpersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aCrashOrAHangCostsOnlyItsPicture_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crash") << "hostile_crash.spi" << "(読み込み中にエラーが発生しました)";
+        QTest::newRow("hang") << "hostile_hang.spi" << "(読み込みに時間がかかりすぎました)";
+        QTest::newRow("socket") << "hostile_socket.spi" << "(読み込み中にエラーが発生しました)";
+    }
+    void aCrashOrAHangCostsOnlyItsPicture()
+    {
+        QFETCH(QString, plugin);
+        QFETCH(QString, reason);
+        Hostile h(qPrintable(plugin));
+        QCOMPARE(h.Current(), QStringLiteral("a.jpg"));
+        QVERIFY(!h.browser.Picture1().IsEmpty());
+
+        h.navigation.ShowNextImage();
+        QCOMPARE(h.Current(), QStringLiteral("b.hst"));
+        QVERIFY(h.browser.WaitForPicture(10000));
+        QVERIFY(h.browser.Picture1().IsEmpty());
+        QCOMPARE(h.Notice(), QStringLiteral("この画像は表示できません\nb.hst\n") + reason);
+        QVERIFY(h.context.State.PictureLoaded);
+
+        h.navigation.ShowNextImage();
+        QVERIFY(h.browser.WaitForPicture(10000));
+        QCOMPARE(h.Current(), QStringLiteral("c.jpg"));
+        QVERIFY(!h.browser.Picture1().IsEmpty());
+
+        // Back on it: known already, shown at once, decoded no more.
+        h.browser.Pipeline().WaitUntilIdle();
+        const int started = h.Counts().Started;
+        h.navigation.ShowPreviousImage();
+        QVERIFY(!h.browser.IsWaitingForPicture());
+        QVERIFY(h.Notice().endsWith(reason));
+        QCOMPARE(h.Counts().Started, started);
+
+        // A file that cannot be shown is still a file to sort.
+        h.transfer.TransferCurrentImage(0);
+        QVERIFY(QFile::exists(h.destination + "/b.hst"));
+        QCOMPARE(h.list.ImageCount(), 2);
+        QVERIFY(h.browser.WaitForPicture(10000));
+        QVERIFY(!h.browser.Picture1().IsEmpty());
+    }
+
+    // A hanging decode that nobody wants any more ends at once: the next picture does
+    // not wait for it.
+    void aDecodeNobodyWantsIsEnded()
+    {
+        Hostile h("hostile_hang.spi");
+        h.browser.SetDecodeDeadlines(60s, 60s);
+        h.navigation.ShowNextImage(); // b.hst hangs its helper
+        QVERIFY(h.browser.IsWaitingForPicture());
+        QTest::qWait(100);
+        h.navigation.ShowNextImage();
+        QVERIFY(h.browser.WaitForPicture(5000));
+        QCOMPARE(h.Current(), QStringLiteral("c.jpg"));
+        QVERIFY(!h.browser.Picture1().IsEmpty());
+        QTRY_VERIFY(h.Counts().Killed >= 1);
+    }
+
+    // The helper can read the picture it was handed and nothing else: a plug-in that
+    // opens another file by its path finds nothing there.
+    void aHelperCannotOpenFilesByPath()
+    {
+        Hostile h("hostile_peek.spi");
+        h.navigation.ShowNextImage();
+        QVERIFY(h.browser.WaitForPicture(10000));
+        QCOMPARE(h.browser.Picture1().Width(), 1);
+        QCOMPARE(h.browser.Picture1().Image().pixel(0, 0), qRgb(0, 255, 0));
+    }
+
+    // Opening the folder again with the bad file first starts as well as any other.
+    void aBadFileFirstDoesNotStopTheStart()
+    {
+        Hostile first("hostile_crash.spi");
+        first.base.Write("src/0.hst", "x");
+        first.browser.OpenSourceFolder(first.source);
+        QCOMPARE(first.Current(), QStringLiteral("0.hst"));
+        QVERIFY(first.browser.WaitForPicture(10000));
+        QVERIFY(first.Notice().startsWith(QStringLiteral("この画像は表示できません\n0.hst")));
+        first.navigation.ShowNextImage();
+        QVERIFY(first.browser.WaitForPicture(10000));
+        QCOMPARE(first.Current(), QStringLiteral("a.jpg"));
+        QVERIFY(!first.browser.Picture1().IsEmpty());
+    }
+};
+
+QTEST_MAIN(DecoderHelpersTest)
+#include "tst_decoder_helpers.moc"

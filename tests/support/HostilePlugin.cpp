@@ -1,0 +1,87 @@
+// Plug-ins that turn on the program when asked for a picture, one behaviour per build
+// (HOSTILE_KIND), each reading "*.hst" files:
+// 1 crashes; 2 never returns and never asks to go on; 3 tries to open the file whose
+// path the picture file holds, and draws one pixel: green when it could not, red when
+// it could; 4 tries to make a socket.
+
+#include "decode/ImagePluginAbi.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+
+using namespace vorn::spi;
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::int32_t Answer(char* buffer, std::int32_t length, const char* text)
+{
+    std::strncpy(buffer, text, std::size_t(length));
+    buffer[length - 1] = '\0';
+    return std::int32_t(std::strlen(buffer));
+}
+
+std::int32_t OnePixel(bool green, LocalHandle* info, LocalHandle* pixels)
+{
+    *info = LocalBlockAlloc(sizeof(BitmapInfoHeader));
+    *pixels = LocalBlockAlloc(4);
+    auto* header = static_cast<BitmapInfoHeader*>(LocalBlockLock(*info));
+    *header = {};
+    header->biSize = sizeof(BitmapInfoHeader);
+    header->biWidth = 1;
+    header->biHeight = -1;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    auto* bgra = static_cast<std::uint8_t*>(LocalBlockLock(*pixels));
+    const std::uint8_t colour[4] = { 0, std::uint8_t(green ? 255 : 0), std::uint8_t(green ? 0 : 255), 255 };
+    std::memcpy(bgra, colour, 4);
+    return SpiSuccess;
+}
+
+} // namespace
+
+EXPORT std::int32_t GetPluginInfo(std::int32_t number, char* buffer, std::int32_t length)
+{
+    if (number == 0)
+        return Answer(buffer, length, kInterfaceVersion);
+    if (number == 1)
+        return Answer(buffer, length, "hostile");
+    if (number == 2)
+        return Answer(buffer, length, "*.hst");
+    if (number == 3)
+        return Answer(buffer, length, "HST");
+    return 0;
+}
+
+EXPORT std::int32_t IsSupported(const char* /*name*/, const void* /*head*/)
+{
+    return 1;
+}
+
+EXPORT std::int32_t GetPicture(const char* name, std::int32_t, std::uint32_t, LocalHandle* info,
+    LocalHandle* pixels, SpiProgressCallback, std::int32_t)
+{
+    if (HOSTILE_KIND == 1)
+        std::raise(SIGSEGV);
+    if (HOSTILE_KIND == 2) {
+        for (volatile bool forever = true; forever;) {
+        }
+    }
+    if (HOSTILE_KIND == 4)
+        return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? OnePixel(false, info, pixels)
+                                                      : OnePixel(true, info, pixels);
+    char secret[4096] = {};
+    std::FILE* picture = std::fopen(name, "rb");
+    if (picture == nullptr)
+        return SpiFileReadError;
+    const std::size_t length = std::fread(secret, 1, sizeof(secret) - 1, picture);
+    std::fclose(picture);
+    secret[length] = '\0';
+    std::FILE* stolen = std::fopen(secret, "rb");
+    if (stolen != nullptr)
+        std::fclose(stolen);
+    return OnePixel(stolen == nullptr, info, pixels);
+}
