@@ -1,17 +1,13 @@
 #pragma once
 
+// The view fits pictures with the same rule that decoding sizes them by.
+#include "decode/FittedSize.h"
+
 #include <QSize>
 
 #include <cstdint>
-#include <optional>
 
 namespace vorn {
-
-// The size a W x H picture is fitted to in a view of Vw x Vh: the largest with the
-// picture's proportions that fits, enlarging small pictures too. Computed in doubles
-// with halves rounded to even, exactly as earlier versions of the program did, so a
-// picture lands on the same pixels. Nothing when either size comes out as 0.
-std::optional<QSize> FittedSize(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight);
 
 // Nearest-neighbour resampling with one ratio, taken from the heights, for both axes:
 // destination pixel (x, y), counted from the bottom-left, takes the source pixel
