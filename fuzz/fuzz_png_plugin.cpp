@@ -4,6 +4,7 @@
 #include "decode/BackBuffer.h"
 #include "decode/DibConversion.h"
 #include "decode/ImagePluginAbi.h"
+#include "decode/ScaleDown.h"
 
 extern "C" std::int32_t GetPicture(const char* input, std::int32_t offset, std::uint32_t flags,
     vorn::spi::LocalHandle* info, vorn::spi::LocalHandle* pixels,
@@ -25,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vorn::spi::LocalBlockLock(pixels), vorn::spi::LocalBlockSize(pixels), buffer);
     vorn::spi::LocalBlockFree(info);
     vorn::spi::LocalBlockFree(pixels);
+    // Whatever size came out, reduced for a small view as the program reduces it.
+    vorn::ScaleDown(buffer, vorn::ViewCover(QSize(37, 23), false));
     return 0;
 }

@@ -7,7 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static vorn::BackBuffer buffer;
-    vorn::DecodeWithQt(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)), buffer);
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    vorn::DecodeWithQt(bytes, buffer);
+    // And for a small view, which Qt's reader reduces as it reads.
+    vorn::DecodeWithQt(bytes, buffer, vorn::ViewCover(QSize(37, 23), false));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "DecodeOutcome.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -13,8 +14,8 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
     if (width <= 0 || height <= 0)
         return nullptr;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (pixels > capacity_) {
-        if (growthCheck_ && !growthCheck_(pixels * sizeof(std::uint32_t)))
+    if (pixels > capacity_ || (pixels < capacity_ && !keepsSpareMemory_)) {
+        if (pixels > capacity_ && growthCheck_ && !growthCheck_(pixels * sizeof(std::uint32_t)))
             return nullptr;
         data_.reset();
         capacity_ = 0;
@@ -62,6 +63,25 @@ void BackBuffer::SwapPixels(BackBuffer& other)
     std::swap(capacity_, other.capacity_);
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
+}
+
+bool BackBuffer::ShrinkToFit()
+{
+    if (IsEmpty()) {
+        ReleaseMemory();
+        return true;
+    }
+    const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+    if (pixels == capacity_)
+        return true;
+    std::unique_ptr<std::uint32_t[], Release> fitted { new (std::nothrow) std::uint32_t[pixels],
+        Delete };
+    if (!fitted)
+        return false;
+    std::copy_n(data_.get(), pixels, fitted.get());
+    data_ = std::move(fitted);
+    capacity_ = pixels;
+    return true;
 }
 
 void BackBuffer::ReleaseMemory()

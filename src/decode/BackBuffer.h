@@ -10,12 +10,6 @@
 
 namespace vorn {
 
-// The hidden buffer that holds the current picture at its own size, 32 bits a pixel
-// (blue, green, red, 0xFF in memory: QImage::Format_RGB32), top row first.
-//
-// Its memory is kept from one picture to the next and grows only when a larger one
-// arrives: a fresh 96 MB buffer for a 24-megapixel photo costs about 60 ms in page
-// faults alone, half the time of decoding it.
 // Where a buffer's memory comes from when it is not the heap: the decoder helpers put
 // pictures straight into memory files that the window maps, so no pixel is copied.
 class PixelMemory {
@@ -26,6 +20,13 @@ public:
     virtual void Free(std::uint32_t* memory, std::size_t pixels) = 0;
 };
 
+// The hidden buffer that holds a picture at its own size, 32 bits a pixel (blue,
+// green, red, 0xFF in memory: QImage::Format_RGB32), top row first.
+//
+// By default its memory is kept from one picture to the next and grows only when a
+// larger one arrives: a fresh 96 MB buffer for a 24-megapixel photo costs about 60 ms
+// in page faults alone, half the time of decoding it. A buffer that lives long beside
+// others (a decoding process's) can instead hold only what its picture needs.
 class BackBuffer {
 public:
     using Release = std::function<void(std::uint32_t*)>;
@@ -40,6 +41,15 @@ public:
     // Gives the buffer the size of a new picture and returns its pixel rows to fill
     // (Width() * 4 bytes each, no padding), or nothing when memory is short.
     std::uint32_t* Allocate(int width, int height);
+
+    // Whether Allocate keeps memory larger than the new picture needs (the default) or
+    // gives it back and takes memory of the picture's own size.
+    void SetKeepsSpareMemory(bool keeps) { keepsSpareMemory_ = keeps; }
+
+    // Gives back the memory the picture does not need, copying it into memory of its
+    // own size; all of it when there is no picture. False, with the buffer as it was,
+    // when memory is short for the copy.
+    bool ShrinkToFit();
 
     // No picture: the buffer shows only its background. The memory stays.
     void Clear();
@@ -60,7 +70,8 @@ public:
     // growth check refuses it.
     bool Adopt(std::uint32_t* pixels, int width, int height, Release release);
 
-    // Trades pictures and memory with `other`; each keeps its own growth check.
+    // Trades pictures and memory with `other`; each keeps its own growth check and
+    // its choice about spare memory.
     void SwapPixels(BackBuffer& other);
 
     // The memory the buffer holds, in bytes.
@@ -73,7 +84,7 @@ public:
     std::uint32_t* Pixels() { return data_.get(); }
 
     // The picture as an image sharing the buffer's memory; valid until the next
-    // Allocate or Clear.
+    // Allocate, Clear or ShrinkToFit.
     QImage Image() const;
 
 private:
@@ -83,6 +94,7 @@ private:
     PixelMemory* memory_ = nullptr;
     std::size_t capacity_ = 0; // pixels
     std::function<bool(std::size_t)> growthCheck_;
+    bool keepsSpareMemory_ = true;
     int width_ = 0;
     int height_ = 0;
 };

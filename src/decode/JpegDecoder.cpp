@@ -50,6 +50,22 @@ bool FitsLibrary(qint64 size)
 
 constexpr int kRowsAtATime = 16;
 
+// The fraction libjpeg is to decode at, as 1 / the returned denominator. Without a
+// size to cover, always the whole picture: even a 1 x 1 one, which 1/8 would keep at
+// its size but give another colour (its block's average).
+int ScaleDenominator(QSize stored, const ViewCover& cover)
+{
+    if (!cover.StoredTarget(stored))
+        return 1;
+    for (const int denominator : { 8, 4, 2 }) {
+        const QSize scaled((stored.width() + denominator - 1) / denominator,
+            (stored.height() + denominator - 1) / denominator);
+        if (cover.IsCoveredBy(stored, scaled))
+            return denominator;
+    }
+    return 1;
+}
+
 } // namespace
 
 bool JpegDecoder::LooksLikeJpeg(const unsigned char* data, qint64 size)
@@ -76,8 +92,15 @@ bool JpegDecoder::IsCmyk(const unsigned char* data, qint64 size)
     return cmyk;
 }
 
-DecodeOutcome JpegDecoder::Decode(
-    const unsigned char* data, qint64 size, BackBuffer& buffer, const AbandonFlag* abandon)
+QSize JpegDecoder::DecodedSize(QSize stored, const ViewCover& cover)
+{
+    const int denominator = ScaleDenominator(stored, cover);
+    return { (stored.width() + denominator - 1) / denominator,
+        (stored.height() + denominator - 1) / denominator };
+}
+
+DecodeOutcome JpegDecoder::Decode(const unsigned char* data, qint64 size, BackBuffer& buffer,
+    const AbandonFlag* abandon, const ViewCover& cover)
 {
     buffer.Clear();
     if (!FitsLibrary(size))
@@ -99,6 +122,11 @@ DecodeOutcome JpegDecoder::Decode(
     }
     // BGRA fills the fourth byte with 0xFF, as an RGB32 image wants it.
     info.out_color_space = JCS_EXT_BGRA;
+    // The limit above is kept for the whole picture, whatever the scale: libjpeg's own
+    // memory for a progressive file grows with the whole picture.
+    info.scale_num = 1;
+    info.scale_denom
+        = unsigned(ScaleDenominator(QSize(int(info.image_width), int(info.image_height)), cover));
     jpeg_start_decompress(&info);
     const auto width = static_cast<int>(info.output_width);
     const auto height = static_cast<int>(info.output_height);

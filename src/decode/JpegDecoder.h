@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DecodeOutcome.h"
+#include "ViewCover.h"
 
+#include <QSize>
 #include <QtGlobal>
 
 namespace vorn {
@@ -21,10 +23,17 @@ public:
     // those only to CMYK, so they go to Qt's reader instead.
     static bool IsCmyk(const unsigned char* data, qint64 size);
 
-    // Decodes `size` bytes of JPEG data. A damaged or truncated file (a warning
-    // counts like an error), or one too large to hold, fails.
+    // Decodes `size` bytes of JPEG data, as stored (the caller turns it upright). A
+    // damaged or truncated file (a warning counts like an error), or one too large to
+    // hold, fails. With a view to cover, the picture comes out at DecodedSize.
     static DecodeOutcome Decode(const unsigned char* data, qint64 size, BackBuffer& buffer,
-        const AbandonFlag* abandon = nullptr);
+        const AbandonFlag* abandon = nullptr, const ViewCover& cover = {});
+
+    // The size a picture stored as `stored` is decoded at: the smallest of 1/8, 1/4,
+    // 1/2 and all of it that still covers the view (libjpeg's scaled decoding, which
+    // averages each 8 x 8 block into 1, 2 x 2 or 4 x 4 pixels as it goes, so the
+    // pixels left out are never made at all), sides rounded up as libjpeg rounds them.
+    static QSize DecodedSize(QSize stored, const ViewCover& cover);
 };
 
 } // namespace vorn

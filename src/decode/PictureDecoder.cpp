@@ -6,6 +6,8 @@
 #include "JpegDecoder.h"
 #include "PictureOrientation.h"
 #include "QtPictureDecoder.h"
+#include "ScaleDown.h"
+#include "ViewCover.h"
 #include "core/PictureFormats.h"
 #include "platform/PosixFiles.h"
 
@@ -17,13 +19,13 @@ PictureDecoder::PictureDecoder(const ImagePlugins& plugins)
 }
 
 DecodeOutcome PictureDecoder::Decode(
-    const QString& path, BackBuffer& into, const AbandonFlag* abandon, int priority)
+    const QString& path, BackBuffer& into, const AbandonFlag* abandon, int priority, QSize view)
 {
     into.Clear();
     // Linux names keep their case, so PHOTO.JPG is a JPEG too.
     static const PictureFormats builtIn;
     if (builtIn.Matches(path))
-        return DecodeFile(path, into, abandon);
+        return DecodeFile(path, into, abandon, view);
     ImagePlugin* plugin = plugins_.For(path);
     if (plugin == nullptr) {
         NoteDecodeFailure(DecodeFailure::Unsupported);
@@ -32,8 +34,12 @@ DecodeOutcome PictureDecoder::Decode(
     int orientation = 1;
     const int result
         = plugin->LoadPicture(path, into, abandon, priority, upright_ ? &orientation : nullptr);
-    if (result == 0 && TurnUpright(into, orientation))
-        return DecodeOutcome::Decoded;
+    if (result == 0) {
+        // Reduced before it is turned: turning copies the picture.
+        ScaleDown(into, ViewCover::ForOrientation(view, orientation));
+        if (TurnUpright(into, orientation))
+            return DecodeOutcome::Decoded;
+    }
     into.Clear();
     if (result == spi::SpiOutOfMemory)
         NoteDecodeFailure(DecodeFailure::TooLarge);
@@ -41,28 +47,38 @@ DecodeOutcome PictureDecoder::Decode(
 }
 
 DecodeOutcome PictureDecoder::DecodeFile(
-    const QString& path, BackBuffer& into, const AbandonFlag* abandon)
+    const QString& path, BackBuffer& into, const AbandonFlag* abandon, QSize view)
 {
     // The file is read into a buffer kept between pictures, never mapped: a map would
     // kill the program (SIGBUS) when another program cut the file short while it is
     // decoded. A file that shrinks while it is read is simply a short, failed one.
     const qint64 read = ReadWholeFile(path, fileBytes_);
-    if (read <= 0)
-        return DecodeOutcome::Failed;
-    if (IsAbandoned(abandon))
-        return DecodeOutcome::Abandoned;
-    const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
     DecodeOutcome outcome = DecodeOutcome::Failed;
-    const bool jpeg = JpegDecoder::LooksLikeJpeg(data, read);
-    if (jpeg && !JpegDecoder::IsCmyk(data, read))
-        outcome = JpegDecoder::Decode(data, read, into, abandon);
-    else if (DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), read), into))
-        outcome = DecodeOutcome::Decoded;
-    if (outcome == DecodeOutcome::Decoded && jpeg && upright_
-        && !TurnUpright(into, JpegOrientation(data, read)))
-        outcome = DecodeOutcome::Failed;
+    if (read > 0)
+        outcome = IsAbandoned(abandon) ? DecodeOutcome::Abandoned
+                                       : DecodeBytes(read, into, abandon, view);
+    if (fileBytes_.capacity() > kKeptFileBytes)
+        fileBytes_ = QByteArray();
     if (outcome != DecodeOutcome::Decoded)
         into.Clear();
+    return outcome;
+}
+
+DecodeOutcome PictureDecoder::DecodeBytes(
+    qint64 size, BackBuffer& into, const AbandonFlag* abandon, QSize view)
+{
+    const auto* data = reinterpret_cast<const uchar*>(fileBytes_.constData());
+    const bool jpeg = JpegDecoder::LooksLikeJpeg(data, size);
+    // Known before decoding: a picture stored on its side covers the view turned.
+    const int orientation = jpeg && upright_ ? JpegOrientation(data, size) : 1;
+    const ViewCover cover = ViewCover::ForOrientation(view, orientation);
+    DecodeOutcome outcome = DecodeOutcome::Failed;
+    if (jpeg && !JpegDecoder::IsCmyk(data, size))
+        outcome = JpegDecoder::Decode(data, size, into, abandon, cover);
+    else if (DecodeWithQt(QByteArray::fromRawData(fileBytes_.constData(), size), into, cover))
+        outcome = DecodeOutcome::Decoded;
+    if (outcome == DecodeOutcome::Decoded && !TurnUpright(into, orientation))
+        outcome = DecodeOutcome::Failed;
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "BackBuffer.h"
 #include "ImagePluginAbi.h"
 #include "PictureLimits.h"
+#include "ScaleDown.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -38,7 +39,7 @@ bool IsTruncatedBmp(const QByteArray& data)
 
 } // namespace
 
-bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer)
+bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer, const ViewCover& cover)
 {
     if (IsTruncatedBmp(data))
         return false;
@@ -53,6 +54,9 @@ bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer)
     const QSize size = reader.size();
     if (size.isValid() && !FitsPictureLimit(size.width(), size.height()))
         return false;
+    const std::optional<QSize> shown = size.isValid() ? cover.StoredTarget(size) : std::nullopt;
+    if (shown && shown->width() < size.width() && shown->height() < size.height())
+        reader.setScaledSize(*shown);
 
     QImage image;
     if (!reader.read(&image) || image.isNull())
@@ -74,6 +78,9 @@ bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer)
     if (!image.hasAlphaChannel())
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
+    painter.end();
+    // A reader that could not say the size beforehand gave the whole picture.
+    ScaleDown(buffer, cover);
     return true;
 }
 
