@@ -1,5 +1,8 @@
 #include "Confinement.h"
 
+// libseccomp's SCMP_A* macros leave the second datum of a comparison to its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
