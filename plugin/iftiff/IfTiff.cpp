@@ -34,6 +34,15 @@ struct File {
     }
 };
 
+// The file is read, never mapped, as the program's own decoders read theirs: a map would
+// end the decoding process (SIGBUS) when another program cut the file short meanwhile.
+TIFF* OpenQuietly(const char* path)
+{
+    TIFFSetErrorHandler(Quiet);
+    TIFFSetWarningHandler(Quiet);
+    return TIFFOpen(path, "rm");
+}
+
 struct Reader {
     TIFFRGBAImage image {};
     bool begun = false;
@@ -47,10 +56,8 @@ struct Reader {
 std::int32_t Decode(const char* path, std::int32_t /*offset*/, Bitmap32& bitmap,
     SpiProgressCallback progress, std::int32_t data)
 {
-    TIFFSetErrorHandler(Quiet);
-    TIFFSetWarningHandler(Quiet);
     File file;
-    file.tiff = TIFFOpen(path, "r");
+    file.tiff = OpenQuietly(path);
     if (file.tiff == nullptr)
         return SpiFileReadError;
     char why[1024] = {};
@@ -109,10 +116,8 @@ VORN_PLUGIN_EXPORT std::int32_t IsSupported(const char* /*name*/, const void* he
 
 VORN_PLUGIN_EXPORT std::int32_t GetPictureOrientation(const char* input)
 {
-    TIFFSetErrorHandler(Quiet);
-    TIFFSetWarningHandler(Quiet);
     File file;
-    file.tiff = input != nullptr ? TIFFOpen(input, "r") : nullptr;
+    file.tiff = input != nullptr ? OpenQuietly(input) : nullptr;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     if (file.tiff != nullptr)
         TIFFGetFieldDefaulted(file.tiff, TIFFTAG_ORIENTATION, &orientation);
