@@ -52,8 +52,8 @@ int Distance(QRgb a, QRgb b)
 } // namespace
 
 // Every format a plug-in reads, from files made by the usual tools: the picture's size
-// and a pixel of each part (64 x 48: red on the left, blue on the right, a green band
-// along the top); a file cut short fails without harm.
+// and a pixel of each part (64 x 48, or that scaled: red on the left, blue on the right,
+// a green band along the top); a file cut short fails without harm.
 class PluginFormatsTest : public QObject {
     Q_OBJECT
 
@@ -64,6 +64,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("make"); // %1 the source PNG, %2 the file
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<QRgb>("red");
         QTest::addColumn<QRgb>("blue");
@@ -72,51 +73,68 @@ private Q_SLOTS:
         // ImageMagick's grey is the luma of Rec. 709.
         const QRgb redGrey = qRgb(54, 54, 54), blueGrey = qRgb(18, 18, 18),
                    greenGrey = qRgb(182, 182, 182);
+        const QSize kSmall(64, 48), kLarge(3000, 2000);
         QTest::newRow("WebP lossy")
-            << "a.webp" << QStringList { "cwebp", "-quiet", "-q", "90", "%1", "-o", "%2" } << 24
-            << red << blue << green;
+            << "a.webp" << QStringList { "cwebp", "-quiet", "-q", "90", "%1", "-o", "%2" } << kSmall
+            << 24 << red << blue << green;
         QTest::newRow("WebP lossless")
-            << "b.webp" << QStringList { "cwebp", "-quiet", "-lossless", "%1", "-o", "%2" } << 0
-            << red << blue << green;
+            << "b.webp" << QStringList { "cwebp", "-quiet", "-lossless", "%1", "-o", "%2" }
+            << kSmall << 0 << red << blue << green;
         QTest::newRow("TIFF 8-bit RGB")
-            << "a.tif" << QStringList { "convert", "%1", "-depth", "8", "%2" } << 0 << red << blue
-            << green;
+            << "a.tif" << QStringList { "convert", "%1", "-depth", "8", "%2" } << kSmall << 0 << red
+            << blue << green;
         QTest::newRow("TIFF 16-bit RGB, compressed")
             << "b.tiff" << QStringList { "convert", "%1", "-depth", "16", "-compress", "zip", "%2" }
-            << 1 << red << blue << green;
+            << kSmall << 1 << red << blue << green;
         QTest::newRow("TIFF grey")
-            << "c.tif" << QStringList { "convert", "%1", "-colorspace", "gray", "%2" } << 24
-            << redGrey << blueGrey << greenGrey;
+            << "c.tif" << QStringList { "convert", "%1", "-colorspace", "gray", "%2" } << kSmall
+            << 24 << redGrey << blueGrey << greenGrey;
         QTest::newRow("TIFF palette")
-            << "d.tif" << QStringList { "convert", "%1", "-type", "palette", "%2" } << 0 << red
-            << blue << green;
+            << "d.tif" << QStringList { "convert", "%1", "-type", "palette", "%2" } << kSmall << 0
+            << red << blue << green;
         QTest::newRow("TIFF CMYK")
-            << "e.tif" << QStringList { "convert", "%1", "-colorspace", "cmyk", "%2" } << 8 << red
-            << blue << green;
+            << "e.tif" << QStringList { "convert", "%1", "-colorspace", "cmyk", "%2" } << kSmall
+            << 8 << red << blue << green;
         // Stored bottom row first, or lying on its side, as the orientation tag says.
         QTest::newRow("TIFF with alpha, stored upside down")
             << "f.tif"
             << QStringList { "convert", "%1", "-alpha", "on", "-flip", "-orient", "bottom-left",
                    "%2" }
-            << 0 << red << blue << green;
+            << kSmall << 0 << red << blue << green;
         QTest::newRow("TIFF on its side")
             << "g.tif"
-            << QStringList { "convert", "%1", "-rotate", "-90", "-orient", "right-top", "%2" } << 0
-            << red << blue << green;
+            << QStringList { "convert", "%1", "-rotate", "-90", "-orient", "right-top", "%2" }
+            << kSmall << 0 << red << blue << green;
+        // One strip or many tiles, each read once: scaled up so that the strip is larger
+        // than libtiff's reader takes whole, and the tiles do not fit the picture evenly.
+        QTest::newRow("TIFF in a single strip")
+            << "h.tif"
+            << QStringList { "convert", "%1", "-scale", "3000x2000!", "-compress", "zip", "-define",
+                   "tiff:rows-per-strip=2000", "%2" }
+            << kLarge << 0 << red << blue << green;
+        QTest::newRow("TIFF in tiles")
+            << "i.tif"
+            << QStringList { "convert", "%1", "-scale", "3000x2000!", "-compress", "zip", "-define",
+                   "tiff:tile-geometry=256x256", "%2" }
+            << kLarge << 0 << red << blue << green;
+        QTest::newRow("TIFF with its colours in planes")
+            << "j.tif" << QStringList { "convert", "%1", "-interlace", "plane", "%2" } << kSmall
+            << 0 << red << blue << green;
         QTest::newRow("HEIC") << "a.heic"
-                              << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << 40
-                              << red << blue << green;
+                              << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << kSmall
+                              << 40 << red << blue << green;
         QTest::newRow("AVIF") << "b.avif"
-                              << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << 40
-                              << red << blue << green;
+                              << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << kSmall
+                              << 40 << red << blue << green;
         QTest::newRow("WebP animated")
-            << "c.webp" << QStringList { "img2webp", "-lossless", "%1", "%1", "-o", "%2" } << 0
-            << red << blue << green;
+            << "c.webp" << QStringList { "img2webp", "-lossless", "%1", "%1", "-o", "%2" } << kSmall
+            << 0 << red << blue << green;
     }
     void formats()
     {
         QFETCH(QString, name);
         QFETCH(QStringList, make);
+        QFETCH(QSize, size);
         QFETCH(int, tolerance);
         Sandbox box;
         QString why;
@@ -135,14 +153,19 @@ private Q_SLOTS:
         PictureDecoder decoder(Installed());
         BackBuffer picture;
         QCOMPARE(decoder.Decode(file, picture), DecodeOutcome::Decoded);
-        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
+        QCOMPARE(QSize(picture.Width(), picture.Height()), size);
         const QImage shown = picture.Image();
+        // A point of the 64 x 48 source, where it lies in the picture.
+        const auto at = [&shown, &size](int x, int y) {
+            return shown.pixel(x * size.width() / 64, y * size.height() / 48);
+        };
         QFETCH(QRgb, red);
         QFETCH(QRgb, blue);
         QFETCH(QRgb, green);
-        QVERIFY(Distance(shown.pixel(8, 24), red) <= tolerance);
-        QVERIFY(Distance(shown.pixel(56, 24), blue) <= tolerance);
-        QVERIFY(Distance(shown.pixel(32, 2), green) <= tolerance); // the top stays on top
+        QVERIFY(Distance(at(8, 24), red) <= tolerance);
+        QVERIFY(Distance(at(56, 24), blue) <= tolerance);
+        QVERIFY(Distance(at(32, 2), green) <= tolerance); // the top stays on top
+        QVERIFY(Distance(at(63, 47), blue) <= tolerance); // down to the last row
 
         // Cut short: refused, whatever part is missing.
         QFile whole(file);
