@@ -134,6 +134,17 @@ std::uint32_t WholeStripRows(TIFF* tiff, std::uint32_t height)
     return std::min(rows * std::max<std::uint32_t>(1, kRowsPerBand / rows), height);
 }
 
+// Whether libtiff's pixels come with their colour already multiplied by alpha: libtiff
+// multiplies colour with unassociated alpha itself, but hands grey with alpha over as
+// the file stores it.
+bool Premultiplied(const TIFFRGBAImage& image)
+{
+    const bool grey = image.photometric == PHOTOMETRIC_MINISBLACK
+        || image.photometric == PHOTOMETRIC_MINISWHITE;
+    return image.alpha == EXTRASAMPLE_ASSOCALPHA
+        || (image.alpha == EXTRASAMPLE_UNASSALPHA && !grey);
+}
+
 // libtiff's reader writes its pixels straight into the bitmap, which has their size.
 std::uint32_t* Raster(Bitmap32& bitmap, std::uint32_t row)
 {
@@ -171,12 +182,15 @@ void FinishRows(Bitmap32& bitmap, std::uint32_t top, std::uint32_t rows, const T
         return;
     }
     constexpr std::uint32_t background = kTransparencyBackground;
+    const bool premultiplied = Premultiplied(image);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = pixels[i];
         const std::uint32_t alpha = TIFFGetA(pixel);
         const std::uint32_t under = background * (255 - alpha);
-        const auto over
-            = [&](std::uint32_t colour) { return (colour * alpha + under + 127) / 255; };
+        const auto over = [&](std::uint32_t colour) {
+            return premultiplied ? std::min(colour + (under + 127) / 255, 255U)
+                                 : (colour * alpha + under + 127) / 255;
+        };
         pixels[i]
             = BitmapPixel(over(TIFFGetR(pixel)), over(TIFFGetG(pixel)), over(TIFFGetB(pixel)));
     }

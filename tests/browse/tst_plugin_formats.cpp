@@ -120,6 +120,12 @@ private Q_SLOTS:
         QTest::newRow("TIFF with its colours in planes")
             << "j.tif" << QStringList { "convert", "%1", "-interlace", "plane", "%2" } << kSmall
             << 0 << red << blue << green;
+        // Half transparent, over the grey that stands for transparency.
+        QTest::newRow("TIFF half transparent")
+            << "k.tif"
+            << QStringList { "convert", "%1", "-alpha", "set", "-channel", "A", "-evaluate", "set",
+                   "50%", "+channel", "%2" }
+            << kSmall << 1 << qRgb(191, 64, 64) << qRgb(64, 64, 191) << qRgb(64, 191, 64);
         QTest::newRow("HEIC") << "a.heic"
                               << QStringList { "heif-enc", "-q", "90", "%1", "-o", "%2" } << kSmall
                               << 40 << red << blue << green;
