@@ -1,10 +1,11 @@
 // What the format plug-ins add to their libraries' own decoding, measured in one run:
-// a 12-megapixel HEIC, a 4000 x 3000 WebP and the preview of a 24-megapixel RAW (a
-// DNG whose preview is a 6000 x 4000 JPEG, as cameras embed them), each decoded the
-// way the program does it (the plug-in, the bitmap handed over, the picture in the
+// a 12-megapixel HEIC, a 4000 x 3000 WebP, the preview of a 24-megapixel RAW (a DNG
+// whose preview is a 6000 x 4000 JPEG, as cameras embed them) and a 12000 x 12000 TIFF
+// kept in one deflate strip (as scanners and some converters write them), each decoded
+// the way the program does it (the plug-in, the bitmap handed over, the picture in the
 // program's buffer) and by the library alone, called the shortest way it offers. The
-// pictures are made once (heif-enc, cwebp) and kept in ~/.cache/vorn-bench/formats-1.
-// Each figure is the median of seven runs.
+// pictures are made once (heif-enc, cwebp, libtiff) and kept in
+// ~/.cache/vorn-bench/formats-1. Each figure is the median of seven runs.
 //
 // bench_formats [google-benchmark options]
 
@@ -25,6 +26,7 @@
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
 #include <memory>
+#include <tiffio.h>
 #include <turbojpeg.h>
 #include <vector>
 #include <webp/decode.h>
@@ -35,6 +37,7 @@ struct Corpus {
     QString heic;
     QString webp;
     QString raw;
+    QString tiff;
     bool ready = false;
 };
 
@@ -44,6 +47,42 @@ bool Run(const QString& program, const QStringList& arguments)
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(program, arguments);
     return tool.waitForFinished(600000) && tool.exitCode() == 0;
+}
+
+// A flat-coloured picture (blocks of colour over a gradient, as a chart or a scanned
+// page) of kSingleStripSide pixels a side, 8-bit RGB, deflated into a single strip; made
+// under another name and renamed when whole.
+constexpr std::uint32_t kSingleStripSide = 12000;
+
+bool WriteSingleStripTiff(const QString& path)
+{
+    std::fprintf(stderr, "making the single-strip 12000 x 12000 TIFF (once)...\n");
+    const QString part = path + QStringLiteral(".part");
+    TIFF* tiff = TIFFOpen(QFile::encodeName(part).constData(), "w");
+    if (tiff == nullptr)
+        return false;
+    const std::uint32_t side = kSingleStripSide;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<unsigned char> row(std::size_t(side) * 3);
+    bool written = true;
+    for (std::uint32_t y = 0; y < side && written; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            unsigned char* pixel = row.data() + std::size_t(x) * 3;
+            pixel[0] = static_cast<unsigned char>((x / 1000 + y / 1000) * 20);
+            pixel[1] = static_cast<unsigned char>(y / 50);
+            pixel[2] = (x / 750 + y / 750) % 2 == 0 ? 200 : 40;
+        }
+        written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tiff);
+    return written && QFile::rename(part, path);
 }
 
 const Corpus& Pictures()
@@ -57,6 +96,7 @@ const Corpus& Pictures()
         c.heic = folder + QStringLiteral("photo.heic");
         c.webp = folder + QStringLiteral("photo.webp");
         c.raw = folder + QStringLiteral("camera.dng");
+        c.tiff = folder + QStringLiteral("single-strip.tif");
         const QString source = folder + QStringLiteral("source.png");
         if (!QFile::exists(source) && !WriteScenePng(source, 4000, 3000, 7))
             return c;
@@ -74,6 +114,8 @@ const Corpus& Pictures()
             if (!vorn::test::WriteTestDng(c.raw, &preview, 1, true))
                 return c;
         }
+        if (!QFile::exists(c.tiff) && !WriteSingleStripTiff(c.tiff))
+            return c;
         c.ready = true;
         return c;
     }();
@@ -128,6 +170,11 @@ void WebpThroughPlugin(benchmark::State& state)
 void RawPreviewThroughPlugin(benchmark::State& state)
 {
     ThroughProgram(state, Pictures().raw);
+}
+
+void SingleStripTiffThroughPlugin(benchmark::State& state)
+{
+    ThroughProgram(state, Pictures().tiff);
 }
 
 // libheif alone: read the file, decode the primary picture to interleaved RGBA.
@@ -200,6 +247,30 @@ void RawPreviewByLibraw(benchmark::State& state)
     tjDestroy(jpeg);
 }
 
+// libtiff alone: the file opened and read whole, top row first, into a picture of its
+// own.
+void SingleStripTiffByLibtiff(benchmark::State& state)
+{
+    if (!Pictures().ready)
+        return state.SkipWithError("no pictures");
+    const QByteArray path = QFile::encodeName(Pictures().tiff);
+    const std::uint32_t side = kSingleStripSide;
+    const std::size_t pixels = std::size_t(side) * side;
+    for (auto _ : state) {
+        TIFF* tiff = TIFFOpen(path.constData(), "r");
+        const std::unique_ptr<std::uint32_t[]> raster(new std::uint32_t[pixels]);
+        const bool read = tiff != nullptr
+            && TIFFReadRGBAImageOriented(tiff, side, side, raster.get(), ORIENTATION_TOPLEFT, 0);
+        if (tiff != nullptr)
+            TIFFClose(tiff);
+        if (!read) {
+            state.SkipWithError("libtiff could not read the picture");
+            break;
+        }
+        benchmark::DoNotOptimize(raster.get());
+    }
+}
+
 } // namespace
 
 BENCHMARK(HeicByLibheif)
@@ -238,6 +309,18 @@ BENCHMARK(RawPreviewThroughPlugin)
     ->UseRealTime()
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
+BENCHMARK(SingleStripTiffByLibtiff)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(SingleStripTiffThroughPlugin)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
@@ -247,6 +330,8 @@ int main(int argc, char** argv)
         { "HeicThroughPlugin", "HeicByLibheif", "12 MP HEIC through ifHEIF.spi" },
         { "WebpThroughPlugin", "WebpByLibwebp", "4000 x 3000 WebP through ifWEBP.spi" },
         { "RawPreviewThroughPlugin", "RawPreviewByLibraw", "24 MP RAW preview through ifRAW.spi" },
+        { "SingleStripTiffThroughPlugin", "SingleStripTiffByLibtiff",
+            "12000 x 12000 single-strip TIFF through ifTIFF.spi" },
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
