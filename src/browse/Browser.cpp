@@ -104,6 +104,21 @@ void Browser::ClearPicture()
 {
     picture1_.Clear();
     shownKey_.reset();
+    shownCover_ = QSize();
+}
+
+QSize Browser::FitView() const
+{
+    // Actual size shows every pixel; fitting shows no more than the view holds.
+    return context_.Options.CurrentFullMode ? display_.Size() : QSize();
+}
+
+bool Browser::ShowsEnough() const
+{
+    const QSize view = FitView();
+    return shownCover_.isEmpty()
+        || (!view.isEmpty() && shownCover_.width() >= view.width()
+            && shownCover_.height() >= view.height());
 }
 
 void Browser::ShowNothing()
@@ -211,6 +226,7 @@ bool Browser::PrepareLoad(const QString& path)
         ClearPicture();
     }
     pipeline_.SetUpright(upright);
+    pipeline_.SetView(FitView());
     return true;
 }
 
@@ -246,13 +262,13 @@ void Browser::Show(const QString& path)
 {
     // The picture on show again (after a copy, say) is already here.
     if (shownKey_ && shownKey_->Path == path && !picture1_.IsEmpty()
-        && KeyOfFile(path) == shownKey_) {
+        && KeyOfFile(path) == shownKey_ && ShowsEnough()) {
         Commit(path, DecodeOutcome::Decoded, DecodeFailure::None);
         return;
     }
     DecodeFailure failure = DecodeFailure::None;
     if (const std::optional<DecodeOutcome> ready
-        = pipeline_.TakeIfReady(path, picture1_, shownKey_, true, &failure)) {
+        = pipeline_.TakeIfReady(path, picture1_, shownKey_, true, &failure, false, &shownCover_)) {
         Commit(path, *ready, failure);
         return;
     }
@@ -260,11 +276,30 @@ void Browser::Show(const QString& path)
     // for a step back.
     awaited_ = path;
     unshowable_.clear();
-    pipeline_.Keep(picture1_, shownKey_);
+    pipeline_.Keep(picture1_, shownKey_, shownCover_);
     ClearPicture();
     display_.Clear();
     window_.RefreshView();
     loadingHint_.start();
+}
+
+void Browser::ShowLargerPicture()
+{
+    const QString path = shownKey_->Path;
+    pipeline_.SetView(FitView());
+    DecodeFailure failure = DecodeFailure::None;
+    if (pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure, true, &shownCover_))
+        return; // the whole picture was at hand
+    if (!FitView().isEmpty()) {
+        // A grown view shows the smaller picture until the whole one, already wanted,
+        // arrives.
+        DecodeAhead();
+        return;
+    }
+    // Actual size cannot show a picture decoded for the view: the whole one is waited
+    // for, as after a step.
+    Show(path);
+    DecodeAhead();
 }
 
 void Browser::ShowImage(const QString& path, int direction)
@@ -279,11 +314,18 @@ void Browser::ShowImage(const QString& path, int direction)
 
 void Browser::OnPictureDecoded(const QString& path)
 {
+    DecodeFailure failure = DecodeFailure::None;
+    if (awaited_.isEmpty() && shownKey_ && shownKey_->Path == path && !ShowsEnough()) {
+        // The whole picture for a view that has grown since the picture came.
+        if (pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure, true, &shownCover_)
+            == DecodeOutcome::Decoded)
+            DrawPicture(0);
+        return;
+    }
     if (awaited_.isEmpty() || path != awaited_)
         return;
-    DecodeFailure failure = DecodeFailure::None;
     const std::optional<DecodeOutcome> ready
-        = pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure);
+        = pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure, false, &shownCover_);
     if (!ready)
         return;
     StopAwaiting();
@@ -322,7 +364,9 @@ void Browser::DecodeAhead()
                 wanted << path;
         }
     }
-    pipeline_.Want(wanted);
+    // The whole of the picture on show comes next, so that actual size is at hand.
+    const bool reduced = shownKey_ && !shownCover_.isEmpty();
+    pipeline_.Want(wanted, reduced ? shownKey_->Path : QString());
 }
 
 QStringList Browser::LoadPlugins(const QString& checker)
@@ -337,6 +381,8 @@ QStringList Browser::LoadPlugins(const QString& checker)
 
 void Browser::DrawPicture(int mode)
 {
+    if (awaited_.isEmpty() && shownKey_ && !picture1_.IsEmpty() && !ShowsEnough())
+        ShowLargerPicture();
     const MainWindowState& state = context_.State;
     if (!state.PictureLoaded || picture1_.IsEmpty()) {
         if (!unshowable_.isEmpty()) {

@@ -96,6 +96,9 @@ public:
 private:
     bool Load(const QString& path);
     void Show(const QString& path);
+    QSize FitView() const;
+    bool ShowsEnough() const;
+    void ShowLargerPicture();
     void ClearPicture();
     bool PrepareLoad(const QString& path);
     void StopAwaiting();
@@ -121,6 +124,7 @@ private:
     bool upright_ = true; // whether picture1_ stands as its Exif data says
     int direction_ = 1; // of the last step: where the next pictures are expected
     std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from
+    QSize shownCover_; // the view picture1_ was decoded for; empty: its whole size
     std::optional<ListedFolder> listed_; // for the folder OpenPath opens
 };
 

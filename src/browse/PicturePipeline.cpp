@@ -25,6 +25,9 @@ struct PicturePipeline::Entry {
     DecodeFailure failure = DecodeFailure::None;
     // The user waits for it: it is kept whatever its size until it is handed over.
     bool awaited = false;
+    // Decoded at its own size whatever the view, for actual size.
+    bool fullSize = false;
+    QSize cover; // the view it is decoded for; empty: its own size
 };
 
 PicturePipeline::PicturePipeline(std::size_t cacheBytes)
@@ -47,13 +50,35 @@ void PicturePipeline::StartDecoders(DecoderPool::Settings settings)
         [this](DecoderPool::JobId id, DecodeResult& result) { OnFinished(id, result); });
 }
 
-PicturePipeline::Entry* PicturePipeline::Find(const QString& path)
+PicturePipeline::Entry* PicturePipeline::Find(const QString& path, bool fullSize)
 {
     for (auto& entry : entries_) {
-        if (entry->key.Path == path)
+        if (entry->key.Path == path && entry->fullSize == fullSize)
             return entry.get();
     }
     return nullptr;
+}
+
+bool PicturePipeline::Serves(const Entry& entry) const
+{
+    // A picture decoded for a smaller view than the one now would show too few pixels.
+    return entry.cover.isEmpty()
+        || (!view_.isEmpty() && entry.cover.width() >= view_.width()
+            && entry.cover.height() >= view_.height());
+}
+
+PicturePipeline::Entry& PicturePipeline::Add(const PictureKey& key, bool fullSize)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->key = key;
+    entry->fullSize = fullSize;
+    entries_.push_back(std::move(entry));
+    return *entries_.back();
+}
+
+void PicturePipeline::SetView(QSize view)
+{
+    view_ = view.isValid() && !view.isEmpty() ? view : QSize();
 }
 
 void PicturePipeline::Drop(Entry& entry)
@@ -77,6 +102,8 @@ void PicturePipeline::Queue(Entry& entry, bool urgent, int priority)
         return;
     DecodeJob job;
     job.Path = entry.key.Path;
+    entry.cover = entry.fullSize ? QSize() : view_;
+    job.Cover = entry.cover;
     job.Upright = upright_;
     job.Urgent = urgent;
     job.Priority = priority;
@@ -105,49 +132,63 @@ std::optional<DecodeFailure> PicturePipeline::KnownFailure(const QString& path) 
     return std::nullopt;
 }
 
-void PicturePipeline::Want(const QStringList& paths)
+void PicturePipeline::Want(const QStringList& paths, const QString& fullSizeOf)
 {
     ApplyForgotten();
     wanted_ = paths;
+    if (!fullSizeOf.isEmpty())
+        wanted_ << fullSizeOf;
     std::vector<Entry*> unwanted;
     for (auto& entry : entries_) {
-        if (!paths.contains(entry->key.Path))
+        const QString& path = entry->key.Path;
+        const bool named = (paths.contains(path)
+                               && (entry->awaited || entry->fullSize == view_.isEmpty()))
+            || (entry->fullSize && path == fullSizeOf);
+        if (!named)
             unwanted.push_back(entry.get());
     }
     for (Entry* entry : unwanted)
         Drop(*entry);
-    int rank = 0;
-    for (const QString& path : paths) {
-        ++rank;
-        if (rank > kCachedPictures)
-            break;
-        const std::optional<PictureKey> key = KeyOfFile(path);
-        Entry* known = Find(path);
+    // The next picture first, the full size of the one on show next, then the rest.
+    struct Wanted {
+        QString path;
+        bool fullSize;
+        int priority;
+    };
+    std::vector<Wanted> wanted;
+    for (int rank = 0; rank < std::min<int>(int(paths.size()), kCachedPictures); ++rank)
+        wanted.push_back({ paths.at(rank), view_.isEmpty(), 2 * (kCachedPictures - rank) });
+    if (!fullSizeOf.isEmpty() && !view_.isEmpty())
+        wanted.push_back({ fullSizeOf, true, 2 * kCachedPictures - 1 });
+    for (const Wanted& one : wanted) {
+        const std::optional<PictureKey> key = KeyOfFile(one.path);
+        Entry* known = Find(one.path, one.fullSize);
         // The picture the user waits for is decoded as the file was when asked for.
-        if (known != nullptr && (known->awaited || (key && known->key == *key)))
+        if (known != nullptr
+            && (known->awaited || (key && known->key == *key && Serves(*known))))
             continue;
         if (known != nullptr)
             Drop(*known);
         if (!key || Remembered(*key)
             || std::find(slowAhead_.begin(), slowAhead_.end(), *key) != slowAhead_.end())
             continue;
-        auto entry = std::make_unique<Entry>();
-        entry->key = *key;
-        Queue(*entry, false, kCachedPictures - rank);
-        entries_.push_back(std::move(entry));
+        Queue(Add(*key, one.fullSize), false, one.priority);
     }
     KeepWithinBytes();
 }
 
 DecodeOutcome PicturePipeline::HandOver(
-    Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey)
+    Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey, QSize* intoCover)
 {
     const DecodeOutcome outcome = entry.outcome;
     std::optional<PictureKey> previous = intoKey;
+    const QSize previousCover = intoCover != nullptr ? *intoCover : QSize();
     const PictureKey key = entry.key;
     if (outcome == DecodeOutcome::Decoded) {
         into.SwapPixels(entry.picture);
         intoKey = key;
+        if (intoCover != nullptr)
+            *intoCover = entry.cover;
     } else {
         into.Clear();
         intoKey.reset();
@@ -157,13 +198,16 @@ DecodeOutcome PicturePipeline::HandOver(
     // long as its file is still the one it was decoded from.
     if (previous && previous->Path != key.Path && KeyOfFile(previous->Path) == previous
         && !entry.picture.IsEmpty()) {
-        if (Entry* older = Find(previous->Path))
+        const bool previousFull = previousCover.isEmpty();
+        if (Entry* older = Find(previous->Path, previousFull))
             Drop(*older);
         entry.key = *previous;
         entry.outcome = DecodeOutcome::Decoded;
         entry.failure = DecodeFailure::None;
         entry.state = Entry::State::Done;
         entry.awaited = false;
+        entry.fullSize = previousFull;
+        entry.cover = previousCover;
     } else {
         Drop(entry);
     }
@@ -256,26 +300,38 @@ void PicturePipeline::OnFinished(DecoderPool::JobId id, DecodeResult& result)
 }
 
 std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, BackBuffer& into,
-    std::optional<PictureKey>& intoKey, bool start, DecodeFailure* failure)
+    std::optional<PictureKey>& intoKey, bool start, DecodeFailure* failure, bool fullSize,
+    QSize* intoCover)
 {
     ApplyForgotten();
     if (failure != nullptr)
         *failure = DecodeFailure::None;
+    const bool full = fullSize || view_.isEmpty();
     const std::optional<PictureKey> key = KeyOfFile(path);
-    Entry* entry = Find(path);
+    Entry* entry = Find(path, full);
+    // With no full-size one at hand, a picture decoded for the view that covers it will
+    // do, and the other way round.
+    if (entry == nullptr || (entry->state != Entry::State::Done && !entry->awaited)) {
+        Entry* other = Find(path, !full);
+        if (other != nullptr && other->state == Entry::State::Done
+            && (full ? other->cover.isEmpty() : Serves(*other)))
+            entry = other;
+    }
     // A picture decoded for the user who waits is the file as it was when it was
     // opened, even when it has changed since: waiting for a file that keeps changing
     // would never end.
     const bool awaitedAndDone
         = entry != nullptr && entry->awaited && entry->state == Entry::State::Done;
-    if (entry != nullptr && !awaitedAndDone && (!key || entry->key != *key)) {
+    if (entry != nullptr && !awaitedAndDone
+        && (!key || entry->key != *key || (entry->state == Entry::State::Done && !full
+                && !Serves(*entry)))) {
         Drop(*entry);
         entry = nullptr;
     }
     if (entry != nullptr && entry->state == Entry::State::Done) {
         if (failure != nullptr)
             *failure = entry->failure;
-        return HandOver(*entry, into, intoKey);
+        return HandOver(*entry, into, intoKey, intoCover);
     }
     DecodeFailure known = DecodeFailure::None;
     if (!key || Remembered(*key, &known)) {
@@ -288,12 +344,8 @@ std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, B
     }
     if (!start)
         return std::nullopt;
-    if (entry == nullptr) {
-        auto fresh = std::make_unique<Entry>();
-        fresh->key = *key;
-        entry = fresh.get();
-        entries_.push_back(std::move(fresh));
-    }
+    if (entry == nullptr)
+        entry = &Add(*key, full);
     // A decode of it already under way ahead goes on, at its lower priority, beside one
     // at the window's own: the first to finish counts.
     entry->awaited = true;
@@ -310,22 +362,22 @@ std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, B
     return std::nullopt;
 }
 
-void PicturePipeline::Keep(BackBuffer& picture, const std::optional<PictureKey>& key)
+void PicturePipeline::Keep(BackBuffer& picture, const std::optional<PictureKey>& key, QSize cover)
 {
     if (!key || picture.IsEmpty() || KeyOfFile(key->Path) != key)
         return;
-    if (Entry* older = Find(key->Path)) {
+    const bool full = cover.isEmpty();
+    if (Entry* older = Find(key->Path, full)) {
         if (older->state == Entry::State::Pending)
             return; // being decoded for the user already
         Drop(*older);
     }
-    auto entry = std::make_unique<Entry>();
-    entry->picture.SwapPixels(picture);
+    Entry& entry = Add(*key, full);
+    entry.picture.SwapPixels(picture);
     picture.Clear();
-    entry->key = *key;
-    entry->outcome = DecodeOutcome::Decoded;
-    entry->state = Entry::State::Done;
-    entries_.push_back(std::move(entry));
+    entry.outcome = DecodeOutcome::Decoded;
+    entry.state = Entry::State::Done;
+    entry.cover = cover;
     KeepWithinBytes();
 }
 
@@ -349,8 +401,10 @@ void PicturePipeline::ApplyForgotten()
         paths.swap(forgotten_);
     }
     for (const QString& path : paths) {
-        if (Entry* entry = Find(path))
-            Drop(*entry);
+        for (const bool full : { false, true }) {
+            if (Entry* entry = Find(path, full))
+                Drop(*entry);
+        }
     }
 }
 

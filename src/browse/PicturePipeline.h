@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QSize>
 #include <QStringList>
 
 #include <cstdint>
@@ -43,23 +44,32 @@ public:
     void StartDecoders(DecoderPool::Settings settings);
     DecoderPool* Decoders() { return pool_.get(); }
 
-    // The pictures to have ready next, most wanted first. Anything not named is no
-    // longer wanted: a decode not yet started never starts, one under way is called off,
-    // and a decoded picture gives its memory back.
-    void Want(const QStringList& paths);
+    // The size pictures are shown at, in the view's pixels: they are decoded for it
+    // (a camera JPEG at an eighth, a quarter or half its size, other pictures reduced as
+    // they arrive). Empty: at their full size, as actual size shows them.
+    void SetView(QSize view);
+
+    // The pictures to have ready next, most wanted first, and the one whose full size
+    // is wanted besides (the picture on show, so that actual size is at hand). Anything
+    // not named is no longer wanted: a decode not yet started never starts, one under
+    // way is called off, and a decoded picture gives its memory back.
+    void Want(const QStringList& paths, const QString& fullSizeOf = {});
 
     // The picture at `path`, into `into`, when it is decoded (or known to fail); nothing
     // otherwise, and when `start` is set the picture is decoded before anything else
     // and PictureDecoded(path) follows once it is. `intoKey` names the picture `into`
     // holds (nothing when it holds none), which the cache keeps where it can, so stepping
     // back needs no decode; it comes back naming the picture handed over. `failure`
-    // receives why a picture failed.
+    // receives why a picture failed. `fullSize` asks for the picture at its own size
+    // whatever the view; `intoCover` (when given) is the view `into` was decoded for,
+    // empty for full size, in and out.
     std::optional<DecodeOutcome> TakeIfReady(const QString& path, BackBuffer& into,
-        std::optional<PictureKey>& intoKey, bool start = true, DecodeFailure* failure = nullptr);
+        std::optional<PictureKey>& intoKey, bool start = true, DecodeFailure* failure = nullptr,
+        bool fullSize = false, QSize* intoCover = nullptr);
 
     // Takes the picture `picture` holds (decoded from `key`) into the cache, where a
     // step back finds it.
-    void Keep(BackBuffer& picture, const std::optional<PictureKey>& key);
+    void Keep(BackBuffer& picture, const std::optional<PictureKey>& key, QSize cover = {});
 
     // Forgets the file at `path`: the program is about to move, delete or overwrite
     // it, or just did. Any thread.
@@ -93,16 +103,20 @@ Q_SIGNALS:
 private:
     struct Entry;
 
-    Entry* Find(const QString& path);
+    Entry* Find(const QString& path, bool fullSize = false);
+    bool Serves(const Entry& entry) const;
+    Entry& Add(const PictureKey& key, bool fullSize);
     void Drop(Entry& entry);
     void Queue(Entry& entry, bool urgent, int priority);
-    DecodeOutcome HandOver(Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey);
+    DecodeOutcome HandOver(Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey,
+        QSize* intoCover);
     void KeepWithinBytes();
     void OnFinished(DecoderPool::JobId id, DecodeResult& result);
     void ApplyForgotten();
     bool Remembered(const PictureKey& key, DecodeFailure* failure = nullptr) const;
 
     bool upright_ = true;
+    QSize view_; // what pictures are decoded for; empty: full size
     std::unique_ptr<DecoderPool> pool_;
     std::vector<std::unique_ptr<Entry>> entries_;
     QStringList wanted_; // as the last Want named them

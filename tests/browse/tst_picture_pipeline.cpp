@@ -169,6 +169,49 @@ private Q_SLOTS:
         QCOMPARE(pipeline.ReadyCount(), 0);
     }
 
+    // Fitted into the view, a picture is decoded for the view's size; its whole size is
+    // decoded meanwhile, so actual size (Enter) has it at once, and a view that grows
+    // gets it too.
+    void picturesAreDecodedForTheViewAndWholeForActualSize()
+    {
+        BrowsingFixture f;
+        f.base.MakeFolder("src");
+        f.base.Write("src/a.jpg", Encode(Gradient(2000, 1500), "jpg", 90));
+        f.base.Write("src/b.jpg", Encode(Gradient(1600, 1200), "jpg", 90));
+        f.context.Options.CurrentFullMode = true;
+        f.browser.Display().Resize(QSize(200, 150));
+        f.browser.OpenSourceFolder(f.base.FilePath("src"));
+        QVERIFY(f.browser.WaitForPicture());
+        // An eighth of the JPEG still covers the fitted 200 x 150.
+        QCOMPARE(f.browser.Picture1().Width(), 250);
+        QVERIFY(f.browser.Pipeline().WaitUntilIdle());
+
+        f.context.Options.CurrentFullMode = false; // what Enter does
+        f.browser.DrawPicture(0);
+        QVERIFY(!f.browser.IsWaitingForPicture());
+        QCOMPARE(f.browser.Picture1().Width(), 2000);
+
+        // Back to fitting, on to a picture not seen whole yet, and the view grows.
+        f.context.Options.CurrentFullMode = true;
+        Navigation navigation(f.context, f.browser, f.window);
+        navigation.ShowNextImage();
+        QVERIFY(f.browser.WaitForPicture());
+        QCOMPARE(f.browser.Picture1().Width(), 200);
+        f.browser.Display().Resize(QSize(800, 600));
+        f.browser.DrawPicture(0);
+        QTRY_COMPARE(f.browser.Picture1().Width(), 1600);
+
+        // Actual size before the whole picture is at hand waits for it.
+        f.browser.Display().Resize(QSize(200, 150));
+        navigation.ShowPreviousImage();
+        QVERIFY(f.browser.WaitForPicture());
+        f.browser.Pipeline().Want({}); // nothing at hand
+        f.context.Options.CurrentFullMode = false;
+        f.browser.DrawPicture(0);
+        QVERIFY(f.browser.WaitForPicture());
+        QCOMPARE(f.browser.Picture1().Width(), 2000);
+    }
+
     // The cache never holds more than its memory allows; a picture too large for it
     // is decoded when it is shown.
     void theCacheKeepsWithinItsMemory()

@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -116,8 +117,9 @@ private:
         BackBuffer picture(&memory);
         decoder_.SetUpright((request.Flags & kUpright) != 0);
         (void)TakeDecodeFailure();
+        const QSize view(std::max(0, request.CoverWidth), std::max(0, request.CoverHeight));
         const DecodeOutcome outcome = decoder_.Decode(
-            QString::fromLatin1(name), picture, &abandon_, ImagePlugin::kUrgent);
+            QString::fromLatin1(name), picture, &abandon_, ImagePlugin::kUrgent, view);
         const DecodeFailure failure = TakeDecodeFailure();
         if (broker_ != nullptr)
             broker_->Withdraw();
