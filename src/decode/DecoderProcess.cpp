@@ -123,11 +123,8 @@ void DecoderProcess::OnReadable()
         Q_EMIT Ready();
         return;
     }
-    if (!decoding::ReceiveRecord(socket_, &reply, sizeof(reply), fd) || !decoding::IsPlausible(reply)
-        || (fd >= 0) != (reply.Outcome == DecodeOutcome::Decoded)) {
+    if (!decoding::ReceiveReply(socket_, reply, fd)) {
         // A helper that has gone, or says what no helper says: it is not trusted again.
-        if (fd >= 0)
-            ::close(fd);
         Kill();
         return;
     }

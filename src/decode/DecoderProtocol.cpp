@@ -104,6 +104,18 @@ std::optional<QByteArray> ExtensionOf(const QString& name)
     return extension;
 }
 
+bool ReceiveReply(int socket, Reply& reply, int& pixels)
+{
+    if (!ReceiveRecord(socket, &reply, sizeof(reply), pixels))
+        return false;
+    if (IsPlausible(reply) && (pixels >= 0) == (reply.Outcome == DecodeOutcome::Decoded))
+        return true;
+    if (pixels >= 0)
+        ::close(pixels);
+    pixels = -1;
+    return false;
+}
+
 bool IsPlausible(const Reply& reply)
 {
     if (reply.Magic != kReplyMagic || std::uint32_t(reply.Failure) > kLastDecodeFailure)

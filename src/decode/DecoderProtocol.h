@@ -77,6 +77,11 @@ bool ReceiveRecord(int socket, void* record, std::size_t size, int& fd);
 // name has none that fits.
 std::optional<QByteArray> ExtensionOf(const QString& name);
 
+// Receives a helper's reply and checks it: a plausible record, with a memory file when,
+// and only when, the picture was decoded. False for anything else (its descriptor, if
+// any, closed), and when the helper has gone.
+bool ReceiveReply(int socket, Reply& reply, int& pixels);
+
 // Whether a reply's fields are possible at all: a known outcome and failure, and for a
 // decoded picture a size within the picture limit.
 bool IsPlausible(const Reply& reply);
