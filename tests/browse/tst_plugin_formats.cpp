@@ -1,6 +1,6 @@
 #include "decode/BackBuffer.h"
 #include "decode/ImagePlugins.h"
-#include "decode/PictureDecoder.h"
+#include "browse/PicturePipeline.h"
 #include "support/TestDng.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +23,25 @@ const ImagePlugins& Installed()
         loaded = true;
     }
     return plugins;
+}
+
+// Decodes as the program does: in a confined decoder helper that loaded the plug-ins.
+DecodeOutcome DecodeInHelper(const QString& path, BackBuffer& picture)
+{
+    static PicturePipeline* pipeline = [] {
+        auto* made = new PicturePipeline; // lives as long as the test
+        DecoderPool::Settings settings;
+        settings.Program = QStringLiteral(VORN_DECODER_PROGRAM);
+        for (const auto& plugin : Installed().All())
+            settings.Plugins.emplace_back(plugin->LibraryPath(), plugin->Extensions());
+        made->StartDecoders(std::move(settings));
+        return made;
+    }();
+    std::optional<PictureKey> key;
+    if (const auto ready = pipeline->TakeIfReady(path, picture, key))
+        return *ready;
+    pipeline->WaitUntilIdle();
+    return pipeline->TakeIfReady(path, picture, key, false).value_or(DecodeOutcome::Abandoned);
 }
 
 // Runs a Debian tool; false, with the reason, when it is missing or fails.
@@ -155,10 +174,9 @@ private Q_SLOTS:
         if (!Tool(make, why))
             QSKIP(qPrintable(why));
 
-        // Decoded as the program does it, turned as the file says.
-        PictureDecoder decoder(Installed());
+        // Decoded as the program does it, in a confined helper, turned as the file says.
         BackBuffer picture;
-        QCOMPARE(decoder.Decode(file, picture), DecodeOutcome::Decoded);
+        QCOMPARE(DecodeInHelper(file, picture), DecodeOutcome::Decoded);
         QCOMPARE(QSize(picture.Width(), picture.Height()), size);
         const QImage shown = picture.Image();
         // A point of the 64 x 48 source, where it lies in the picture.
