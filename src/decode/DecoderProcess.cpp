@@ -135,7 +135,9 @@ void DecoderProcess::End()
 {
     if (pid_ <= 0)
         return;
-    notifier_.reset();
+    // This may run within the notifier's own signal: it goes once that has returned.
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
     ::close(socket_);
     socket_ = -1;
     ReapSoon(pid_);
