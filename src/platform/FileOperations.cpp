@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Leftovers.h"
 #include "PosixFiles.h"
+#include "TrashInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -490,33 +491,22 @@ std::optional<TrashedItem> FindTrashed(const QString& originalPath, const QDateT
     std::optional<TrashedItem> best;
     qint64 bestDistance = kToleranceSeconds + 1;
     const QString top = GetDriveName(originalPath);
+    const QString wanted = QDir::cleanPath(originalPath);
     for (const QString& trash : TrashFoldersFor(originalPath)) {
         // Listed and read by their exact bytes: a trashed name need not be UTF-8.
         const QString infos = trash + QStringLiteral("/info/");
         for (const QString& name : FolderEntries(infos)) {
             if (!name.endsWith(QStringLiteral(".trashinfo")))
                 continue;
-            QByteArray text;
-            const qint64 length = ReadWholeFile(infos + name, text);
-            if (length < 0)
+            // An info file holds a path and a time; a far larger one is no info file.
+            constexpr qint64 kMaxInfoBytes = 64 * 1024;
+            const QByteArray text = ReadFileHead(infos + name, kMaxInfoBytes + 1);
+            if (text.size() > kMaxInfoBytes)
                 continue;
-            text.truncate(length);
-            QString recorded;
-            QDateTime deleted;
-            for (const QByteArray& line : text.split('\n')) {
-                if (line.startsWith("Path="))
-                    recorded
-                        = DecodeFileName(QByteArray::fromPercentEncoding(line.mid(5).trimmed()));
-                else if (line.startsWith("DeletionDate="))
-                    deleted = QDateTime::fromString(
-                        QString::fromLatin1(line.mid(13).trimmed()), Qt::ISODate);
-            }
-            // A volume's trash may record paths relative to the volume's top.
-            if (!recorded.startsWith(u'/'))
-                recorded = QDir(top).filePath(recorded);
-            if (QDir::cleanPath(recorded) != QDir::cleanPath(originalPath) || !deleted.isValid())
+            const std::optional<TrashInfo> info = ParseTrashInfo(text, top);
+            if (!info || info->originalPath != wanted)
                 continue;
-            const qint64 distance = qAbs(deleted.secsTo(around));
+            const qint64 distance = qAbs(info->deleted.secsTo(around));
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = TrashedItem { trash + QStringLiteral("/files/") + name.chopped(10),

@@ -52,10 +52,11 @@ PathKind KindOfPath(const QString& path)
 
 namespace {
 
-// An open descriptor, closed however the read ends.
+// An open descriptor, closed however the read ends. Opened without waiting: a named
+// pipe in place of a file would otherwise block the reader until some writer came.
 struct OpenFile {
     explicit OpenFile(const QString& path)
-        : fd(::open(EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC))
+        : fd(::open(EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
     }
     ~OpenFile()

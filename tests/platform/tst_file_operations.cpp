@@ -1,4 +1,6 @@
+#include "platform/FileNames.h"
 #include "platform/FileOperations.h"
+#include "platform/TrashInfo.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -267,6 +270,66 @@ private Q_SLOTS:
         box.Write("b.jpg", "picture");
         QVERIFY(files.RemoveFile(box.FilePath("b.jpg")));
         QVERIFY(!box.Exists("b.jpg"));
+    }
+
+    // What a trash's info file says: where the file was (its exact bytes, and below
+    // the volume's top when relative) and when it was trashed; nothing for an info file
+    // that cannot name a file.
+    void anInfoFileSaysWhereAndWhenAFileWasTrashed_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("path"); // empty: nothing
+        const QByteArray when = "DeletionDate=2024-05-01T12:00:00\n";
+        QTest::newRow("as GIO writes it")
+            << "[Trash Info]\nPath=/home/u/%E5%86%99%E7%9C%9F%201.jpg\n" + when
+            << QStringLiteral("/home/u/写真 1.jpg");
+        QTest::newRow("foreign bytes") << "[Trash Info]\nPath=/p/b_%83n%83C.jpg\n" + when
+                                       << DecodeFileName("/p/b_\x83n\x83"
+                                                         "C.jpg");
+        QTest::newRow("relative, in a volume's trash") << "[Trash Info]\nPath=DCIM/./a.jpg\n" + when
+                                                       << QStringLiteral("/media/disk/DCIM/a.jpg");
+        QTest::newRow("line ends and another group") << "[Trash Info]\r\nPath=/p/a.jpg \r\n" + when
+                + "[Other]\r\nPath=/q/b.jpg\r\n" << QStringLiteral("/p/a.jpg");
+        QTest::newRow("no date") << QByteArray("[Trash Info]\nPath=/p/a.jpg\n") << QString();
+        QTest::newRow("no path") << "[Trash Info]\n" + when << QString();
+        QTest::newRow("a NUL byte") << "[Trash Info]\nPath=/p/a%00.jpg\n" + when << QString();
+        QTest::newRow("above the volume")
+            << "[Trash Info]\nPath=DCIM/../../etc/a.jpg\n" + when << QString();
+    }
+
+    void anInfoFileSaysWhereAndWhenAFileWasTrashed()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, path);
+        const std::optional<TrashInfo> info = ParseTrashInfo(text, QStringLiteral("/media/disk/"));
+        QCOMPARE(info.has_value(), !path.isEmpty());
+        if (info) {
+            QCOMPARE(info->originalPath, path);
+            QCOMPARE(info->deleted, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+        }
+    }
+
+    // A trashed file comes back past what else the trash holds: a named pipe, or a
+    // huge file, in place of an info file is passed over without waiting or reading it.
+    void aTrashedFileComesBackPastStrangeInfoFiles()
+    {
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        SystemFileOperations files;
+        const QDateTime when = QDateTime::currentDateTime();
+        QVERIFY(files.TrashFile(box.FilePath("a.jpg")));
+        const QString info = dataHome_.FilePath("data/Trash/info/");
+        QCOMPARE(::mkfifo(QFile::encodeName(info + "pipe.jpg.trashinfo").constData(), 0600), 0);
+        QFile huge(info + "huge.jpg.trashinfo");
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 32));
+        huge.close();
+
+        QVERIFY(files.RestoreFromTrash(box.FilePath("a.jpg"), when));
+        QCOMPARE(box.Read("a.jpg"), QByteArray("picture"));
+        QCOMPARE(
+            files.RestoreFromTrash(box.FilePath("a.jpg"), when).error, FileOpError::NotInTrash);
+        QFile::remove(info + "pipe.jpg.trashinfo");
+        huge.remove();
     }
 
     // Another volume has a trash of its own, .Trash-$uid at its top.
