@@ -1,5 +1,6 @@
 #include "UndoHistory.h"
 
+#include "core/PageTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
@@ -7,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -69,12 +72,24 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
     e.written.size = number(f[8]);
     e.written.modifiedNs = number(f[9]);
     e.overwritten = Text(f[10]);
-    e.page = int(number(f[11]));
-    e.slot = int(number(f[12]));
-    e.number = int(number(f[13]));
-    if (!ok || kind < 0 || kind > int(UndoEntry::Kind::Trash) || e.from.isEmpty())
+    const qint64 page = number(f[11]);
+    const qint64 slot = number(f[12]);
+    const qint64 taken = number(f[13]);
+    // Ids count operations from 1, and the ones after the newest need room.
+    constexpr qint64 kMaxId = qint64(1) << 62;
+    if (!ok || e.id < 1 || e.id >= kMaxId || kind < 0 || kind > int(UndoEntry::Kind::Trash)
+        || e.from.isEmpty() || !e.when.isValid())
         return std::nullopt;
     e.kind = UndoEntry::Kind(kind);
+    // A numbered transfer names a slot that exists, and a number it can give back.
+    if (page != -1) {
+        if (page < 0 || page >= PageEntries || slot < 0 || slot >= SlotsPerPage || taken < 0
+            || taken >= INT_MAX)
+            return std::nullopt;
+        e.page = int(page);
+        e.slot = int(slot);
+        e.number = int(taken);
+    }
     return e;
 }
 
@@ -111,12 +126,14 @@ void UndoHistory::Load()
             const qint64 id = fields[1].toLongLong();
             entries_.removeIf([id](const UndoEntry& e) { return e.id == id; });
         } else if (const std::optional<UndoEntry> entry = ParseEntry(fields)) {
+            // Kept as Record keeps them while the program runs, so that the history
+            // read back is the one that was left, however long the journal has grown.
             entries_.append(*entry);
+            if (entries_.size() > kKept)
+                entries_.removeFirst();
             nextId_ = std::max(nextId_, entry->id + 1);
         }
     }
-    if (entries_.size() > kKept)
-        entries_.remove(0, entries_.size() - kKept);
     // A journal grown well past what it keeps is written anew with what it keeps.
     if (lines > 2 * kKept)
         Rewrite();
@@ -153,10 +170,19 @@ void UndoHistory::Append(const QByteArray& line) const
     // still leaves the way back. A journal that cannot be written only costs the undo
     // after a restart; the operation itself is done.
     const int fd = ::open(
-        EncodeFileName(journalPath_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        EncodeFileName(journalPath_).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    if (WriteAll(fd, line.constData(), std::size_t(line.size())))
+    // A last line cut short (by a crash or a full disk) is ended first, so that it
+    // spoils only itself: glued to it, this line would be lost too, and an undone
+    // operation would be offered again after the next start.
+    struct stat facts { };
+    char last = '\n';
+    if (::fstat(fd, &facts) == 0 && facts.st_size > 0
+        && ::pread(fd, &last, 1, facts.st_size - 1) != 1)
+        last = '\n';
+    const QByteArray text = last == '\n' ? line : '\n' + line;
+    if (WriteAll(fd, text.constData(), std::size_t(text.size())))
         ::fdatasync(fd);
     ::close(fd);
 }

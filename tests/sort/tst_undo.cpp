@@ -3,6 +3,7 @@
 #include "platform/FileNames.h"
 #include "sort/KeyCommands.h"
 #include "sort/UndoCommand.h"
+#include "sort/UndoHistory.h"
 
 #include <QTest>
 
@@ -202,6 +203,43 @@ private Q_SLOTS:
         ProgramStores thirdStores(third, first.window);
         thirdStores.Undo.Load();
         QVERIFY(thirdStores.Undo.IsEmpty()); // what was undone stays undone
+    }
+
+    // A journal cut short in mid-line (by a crash, or a full disk), or with lines that
+    // no undo could act on, loses only those lines: what is written after them is kept,
+    // and what was undone stays undone.
+    void aDamagedJournalLosesOnlyItsDamagedLines()
+    {
+        Sandbox box;
+        const QString path = box.FilePath("元に戻す.journal");
+        UndoEntry moved;
+        moved.from = "/p/a.jpg";
+        moved.to = "/q/a.jpg";
+        moved.when = QDateTime::currentDateTime();
+        UndoHistory(path).Record(moved);
+        QFile journal(path);
+        QVERIFY(journal.open(QIODevice::Append));
+        // A slot that no page has, an id that leaves no room after it, a line cut short.
+        journal.write("op\t7\t0\t%2Fp%2Fb.jpg\t%2Fq%2Fb.jpg\t0\t0\t0\t0\t0\t\t0\t10\t3\n");
+        journal.write("op\t9223372036854775807\t0\t%2Fp%2Fc.jpg\t\t0\t0\t0\t0\t0\t\t-1\t-1\t0\n");
+        journal.write("op\t8\t0\t%2Fp%2Fd");
+        journal.close();
+
+        UndoHistory second(path);
+        second.Load();
+        QCOMPARE(second.Newest().from, QStringLiteral("/p/a.jpg"));
+        moved.from = "/p/e.jpg";
+        second.Record(moved);
+
+        UndoHistory third(path);
+        third.Load();
+        QCOMPARE(third.Newest().from, QStringLiteral("/p/e.jpg"));
+        third.DropNewest();
+        third.DropNewest();
+        QVERIFY(third.IsEmpty());
+        UndoHistory fourth(path);
+        fourth.Load();
+        QVERIFY(fourth.IsEmpty());
     }
 
     // Names that are not UTF-8, from an old Shift-JIS archive and a Latin-1 one, are
