@@ -4,6 +4,7 @@
 // unused byte set to 0xFF) in the program's memory blocks, with its header. Freed unless handed
 // over, however decoding ends.
 
+#include "PictureLimit.h"
 #include "decode/ImagePluginAbi.h"
 
 #include <algorithm>
@@ -24,12 +25,19 @@ public:
     }
 
     // SpiSuccess, or why not: a picture over the program's pixel limit is refused
-    // before any memory is asked for.
+    // before any memory is asked for. A decoder that tries another way after a failed
+    // one allocates again; what the first way held is let go.
     std::int32_t Allocate(std::int64_t width, std::int64_t height)
     {
+        LocalBlockFree(info_);
+        LocalBlockFree(pixels_);
+        info_ = nullptr;
+        pixels_ = nullptr;
+        width_ = 0;
+        height_ = 0;
         if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
             return SpiBrokenData;
-        if (width * height > kMaxPicturePixels)
+        if (width * height > kPluginMaxPixels)
             return SpiOutOfMemory;
         width_ = width;
         height_ = height;

@@ -43,7 +43,7 @@ std::int32_t Decode(const char* path, std::int32_t /*offset*/, Bitmap32& bitmap,
     const std::int64_t height = heif_image_handle_get_height(d.handle);
     if (width <= 0 || height <= 0)
         return SpiBrokenData;
-    if (width * height > kMaxPicturePixels)
+    if (width * height > kPluginMaxPixels)
         return SpiOutOfMemory;
     if (HostCalledOff(progress, 0, 1, data))
         return SpiAborted;

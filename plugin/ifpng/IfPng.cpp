@@ -3,6 +3,7 @@
 // Transparent pixels are composited over a neutral grey, so what a transparent area
 // hides never shows. A file it cannot read gets an error result, never a crash.
 
+#include "common/PictureLimit.h"
 #include "common/PluginInfo.h"
 
 #include <csetjmp>
@@ -116,7 +117,7 @@ std::int32_t Decode(Decoding& d, const char* path, long offset, SpiProgressCallb
 
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
-    if (width == 0 || height == 0 || static_cast<std::int64_t>(width) * height > kMaxPicturePixels)
+    if (width == 0 || height == 0 || static_cast<std::int64_t>(width) * height > kPluginMaxPixels)
         return SpiOutOfMemory;
 
     // Every colour type becomes 8-bit blue, green, red, alpha.

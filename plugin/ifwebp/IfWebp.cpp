@@ -123,9 +123,9 @@ std::int32_t Decode(const char* input, std::int32_t offset, Bitmap32& bitmap,
         : DecodeStill(bytes, bitmap, progress, data);
     if (result != SpiSuccess)
         return result;
-    // Without alpha, libwebp's fourth byte is already 0xFF.
-    if (features.has_alpha != 0 || features.has_animation != 0)
-        bitmap.CompositeOverBackground();
+    // Even a picture whose header says it has no alpha can come with some: a lossless
+    // one's alpha is only a hint, and libwebp hands over the pixels as stored.
+    bitmap.CompositeOverBackground();
     return SpiSuccess;
 }
 
