@@ -6,9 +6,10 @@
 #include "common/Bitmap32.h"
 #include "common/PluginInfo.h"
 
+#include <algorithm>
 #include <libraw/libraw.h>
-#include <mutex>
-#include <string>
+#include <memory>
+#include <new>
 #include <turbojpeg.h>
 
 using namespace vorn::spi;
@@ -19,17 +20,77 @@ namespace {
 // keep quiet (the constant's name is misspelt in LibRaw 0.20).
 constexpr unsigned kQuiet = LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK;
 
-struct Raw {
-    libraw_data_t* data = libraw_init(kQuiet);
-    libraw_processed_image_t* image = nullptr;
-    ~Raw()
+// LibRaw, with a look at the TIFF directories it read from the file, which its
+// interface keeps to itself.
+class Raw final : public LibRaw {
+public:
+    Raw()
+        : LibRaw(kQuiet)
+    {
+    }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+    ~Raw() override
     {
         if (image != nullptr)
-            libraw_dcraw_clear_mem(image);
-        if (data != nullptr)
-            libraw_close(data);
+            dcraw_clear_mem(image);
     }
+
+    // Whether every strip the file's directories name lies within the file, and their
+    // lengths added up too. LibRaw 0.20 reads an uncompressed preview's strips into a
+    // buffer as long as their lengths' sum in 32 bits, and copies each strip in whole:
+    // lengths that wrap that sum, or that are negative, run past the buffer.
+    bool StripsWithinFile()
+    {
+        const libraw_internal_data_t* internal = get_internal_data_pointer();
+        if (internal->internal_data.input == nullptr)
+            return false;
+        const INT64 fileSize = internal->internal_data.input->size();
+        const unsigned directories
+            = std::min<unsigned>(internal->identify_data.tiff_nifds, LIBRAW_IFD_MAXCOUNT);
+        for (unsigned i = 0; i < directories; ++i) {
+            const tiff_ifd_t& d = tiff_ifd[i];
+            INT64 total = 0;
+            for (int s = 0; d.strip_byte_counts != nullptr && s < d.strip_byte_counts_count; ++s) {
+                if (d.strip_byte_counts[s] < 0)
+                    return false;
+                total += d.strip_byte_counts[s];
+            }
+            for (int s = 0; d.strip_offsets != nullptr && s < d.strip_offsets_count; ++s)
+                if (d.strip_offsets[s] < 0 || d.strip_offsets[s] > fileSize)
+                    return false;
+            if (total > fileSize)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether LibRaw can read the file's preview within its own buffers. LibRaw 0.20
+    // reads a preview stored plane by plane as its whole length once for every plane,
+    // into a buffer that holds the whole length once.
+    bool PreviewReadable() const
+    {
+#if LIBRAW_VERSION < LIBRAW_MAKE_VERSION(0, 21, 0)
+        const libraw_thumbnail_t& preview = imgdata.thumbnail;
+        if (write_thumb == &Raw::layer_thumb
+            && std::int64_t(preview.tlength) > std::int64_t(preview.twidth) * preview.theight)
+            return false;
+#endif
+        return true;
+    }
+
+    libraw_processed_image_t* image = nullptr;
 };
+
+// A LibRaw of its own for each call: the object is large (most of a megabyte), and
+// allocating it can fail.
+std::unique_ptr<Raw> OpenRaw(const char* path)
+{
+    std::unique_ptr<Raw> raw(new (std::nothrow) Raw);
+    if (raw == nullptr || path == nullptr || raw->open_file(path) != LIBRAW_SUCCESS)
+        return nullptr;
+    return raw;
+}
 
 // LibRaw's progress calls, forwarded to the host's callback.
 struct Progress {
@@ -97,44 +158,46 @@ std::int32_t FromRgb(const libraw_processed_image_t& image, Bitmap32& bitmap)
 std::int32_t Decode(const char* path, std::int32_t /*offset*/, Bitmap32& bitmap,
     SpiProgressCallback callback, std::int32_t data)
 {
-    Raw raw;
-    if (raw.data == nullptr)
-        return SpiOutOfMemory;
-    if (libraw_open_file(raw.data, path) != LIBRAW_SUCCESS)
+    const std::unique_ptr<Raw> raw = OpenRaw(path);
+    if (raw == nullptr)
         return SpiUnknownFormat;
+    // A file whose directories point outside it is damaged, and LibRaw is not asked to
+    // read anything more of it.
+    if (!raw->StripsWithinFile())
+        return SpiBrokenData;
     int error = 0;
     // The preview first: the camera's own rendering, at JPEG speed.
-    if (libraw_unpack_thumb(raw.data) == LIBRAW_SUCCESS) {
-        raw.image = libraw_dcraw_make_mem_thumb(raw.data, &error);
-        if (raw.image != nullptr) {
-            const std::int32_t result = raw.image->type == LIBRAW_IMAGE_JPEG
-                ? FromJpeg(*raw.image, bitmap)
-                : FromRgb(*raw.image, bitmap);
+    if (raw->PreviewReadable() && raw->unpack_thumb() == LIBRAW_SUCCESS) {
+        raw->image = raw->dcraw_make_mem_thumb(&error);
+        if (raw->image != nullptr) {
+            const std::int32_t result = raw->image->type == LIBRAW_IMAGE_JPEG
+                ? FromJpeg(*raw->image, bitmap)
+                : FromRgb(*raw->image, bitmap);
             if (result == SpiSuccess || result == SpiOutOfMemory)
                 return result;
-            libraw_dcraw_clear_mem(raw.image);
-            raw.image = nullptr;
+            LibRaw::dcraw_clear_mem(raw->image);
+            raw->image = nullptr;
         }
     }
     // No usable preview: the sensor's data at half size, left as the sensor lay.
-    const std::int64_t pixels = std::int64_t(raw.data->sizes.width) * raw.data->sizes.height;
+    const std::int64_t pixels = std::int64_t(raw->imgdata.sizes.width) * raw->imgdata.sizes.height;
     if (pixels <= 0)
         return SpiBrokenData;
-    if (pixels / 4 > kMaxPicturePixels)
+    if (pixels / 4 > kPluginMaxPixels)
         return SpiOutOfMemory;
     Progress progress { callback, data };
-    libraw_set_progress_handler(raw.data, OnProgress, &progress);
-    raw.data->params.half_size = 1;
-    raw.data->params.user_flip = 0;
-    raw.data->params.output_bps = 8;
-    if (libraw_unpack(raw.data) != LIBRAW_SUCCESS)
+    raw->set_progress_handler(OnProgress, &progress);
+    raw->imgdata.params.half_size = 1;
+    raw->imgdata.params.user_flip = 0;
+    raw->imgdata.params.output_bps = 8;
+    if (raw->unpack() != LIBRAW_SUCCESS)
         return HostCalledOff(callback, 0, 1, data) ? SpiAborted : SpiBrokenData;
-    if (const int processed = libraw_dcraw_process(raw.data); processed != LIBRAW_SUCCESS)
+    if (const int processed = raw->dcraw_process(); processed != LIBRAW_SUCCESS)
         return processed == LIBRAW_CANCELLED_BY_CALLBACK ? SpiAborted : SpiBrokenData;
-    raw.image = libraw_dcraw_make_mem_image(raw.data, &error);
-    if (raw.image == nullptr || raw.image->type != LIBRAW_IMAGE_BITMAP)
+    raw->image = raw->dcraw_make_mem_image(&error);
+    if (raw->image == nullptr || raw->image->type != LIBRAW_IMAGE_BITMAP)
         return SpiBrokenData;
-    return FromRgb(*raw.image, bitmap);
+    return FromRgb(*raw->image, bitmap);
 }
 
 } // namespace
@@ -155,13 +218,12 @@ VORN_PLUGIN_EXPORT std::int32_t IsSupported(const char* /*name*/, const void* he
 
 VORN_PLUGIN_EXPORT std::int32_t GetPictureOrientation(const char* input)
 {
-    Raw raw;
-    if (raw.data == nullptr || input == nullptr
-        || libraw_open_file(raw.data, input) != LIBRAW_SUCCESS)
+    const std::unique_ptr<Raw> raw = OpenRaw(input);
+    if (raw == nullptr)
         return 1;
     // LibRaw's turns (3: half a turn, 5: a quarter anticlockwise, 6: clockwise) in
     // Exif's numbers.
-    switch (raw.data->sizes.flip) {
+    switch (raw->imgdata.sizes.flip) {
     case 3: return 3;
     case 5: return 8;
     case 6: return 6;
