@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <tiffio.h>
+#include <vector>
+
 using namespace vorn;
 using namespace vorn::test;
 
@@ -66,6 +69,43 @@ int Distance(QRgb a, QRgb b)
 {
     return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
         std::abs(qBlue(a) - qBlue(b)) });
+}
+
+// A grey TIFF of 16 x 150 whose row y has the level y, LZW-compressed in strips of
+// `rows` rows, or in tiles of 16 x 16 when `rows` is 0.
+bool WriteGradientTiff(const QString& path, int rows)
+{
+    constexpr int kWidth = 16, kHeight = 150, kTile = 16;
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    bool written = true;
+    if (rows > 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
+        std::vector<std::uint8_t> row(kWidth);
+        for (int y = 0; y < kHeight; ++y) {
+            row.assign(kWidth, std::uint8_t(y));
+            written = written && TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0) == 1;
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+        std::vector<std::uint8_t> tile(kTile * kTile);
+        for (int top = 0; top < kHeight; top += kTile) {
+            for (int y = 0; y < kTile; ++y)
+                std::fill_n(tile.begin() + y * kTile, kTile, std::uint8_t(top + y));
+            written = written && TIFFWriteTile(tiff, tile.data(), 0, std::uint32_t(top), 0, 0) > 0;
+        }
+    }
+    written = TIFFWriteDirectory(tiff) == 1 && written;
+    TIFFClose(tiff);
+    return written;
 }
 
 } // namespace
@@ -199,6 +239,33 @@ private Q_SLOTS:
         BackBuffer cut;
         ImagePlugin* reader = Installed().For(box.FilePath("cut-" + name));
         QVERIFY(reader == nullptr || reader->LoadPicture(box.FilePath("cut-" + name), cut) != 0);
+    }
+
+    // A TIFF is decoded in bands between questions to the host; every row lands in its
+    // place however the file divides its rows, a single strip for the whole picture
+    // included.
+    void aTiffComesWholeHoweverItsRowsAreStored_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a row a strip") << 1;
+        QTest::newRow("strips across bands") << 5;
+        QTest::newRow("one strip") << 150;
+        QTest::newRow("tiles") << 0;
+    }
+
+    void aTiffComesWholeHoweverItsRowsAreStored()
+    {
+        QFETCH(int, rows);
+        Sandbox box;
+        const QString file = box.FilePath("gradient.tif");
+        QVERIFY(WriteGradientTiff(file, rows));
+        PictureDecoder decoder(Installed());
+        BackBuffer picture;
+        QCOMPARE(decoder.Decode(file, picture), DecodeOutcome::Decoded);
+        QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(16, 150));
+        const QImage shown = picture.Image();
+        for (int y = 0; y < 150; ++y)
+            QCOMPARE(shown.pixel(y % 16, y), qRgb(y, y, y));
     }
 
     // A RAW file shows the camera's preview; one without a preview shows its sensor's
