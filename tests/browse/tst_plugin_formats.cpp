@@ -259,9 +259,8 @@ private Q_SLOTS:
         Sandbox box;
         const QString file = box.FilePath("gradient.tif");
         QVERIFY(WriteGradientTiff(file, rows));
-        PictureDecoder decoder(Installed());
         BackBuffer picture;
-        QCOMPARE(decoder.Decode(file, picture), DecodeOutcome::Decoded);
+        QCOMPARE(DecodeInHelper(file, picture), DecodeOutcome::Decoded);
         QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(16, 150));
         const QImage shown = picture.Image();
         for (int y = 0; y < 150; ++y)
