@@ -15,8 +15,6 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
         return nullptr;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (pixels > capacity_ || (pixels < capacity_ && !keepsSpareMemory_)) {
-        if (pixels > capacity_ && growthCheck_ && !growthCheck_(pixels * sizeof(std::uint32_t)))
-            return nullptr;
         data_.reset();
         capacity_ = 0;
         if (memory_ != nullptr) {
@@ -41,8 +39,7 @@ bool BackBuffer::Adopt(
 {
     Clear();
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (pixels == nullptr || width <= 0 || height <= 0
-        || (count > capacity_ && growthCheck_ && !growthCheck_(count * sizeof(std::uint32_t))))
+    if (pixels == nullptr || width <= 0 || height <= 0)
         return false;
     data_ = { pixels, std::move(release) };
     capacity_ = count;

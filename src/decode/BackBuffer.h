@@ -57,21 +57,13 @@ public:
     // Gives the memory back too.
     void ReleaseMemory();
 
-    // Asked before the buffer grows to `bytes`; a refusal makes Allocate fail.
-    // Pictures decoded ahead use it to keep within the memory allowed for them.
-    void SetGrowthCheck(std::function<bool(std::size_t bytes)> check)
-    {
-        growthCheck_ = std::move(check);
-    }
-
     // Takes over memory that already holds a picture (a plug-in's pixel block), in
     // place of its own, so that a large picture is not copied once more. `release`
-    // gives that memory back later. False, with `pixels` left to the caller, when the
-    // growth check refuses it.
+    // gives that memory back later. False, with `pixels` left to the caller, for no
+    // pixels or no size.
     bool Adopt(std::uint32_t* pixels, int width, int height, Release release);
 
-    // Trades pictures and memory with `other`; each keeps its own growth check and
-    // its choice about spare memory.
+    // Trades pictures and memory with `other`; each keeps its choice about spare memory.
     void SwapPixels(BackBuffer& other);
 
     // The memory the buffer holds, in bytes.
@@ -93,7 +85,6 @@ private:
     std::unique_ptr<std::uint32_t[], Release> data_ { nullptr, Delete };
     PixelMemory* memory_ = nullptr;
     std::size_t capacity_ = 0; // pixels
-    std::function<bool(std::size_t)> growthCheck_;
     bool keepsSpareMemory_ = true;
     int width_ = 0;
     int height_ = 0;

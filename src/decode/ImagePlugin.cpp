@@ -25,13 +25,10 @@ constexpr int kTooLarge = -102;
 // The decode under way on this thread may be called off through its flag; the
 // plug-in's callback carries only a number, so the flag waits here.
 thread_local const AbandonFlag* tAbandon = nullptr;
-// Set while a decode that is not urgent runs: an urgent one waiting makes it stop.
-thread_local const std::atomic<int>* tUrgentWaiting = nullptr;
 
 std::int32_t AskToContinue(std::int32_t /*done*/, std::int32_t /*total*/, std::int32_t /*data*/)
 {
-    const bool overtaken = tUrgentWaiting != nullptr && tUrgentWaiting->load() > 0;
-    return IsAbandoned(tAbandon) || overtaken ? 1 : 0;
+    return IsAbandoned(tAbandon) ? 1 : 0;
 }
 
 // The picture's size from the PNG header, read before the plug-in is asked to decode:
@@ -95,60 +92,30 @@ bool ImagePlugin::EnsureLoaded()
     return getPicture_ != nullptr;
 }
 
-void ImagePlugin::TakeTurn(int priority)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto mine = waiting_.insert(priority);
-    turnEnded_.wait(lock, [&] { return !busy_ && *waiting_.rbegin() == priority; });
-    waiting_.erase(mine);
-    busy_ = true;
-}
-
-void ImagePlugin::EndTurn()
-{
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        busy_ = false;
-    }
-    turnEnded_.notify_all();
-}
-
-int ImagePlugin::LoadPicture(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon,
-    int priority, int* orientation)
+int ImagePlugin::LoadPicture(
+    const QString& path, BackBuffer& buffer, const AbandonFlag* abandon, int* orientation)
 {
     if (orientation != nullptr)
         *orientation = 1;
-    const bool urgent = priority >= kUrgent;
     if (!HeaderFitsPictureLimit(path))
         return kTooLarge;
     spi::LocalHandle info = nullptr;
     spi::LocalHandle pixels = nullptr;
     {
         // Plug-ins were written for one caller at a time.
-        if (urgent)
-            ++urgentWaiting_;
-        TakeTurn(priority);
-        if (urgent)
-            --urgentWaiting_;
-        struct Turn {
-            ImagePlugin& plugin;
-            ~Turn() { plugin.EndTurn(); }
-        } turn { *this };
-        // Called off while it waited for its turn.
+        const std::lock_guard<std::mutex> lock(mutex_);
         if (IsAbandoned(abandon))
             return kAbandoned;
         if (!EnsureLoaded())
             return kPluginUnavailable;
         const auto getPicture = reinterpret_cast<spi::GetPictureFunction>(getPicture_);
         tAbandon = abandon;
-        tUrgentWaiting = urgent ? nullptr : &urgentWaiting_;
         // Only zero counts; the result is read as 16 bits, as plug-ins were written for.
         const auto result = static_cast<qint16>(getPicture(EncodeFileName(path).constData(), 0,
             spi::kSpiInputFile, &info, &pixels, AskToContinue, 0));
         tAbandon = nullptr;
-        tUrgentWaiting = nullptr;
         if (result != 0)
-            return result == spi::SpiAborted && !urgent ? kAbandoned : result;
+            return result == spi::SpiAborted && IsAbandoned(abandon) ? kAbandoned : result;
         if (orientation != nullptr && getOrientation_ != nullptr) {
             const std::int32_t given = reinterpret_cast<spi::GetPictureOrientationFunction>(
                 getOrientation_)(EncodeFileName(path).constData());

@@ -5,10 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 
 namespace vorn {
 
@@ -37,21 +34,16 @@ public:
 
     // Decodes the picture at `path` into the buffer. 0 on success, otherwise the plug-in's
     // result, or a non-zero code of our own when the plug-in cannot be used or its
-    // bitmap cannot be read.
-    // Any thread may call it; calls take turns, the highest `priority` first. An
-    // `abandon` flag that is set stops the decode between rows with kAbandoned. An
-    // urgent call (kUrgent: the picture the user is waiting for) does not wait for one
-    // that is not: that one stops with kAbandoned too, and is decoded again later.
-    // When `orientation` is given, it receives the Exif orientation the plug-in gives
-    // for the picture (1 when it gives none).
+    // bitmap cannot be read. Calls from several threads take turns. An `abandon` flag
+    // that is set stops the decode between rows with kAbandoned. When `orientation` is
+    // given, it receives the Exif orientation the plug-in gives for the picture (1 when
+    // it gives none).
     int LoadPicture(const QString& path, BackBuffer& buffer, const AbandonFlag* abandon = nullptr,
-        int priority = kUrgent, int* orientation = nullptr);
+        int* orientation = nullptr);
 
     // Loads the library now rather than at the first question (the decoder helper
     // loads every plug-in before it confines itself). False when it cannot be used.
     bool Load() { return EnsureLoaded(); }
-
-    static constexpr int kUrgent = 1 << 30;
 
     static constexpr int kAbandoned = -103;
 
@@ -60,14 +52,7 @@ private:
 
     QString libraryPath_;
     QStringList extensions_;
-    void TakeTurn(int priority);
-    void EndTurn();
-
-    std::mutex mutex_; // guards the fields below
-    std::condition_variable turnEnded_;
-    bool busy_ = false;
-    std::multiset<int> waiting_; // the priorities of the calls waiting for their turn
-    std::atomic<int> urgentWaiting_ { 0 };
+    std::mutex mutex_; // one decode at a time
     std::once_flag loaded_;
     void* library_ = nullptr;
     void* getPicture_ = nullptr;

@@ -19,7 +19,7 @@ PictureDecoder::PictureDecoder(const ImagePlugins& plugins)
 }
 
 DecodeOutcome PictureDecoder::Decode(
-    const QString& path, BackBuffer& into, const AbandonFlag* abandon, int priority, QSize view)
+    const QString& path, BackBuffer& into, const AbandonFlag* abandon, QSize view)
 {
     into.Clear();
     // Linux names keep their case, so PHOTO.JPG is a JPEG too.
@@ -33,7 +33,7 @@ DecodeOutcome PictureDecoder::Decode(
     }
     int orientation = 1;
     const int result
-        = plugin->LoadPicture(path, into, abandon, priority, upright_ ? &orientation : nullptr);
+        = plugin->LoadPicture(path, into, abandon, upright_ ? &orientation : nullptr);
     if (result == 0) {
         // Reduced before it is turned: turning copies the picture.
         ScaleDown(into, ViewCover::ForOrientation(view, orientation));

@@ -21,9 +21,6 @@ class PictureDecoder {
 public:
     explicit PictureDecoder(const ImagePlugins& plugins);
 
-    // Where decodes take turns (the plug-in's), the highest `priority` goes first;
-    // ImagePlugin::kUrgent is the picture the user waits for.
-    //
     // `view`: the size of the view the picture is fitted into, in the picture's pixels
     // as drawn, and as the user sees the picture (upright, when SetUpright is on). The
     // picture then arrives at a size that still covers its fitted size instead of its
@@ -31,7 +28,7 @@ public:
     // way), any other reduced to the fitted size as it arrives. Empty (the default):
     // the picture's own size, as it is shown at actual size.
     DecodeOutcome Decode(const QString& path, BackBuffer& into,
-        const AbandonFlag* abandon = nullptr, int priority = 0, QSize view = {});
+        const AbandonFlag* abandon = nullptr, QSize view = {});
 
     // Whether pictures are turned upright as their Exif data says; set before Decode.
     void SetUpright(bool upright) { upright_ = upright; }

@@ -287,7 +287,7 @@ private Q_SLOTS:
         BackBuffer picture;
         int orientation = 0;
         QCOMPARE(
-            plugin->LoadPicture(withPreview, picture, nullptr, ImagePlugin::kUrgent, &orientation),
+            plugin->LoadPicture(withPreview, picture, nullptr, &orientation),
             0);
         QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
         QCOMPARE(picture.Image().pixel(8, 24), qRgb(255, 0, 0));
@@ -296,7 +296,7 @@ private Q_SLOTS:
 
         QVERIFY(Installed().For(without) == plugin);
         QCOMPARE(
-            plugin->LoadPicture(without, picture, nullptr, ImagePlugin::kUrgent, &orientation), 0);
+            plugin->LoadPicture(without, picture, nullptr, &orientation), 0);
         QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(64, 48));
         QCOMPARE(orientation, 1);
 

@@ -206,7 +206,7 @@ private Q_SLOTS:
         BackBuffer whole;
         QCOMPARE(decoder.Decode(path, whole), DecodeOutcome::Decoded);
         BackBuffer sized;
-        QCOMPARE(decoder.Decode(path, sized, nullptr, 0, view), DecodeOutcome::Decoded);
+        QCOMPARE(decoder.Decode(path, sized, nullptr, view), DecodeOutcome::Decoded);
         QCOMPARE(QSize(sized.Width(), sized.Height()), shown);
         QCOMPARE(sized.CapacityBytes(), std::size_t(shown.width() * shown.height()) * 4);
 

@@ -119,7 +119,7 @@ private:
         (void)TakeDecodeFailure();
         const QSize view(std::max(0, request.CoverWidth), std::max(0, request.CoverHeight));
         const DecodeOutcome outcome = decoder_.Decode(
-            QString::fromLatin1(name), picture, &abandon_, ImagePlugin::kUrgent, view);
+            QString::fromLatin1(name), picture, &abandon_, view);
         const DecodeFailure failure = TakeDecodeFailure();
         if (broker_ != nullptr)
             broker_->Withdraw();
