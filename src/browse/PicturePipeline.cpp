@@ -78,7 +78,11 @@ PicturePipeline::Entry& PicturePipeline::Add(const PictureKey& key, bool fullSiz
 
 void PicturePipeline::SetView(QSize view)
 {
-    view_ = view.isValid() && !view.isEmpty() ? view : QSize();
+    // Rounded up, so that a window being dragged larger does not ask for every picture
+    // again at each pixel it grows.
+    constexpr int kStep = 64;
+    auto up = [](int length) { return (length + kStep - 1) / kStep * kStep; };
+    view_ = view.isValid() && !view.isEmpty() ? QSize(up(view.width()), up(view.height())) : QSize();
 }
 
 void PicturePipeline::Drop(Entry& entry)

@@ -182,8 +182,9 @@ private Q_SLOTS:
         f.browser.Display().Resize(QSize(200, 150));
         f.browser.OpenSourceFolder(f.base.FilePath("src"));
         QVERIFY(f.browser.WaitForPicture());
-        // An eighth of the JPEG still covers the fitted 200 x 150.
-        QCOMPARE(f.browser.Picture1().Width(), 250);
+        // The view's size goes up to whole steps of 64 pixels (256 x 192), which a
+        // quarter of the JPEG covers and an eighth does not.
+        QCOMPARE(f.browser.Picture1().Width(), 500);
         QVERIFY(f.browser.Pipeline().WaitUntilIdle());
 
         f.context.Options.CurrentFullMode = false; // what Enter does
@@ -196,7 +197,7 @@ private Q_SLOTS:
         Navigation navigation(f.context, f.browser, f.window);
         navigation.ShowNextImage();
         QVERIFY(f.browser.WaitForPicture());
-        QCOMPARE(f.browser.Picture1().Width(), 200);
+        QCOMPARE(f.browser.Picture1().Width(), 400);
         f.browser.Display().Resize(QSize(800, 600));
         f.browser.DrawPicture(0);
         QTRY_COMPARE(f.browser.Picture1().Width(), 1600);
