@@ -4,9 +4,14 @@ An X server (Xvfb), a private D-Bus session with the accessibility bus, and a HO
 its XDG folders in a temporary folder. Keys and clicks go in from outside the program
 through XTEST (xdotool); what the user would see comes back through AT-SPI, the
 files on disk and screenshots (ImageMagick's import).
+
+The X display is the first free one of VORN_TEST_DISPLAYS (numbers apart by spaces or
+commas) where that is set, so that suites sharing a machine can each be given displays
+of their own; else Xvfb takes the first free display itself.
 """
 
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -45,8 +50,29 @@ def pump(seconds):
         time.sleep(seconds)
 
 
+def displays_from_environment():
+    """The display numbers this run may use, or None for any free one."""
+    named = os.environ.get("VORN_TEST_DISPLAYS", "").replace(",", " ").split()
+    return [int(n.lstrip(":")) for n in named] or None
+
+
+# The standard session bus, with one more user let on.
+BUS_FOR_GUEST = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <include>/usr/share/dbus-1/session.conf</include>
+  <policy context="default">
+    <allow user="%d"/>
+  </policy>
+</busconfig>
+"""
+
+
 class Desktop:
-    def __init__(self, root):
+    """`guest`, a user id, is let onto the buses too, so that the program can also be
+    run as that user (start_as_guest) and still be read through AT-SPI."""
+
+    def __init__(self, root, displays=None, guest=None):
         for tool in ("Xvfb", "xdotool", "dbus-daemon", "import"):
             if shutil.which(tool) is None:
                 raise Skip(tool + " is not installed")
@@ -72,32 +98,42 @@ class Desktop:
             QT_ACCESSIBILITY="1",
         )
         self.env = env
+        self.guest = guest
         self.processes = []
-        read_end, write_end = os.pipe()
-        self.xvfb = self._start(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                                 "-screen", "0", "1280x1024x24"], pass_fds=[write_end])
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 10
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
+        if displays is None:
+            displays = displays_from_environment()
+        display = None
+        for number in displays or [None]:
+            if number is not None and os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            display = self._start_x(number)
+            if display:
                 break
-            number += chunk
-        os.close(read_end)
-        if not number.strip():
+        if not display:
             self.close()
-            raise Skip("Xvfb could not start a display")
-        env["DISPLAY"] = ":" + number.decode().strip()
-        bus = self._start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        address = bus.stdout.readline().strip()
+            raise Skip("Xvfb could not start a display" +
+                       (" among :" + ", :".join(map(str, displays)) if displays else ""))
+        env["DISPLAY"] = display
+        # For a guest the session bus lets the guest on too, and the accessibility bus
+        # is the guest's own, which lets root on as well.
+        bus = ["--session"]
+        if guest is not None:
+            config = os.path.join(root, "session.conf")
+            with open(config, "w") as f:
+                f.write(BUS_FOR_GUEST % guest)
+            bus = ["--config-file=" + config]
+        address = self._start_bus(bus)
         if not address:
             self.close()
             raise Skip("no D-Bus session could start")
         env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                    stderr=subprocess.DEVNULL)
+        launcher = ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]
+        if guest is None:
+            self._start(launcher, stderr=subprocess.DEVNULL)
+        else:
+            os.chmod(root, 0o755)
+            self.guest_env = self._guest_environment(os.path.join(root, "guest"))
+            self.processes.append(self.start_as_guest(launcher, stderr=subprocess.DEVNULL))
         # pyatspi and Atspi find the buses through the environment of this process.
         os.environ.update(env)
         try:
@@ -119,6 +155,56 @@ class Desktop:
         self.processes.append(process)
         return process
 
+    def _start_x(self, number):
+        """Starts Xvfb on display `number` (None: the first free one) and gives its
+        name once it takes connections, or None when it could not start."""
+        read_end, write_end = os.pipe()
+        name = [] if number is None else [":%d" % number]
+        xvfb = self._start(["Xvfb", *name, "-displayfd", str(write_end), "-nolisten", "tcp",
+                            "-screen", "0", "1280x1024x24"], pass_fds=[write_end],
+                           stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        answer = b""
+        deadline = time.monotonic() + 10
+        while not answer.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            answer += chunk
+        os.close(read_end)
+        if not answer.strip():
+            xvfb.kill()
+            xvfb.wait()
+            return None
+        self.xvfb = xvfb
+        return ":" + answer.decode().strip()
+
+    def _guest_environment(self, home):
+        """The guest's own HOME, XDG folders and runtime folder, on this desktop."""
+        env = dict(self.env)
+        env.update(
+            HOME=home,
+            XDG_RUNTIME_DIR=os.path.join(home, "runtime"),
+            XDG_CONFIG_HOME=os.path.join(home, ".config"),
+            XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+            XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        )
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        for folder in (home, env["XDG_RUNTIME_DIR"]):
+            os.chown(folder, self.guest, self.guest_group())
+        return env
+
+    def guest_group(self):
+        try:
+            return pwd.getpwuid(self.guest).pw_gid
+        except KeyError:
+            return self.guest
+
+    def _start_bus(self, options):
+        bus = self._start(["dbus-daemon", *options, "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        return bus.stdout.readline().strip()
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -136,6 +222,15 @@ class Desktop:
     def start(self, command):
         return subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
+
+    def start_as_guest(self, command, **options):
+        """Starts `command` as the guest, with the guest's HOME (guest_env["HOME"])."""
+        options = dict(dict(stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True),
+                       **options)
+        return subprocess.Popen(["setpriv", "--reuid=%d" % self.guest,
+                                 "--regid=%d" % self.guest_group(), "--clear-groups",
+                                 *command], env=self.guest_env, cwd=self.guest_env["HOME"],
+                                **options)
 
     def keys(self, *chords):
         for chord in chords:
