@@ -53,7 +53,9 @@ def pump(seconds):
 def displays_from_environment():
     """The display numbers this run may use, or None for any free one."""
     named = os.environ.get("VORN_TEST_DISPLAYS", "").replace(",", " ").split()
-    return [int(n.lstrip(":")) for n in named] or None
+    if not named:
+        return None
+    return [int(n.lstrip(":")) for n in named if n.lstrip(":").isdigit()]
 
 
 # The standard session bus, with one more user let on.
@@ -103,7 +105,7 @@ class Desktop:
         if displays is None:
             displays = displays_from_environment()
         display = None
-        for number in displays or [None]:
+        for number in [None] if displays is None else displays:
             if number is not None and os.path.exists("/tmp/.X%d-lock" % number):
                 continue
             display = self._start_x(number)
@@ -111,8 +113,8 @@ class Desktop:
                 break
         if not display:
             self.close()
-            raise Skip("Xvfb could not start a display" +
-                       (" among :" + ", :".join(map(str, displays)) if displays else ""))
+            raise Skip("Xvfb could not start a display" + ("" if displays is None else
+                       " among those named: " + " ".join(":%d" % n for n in displays)))
         env["DISPLAY"] = display
         # For a guest the session bus lets the guest on too, and the accessibility bus
         # is the guest's own, which lets root on as well.

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -34,9 +35,9 @@ public:
         QDir().mkpath(runtimeFolder_);
         QFile::setPermissions(runtimeFolder_,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Parallel tests each take a display of their own.
-        for (int attempt = 0; attempt < 20 && !server_; ++attempt) {
-            const int display = 100 + int((::getpid() + attempt * 37) % 800);
+        for (const int display : CandidateDisplays()) {
+            if (server_)
+                break;
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
                 continue;
             auto server = std::make_unique<QProcess>();
@@ -122,6 +123,27 @@ public:
     }
 
 private:
+    // The displays named in VORN_TEST_DISPLAYS ("91,92" or "91 92"), for a machine whose
+    // users share out the display numbers; else a spread of numbers, so that parallel
+    // tests each take a display of their own.
+    static QList<int> CandidateDisplays()
+    {
+        QList<int> displays;
+        const QString named = qEnvironmentVariable("VORN_TEST_DISPLAYS");
+        for (const QString& number :
+            named.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int display = QString(number).remove(u':').toInt(&ok);
+            if (ok && display >= 0)
+                displays << display;
+        }
+        if (!named.trimmed().isEmpty())
+            return displays;
+        for (int attempt = 0; attempt < 20; ++attempt)
+            displays << 100 + int((::getpid() + attempt * 37) % 800);
+        return displays;
+    }
+
     QString runtimeFolder_;
     QString display_;
     QString why_;
