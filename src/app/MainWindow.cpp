@@ -412,6 +412,24 @@ void MainWindow::ApplyPlacement(const WindowPlacement& placement)
 void MainWindow::RefreshView()
 {
     display_->update();
+    DescribeView();
+}
+
+void MainWindow::DescribeView()
+{
+    // The view tells a screen reader which picture it shows, or what it says instead
+    // (that the picture is on its way, or why it cannot be shown).
+    const ImageList& list = context_->State.Images;
+    QString description = browser_->Display().Notice();
+    if (description.isEmpty() && list.CurrentIndex >= 1)
+        description = ShownFileName(list.ImageName(list.CurrentIndex));
+    if (description.isEmpty())
+        description = display_->Hint();
+    if (description.isEmpty())
+        description = QStringLiteral("画像なし");
+    description.replace(u'\n', u' ');
+    if (display_->accessibleDescription() != description)
+        display_->setAccessibleDescription(description);
 }
 
 bool MainWindow::IsWindowNormal() const
@@ -427,18 +445,12 @@ void MainWindow::UpdateStatus()
     if (const auto title
         = StatusTitle(windowTitle(), ShownFileName(context_->State.Images.SourceFolder)))
         setWindowTitle(*title);
-    // The view tells a screen reader which picture it shows. Until a folder is open it
-    // says how to open one, in words and on screen.
-    const ImageList& list = context_->State.Images;
-    const QString hint = list.SourceFolder.isEmpty()
+    // Until a folder is open the view says how to open one, in words and on screen.
+    const QString hint = context_->State.Images.SourceFolder.isEmpty()
         ? QStringLiteral("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
         : QString();
     display_->SetHint(hint);
-    QString description = list.CurrentIndex >= 1 ? ShownFileName(list.ImageName(list.CurrentIndex))
-                                                 : QString(hint).replace(u'\n', u' ');
-    if (description.isEmpty())
-        description = QStringLiteral("画像なし");
-    display_->setAccessibleDescription(description);
+    DescribeView();
 }
 
 QString MainWindow::StatusText() const

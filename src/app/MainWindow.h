@@ -74,6 +74,7 @@ public:
 
     // MainWindowView
     void RefreshView() override;
+    void DescribeView();
     bool IsWindowNormal() const override;
     void UpdateStatus() override;
     void FillPanes() override;

@@ -24,6 +24,7 @@ public:
     // A few words of guidance shown in the middle while no folder is open; empty text
     // takes them down.
     void SetHint(const QString& hint);
+    const QString& Hint() const { return hint_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -332,6 +332,9 @@ private Q_SLOTS:
         QVERIFY(s.window->StatusText().startsWith("[移動] 2/5 p2.jpg "));
         QVERIFY(s.window->Pictures().WaitForPicture());
         QVERIFY(hasNotice());
+        // A screen reader hears it too, with the reason.
+        QVERIFY(s.display->accessibleDescription().startsWith(
+            QStringLiteral("この画像は表示できません p2.jpg (")));
         s.Tap(Qt::Key_Return);
         QVERIFY(hasNotice());
         s.window->resize(s.window->size() + QSize(60, 40));
