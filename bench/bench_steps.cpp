@@ -6,9 +6,18 @@
 // around it.
 //
 //   build/bench/bench_steps [--cores N] [--steps N] [--program PATH] [--startup-only]
+//                           [--display N] [--against PATH]
 //
 // --cores pins the benchmark, the X server and the program to the first N cores;
-// --program measures another build of the program (an older one, say) on the same files.
+// --program measures another build of the program (an older one, say) on the same files;
+// --display runs the X server as display :N instead of one chosen at random, on a
+// machine where displays are handed out.
+//
+// Start-up is timed last (or alone, with --startup-only): from starting the process to
+// its window's map and to the last large paint before it goes quiet, against an empty
+// Qt window of the same size started the same way, with the program installed as it
+// ships (every plug-in and the helpers beside it) and 250 pages registered; --against
+// times another build of the program (the one before a change, say) in the same rounds.
 
 #include "StepCorpus.h"
 #include "XDriver.h"
@@ -27,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -111,12 +121,13 @@ std::map<QString, std::vector<double>> MeasureFloor(
 // An X server of the benchmark's own.
 class Xvfb {
 public:
-    QString Start()
+    // On display :`fixed`, or on one chosen at random when it is negative.
+    QString Start(int fixed)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return QStringLiteral("Xvfb is not installed");
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int number = 300 + int((::getpid() + attempt * 31) % 600);
+        for (int attempt = 0; attempt < (fixed >= 0 ? 1 : 20); ++attempt) {
+            const int number = fixed >= 0 ? fixed : 300 + int((::getpid() + attempt * 31) % 600);
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
             server_.start(QStringLiteral("Xvfb"),
@@ -163,8 +174,26 @@ struct Installation {
         QDir().mkpath(runtime);
         QFile::setPermissions(
             runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The decoder helper beside the program goes with it (a build from before the
+        // helpers has none).
+        const QString decoder = QFileInfo(program).absolutePath() + QStringLiteral("/vorn-decoder");
+        if (QFileInfo::exists(decoder)
+            && !QFile::copy(decoder, base + QStringLiteral("vorn-decoder")))
+            return false;
         return QFile::copy(program, base + QStringLiteral("vorn"))
             && QFile::copy(plugin, base + QStringLiteral("dll/ifPNG.spi"));
+    }
+
+    // Every plug-in of `pluginFolder`, and the helper that tries them at start-up.
+    bool AddShippedPlugins(const QString& pluginFolder, const QString& checker) const
+    {
+        bool copied = QFile::copy(checker, base + QStringLiteral("vorn-plugin-check"));
+        for (const QString& name : QDir(pluginFolder).entryList({ QStringLiteral("*.spi") })) {
+            QFile::remove(base + QStringLiteral("dll/") + name);
+            copied = QFile::copy(pluginFolder + u'/' + name, base + QStringLiteral("dll/") + name)
+                && copied;
+        }
+        return copied;
     }
 
     // Fit mode in a 1280 x 900 window; `pages` pages, with slot folders from `slotFolder`.
@@ -399,31 +428,39 @@ public:
         return x_.ShowsOnly(x_.WindowWidth() * 3 / 4, x_.WindowHeight() * 2 / 5, 8, background);
     }
 
-    // From the start of the process to the first large paint of its window.
-    double TimeToFirstPaint(const QString& executable, const QStringList& arguments)
+    struct StartTimes {
+        double mapMs = -1; // from starting the process to its window's map
+        double drawnMs = -1; // to the last large paint before the window goes quiet
+    };
+
+    // Starts `executable` in `installation` and times its window.
+    StartTimes TimeStart(
+        const Installation& installation, const QString& executable, const QStringList& arguments)
     {
         x_.ListenForWindows();
         QProcess program;
-        program.setProcessEnvironment(app_.Environment(display_));
+        program.setProcessEnvironment(installation.Environment(display_));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double start = XDriver::Now();
         program.start(executable, arguments);
-        double result = -1;
+        StartTimes times;
         const double mapped = x_.WaitForMappedWindow(30000);
         if (mapped >= 0) {
             x_.WatchWindow();
             const int large = x_.WindowArea() / 10;
-            const std::vector<XDriver::Paint> paints = x_.Collect(XDriver::Now() + 3000, 200);
-            result = mapped - start;
+            const std::vector<XDriver::Paint> paints = x_.Collect(XDriver::Now() + 5000, 300);
+            times.mapMs = mapped - start;
+            times.drawnMs = times.mapMs;
             for (const XDriver::Paint& paint : paints) {
-                if (paint.Area >= large) {
-                    result = paint.At - start;
-                    break;
-                }
+                if (paint.Area >= large)
+                    times.drawnMs = paint.At - start;
             }
         }
         Stop(program);
-        return result;
+        // The program was killed, leaving its lock behind; a start after a clean exit
+        // finds none.
+        QFile::remove(installation.base + QStringLiteral("config/.vorn.lock"));
+        return times;
     }
 
 private:
@@ -471,6 +508,8 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     int cores = 0;
     int steps = 39;
+    int display = -1;
+    QString against;
     bool startupOnly = false;
     QString program = QStringLiteral(VORN_PROGRAM);
     startupOnly = args.contains(QStringLiteral("--startup-only"));
@@ -481,6 +520,10 @@ int main(int argc, char* argv[])
             steps = std::clamp(args[i + 1].toInt(), 3, 39);
         if (args[i] == QStringLiteral("--program"))
             program = args[i + 1];
+        if (args[i] == QStringLiteral("--display"))
+            display = args[i + 1].toInt();
+        if (args[i] == QStringLiteral("--against"))
+            against = args[i + 1];
     }
     if (cores > 0) {
         cpu_set_t set;
@@ -512,7 +555,7 @@ int main(int argc, char* argv[])
         Summarise(floorByKind[QStringLiteral("bmp")]).median);
 
     Xvfb server;
-    if (const QString why = server.Start(); !why.isEmpty()) {
+    if (const QString why = server.Start(display); !why.isEmpty()) {
         std::printf("skipped: %s\n", qPrintable(why));
         return 0;
     }
@@ -547,23 +590,72 @@ int main(int argc, char* argv[])
     });
 
     Bench bench(x, app, server.Display());
-    auto startUp = [&] {
-        std::vector<double> empty;
-        std::vector<double> one;
-        std::vector<double> full;
-        for (int i = 0; i < 7; ++i) {
-            app.WriteSettings(1, [](int, int) { return QString(); });
-            one.push_back(bench.TimeToFirstPaint(app.base + QStringLiteral("vorn"), {}));
-            app.WriteSettings(vorn::MaxPages,
-                [&](int p, int s) { return sameDrive + QStringLiteral("/p%1s%2").arg(p).arg(s); });
-            full.push_back(bench.TimeToFirstPaint(app.base + QStringLiteral("vorn"), {}));
-            empty.push_back(bench.TimeToFirstPaint(here + QStringLiteral("/empty_window"), {}));
+    // The program as it ships, beside the one the step runs use: every plug-in, tried
+    // by the helper at each start, and 250 pages with every slot registered. --against
+    // installs another build the same way, timed in the same rounds.
+    auto ship = [&](const QString& folder, const QString& executable, Installation& shipped) {
+        if (!shipped.Install(work.path() + folder, executable, plugin)
+            || !shipped.AddShippedPlugins(
+                QStringLiteral(VORN_PLUGIN_DIR), QStringLiteral(VORN_PLUGIN_CHECK))) {
+            std::fprintf(stderr, "%s could not be installed into %s\n", qPrintable(executable),
+                qPrintable(work.path()));
+            return false;
         }
-        const double e = Summarise(empty).median;
-        std::printf("\nstart-up to the first paint (median of 7): an empty Qt window %.1f ms; "
-                    "one page %.1f ms (%.2f); 250 pages, every slot registered %.1f ms (%.2f)\n",
-            e, Summarise(one).median, Summarise(one).median / e, Summarise(full).median,
-            Summarise(full).median / e);
+        shipped.WriteSettings(vorn::MaxPages,
+            [&](int p, int s) { return sameDrive + QStringLiteral("/p%1s%2").arg(p).arg(s); });
+        return true;
+    };
+    Installation shipped;
+    Installation other;
+    if (!ship(QStringLiteral("/shipped"), program, shipped)
+        || (!against.isEmpty() && !ship(QStringLiteral("/against"), against, other)))
+        return 1;
+    const QString startFolder = work.path() + QStringLiteral("/start");
+    auto startUp = [&] {
+        // The first picture of the start folder is camera-sized.
+        LinkFolder(startFolder, corpus.Folder, corpus.Jpegs.mid(0, 3));
+        struct Case {
+            QString name;
+            const Installation* installation;
+            QString executable;
+            QStringList arguments;
+            std::vector<double> map;
+            std::vector<double> drawn;
+        };
+        std::vector<Case> cases {
+            { QStringLiteral("an empty Qt window"), &shipped,
+                here + QStringLiteral("/empty_window"), {}, {}, {} },
+        };
+        for (const Installation* installation : { &shipped, &other }) {
+            if (installation->base.isEmpty())
+                continue;
+            const QString which
+                = installation == &other ? QStringLiteral(" (--against)") : QString();
+            const QString executable = installation->base + QStringLiteral("vorn");
+            cases.push_back(
+                { QStringLiteral("no folder") + which, installation, executable, {}, {}, {} });
+            cases.push_back({ QStringLiteral("a folder of camera pictures") + which, installation,
+                executable, { startFolder }, {}, {} });
+        }
+        constexpr int kRounds = 9;
+        for (int i = 0; i < kRounds; ++i) {
+            for (Case& c : cases) {
+                const Bench::StartTimes times
+                    = bench.TimeStart(*c.installation, c.executable, c.arguments);
+                c.map.push_back(times.mapMs);
+                c.drawn.push_back(times.drawnMs);
+            }
+        }
+        const double emptyMap = Summarise(cases[0].map).median;
+        std::printf("\nstart-up, 250 pages with every slot registered, every plug-in tried (median "
+                    "of %d; drawn: the last large paint before the window goes quiet):\n",
+            kRounds);
+        std::printf("%-44s %9s %11s %9s\n", "", "map ms", "map/empty", "drawn ms");
+        for (const Case& c : cases) {
+            const double map = Summarise(c.map).median;
+            std::printf("%-44s %9.1f %11.2f %9.1f\n", qPrintable(c.name), map, map / emptyMap,
+                Summarise(c.drawn).median);
+        }
     };
     if (startupOnly) {
         startUp();
@@ -689,7 +781,7 @@ int main(int argc, char* argv[])
     if (!otherDrive.isEmpty())
         QDir(otherDrive).removeRecursively();
 
-    // Start-up with 250 pages, every slot registered, against an empty Qt window.
+    // Start-up as shipped, with 250 pages, against an empty Qt window.
     startUp();
     return 0;
 }
