@@ -7,11 +7,51 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTranslator>
 
+#include <array>
 #include <cstdio>
+#include <thread>
+
+namespace {
+
+// What start-up reads on a thread while the main thread connects to the display and
+// builds the window: what every installed font is (Qt reads it the first time text is
+// measured, which takes longer than building the window) and the program's icon.
+// QFontDatabase and QImage may be used from any thread.
+class StartUpPreload {
+public:
+    StartUpPreload()
+        : thread_([this] {
+            QFontDatabase::families();
+            iconImages_[0].load(QStringLiteral(":/icons/vorn-48.png"));
+            iconImages_[1].load(QStringLiteral(":/icons/vorn-256.png"));
+        })
+    {
+    }
+
+    // Waits for the thread.
+    QIcon Icon()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        QIcon icon;
+        for (const QImage& image : iconImages_)
+            icon.addPixmap(QPixmap::fromImage(image));
+        return icon;
+    }
+
+private:
+    std::array<QImage, 2> iconImages_;
+    std::jthread thread_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -35,13 +75,10 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    StartUpPreload preload;
     QCoreApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
     // The desktop entry's name, so that a task bar shows the program's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.vorn.vorn"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/vorn-48.png"));
-    icon.addFile(QStringLiteral(":/icons/vorn-256.png"));
-    QApplication::setWindowIcon(icon);
     // Qt's own dialogs and menus speak the program's language, whatever the locale.
     QTranslator qtTexts;
     if (qtTexts.load(
@@ -60,6 +97,7 @@ int main(int argc, char* argv[])
     switch (instance.Start(vorn::Lifecycle::GetCommandLinePath(launch))) {
     case vorn::SingleInstance::Role::HandedOver: return 0;
     case vorn::SingleInstance::Role::Unreachable:
+        QApplication::setWindowIcon(preload.Icon());
         prompts.ShowMessage(QStringLiteral("起動中の Vorn に接続できませんでした"),
             vorn::UserPrompts::DefaultTitle());
         return 1;
@@ -67,6 +105,8 @@ int main(int argc, char* argv[])
     }
 
     vorn::MainWindow window(baseFolder, launch, prompts);
+    // Every window made from here on has it.
+    QApplication::setWindowIcon(preload.Icon());
     prompts.SetParent(&window);
     QObject::connect(
         &instance, &vorn::SingleInstance::Requested, &window, &vorn::MainWindow::OpenHandedOver);
