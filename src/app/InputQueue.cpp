@@ -1,6 +1,6 @@
 #include "InputQueue.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -67,6 +67,17 @@ bool InputQueue::IsPassed(QObject* watched, QEvent* event) const
     return passed_->rect().contains(passed_->mapFrom(passed_->window(), at.toPoint()));
 }
 
+bool InputQueue::IsForDialog(QObject* watched)
+{
+    // Qt keeps input from the windows a dialog blocks; only the dialog's own arrives.
+    const QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr)
+        return false;
+    if (watched->isWindowType())
+        return dialog->windowHandle() == watched;
+    return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog;
+}
+
 bool InputQueue::eventFilter(QObject* watched, QEvent* event)
 {
     // A drag with a button down is held back like a click; hovering is not input.
@@ -87,7 +98,7 @@ bool InputQueue::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QWidget*>(watched)->isWindow();
     if (!atWindow && !shortcut && !closing)
         return false;
-    if (IsPassed(watched, event))
+    if (IsPassed(watched, event) || IsForDialog(watched))
         return false;
     if (holding_ > 0 && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape_) {

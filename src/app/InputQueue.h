@@ -16,7 +16,8 @@ namespace vorn {
 // is handed on afterwards in the order it came, one event at a time, each once the one
 // before has been dealt with: a digit pressed during a long copy acts after it, on the
 // picture current then. Painting, timers and the cancel button go on meanwhile. Input
-// that arrives while earlier input is still waiting queues behind it.
+// that arrives while earlier input is still waiting queues behind it; input for a
+// dialog open meanwhile (a message at start-up) goes to it.
 class InputQueue final : public QObject {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ private:
     };
 
     bool IsPassed(QObject* watched, QEvent* event) const;
+    static bool IsForDialog(QObject* watched);
     void ScheduleDelivery();
     void DeliverNext();
 

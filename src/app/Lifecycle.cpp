@@ -37,13 +37,19 @@ QString Lifecycle::GetCommandLinePath(const LaunchArguments& launch)
     return QDir(launch.LaunchFolder).absoluteFilePath(launch.Arguments.first());
 }
 
+void Lifecycle::StartPluginCheck()
+{
+    if (!pluginCheck_)
+        pluginCheck_ = std::make_unique<BackgroundPluginCheck>(
+            browser_.PluginFolder(), browser_.PluginChecker());
+}
+
 void Lifecycle::Form_Load(const LaunchArguments& launch)
 {
-    const QString startPath = GetCommandLinePath(launch);
-    // Every plug-in is tried once, before the start folder is listed with the names
-    // they read.
-    const QStringList pluginProblems = browser_.LoadPlugins();
-    StartListing(startPath);
+    startPath_ = GetCommandLinePath(launch);
+    // Every plug-in is tried once, while the window is built and shown; the start folder
+    // is listed with the names they read once they have answered (Form_Shown).
+    StartPluginCheck();
     QDir::setCurrent(context_.BaseFolder);
 
     // The slot file is read against the page count, so pages come first.
@@ -56,17 +62,62 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     settings_.LoadSettingsFile(IndividualTransferFile);
 
     InitWindowState();
-    OpenCommandLinePath(startPath);
-    if (opensLater_.isEmpty())
-        listing_.reset();
+    // What the last run could still take back is read on a thread while the window is
+    // built and shown: a full journal takes longer than the window. Nothing asks for
+    // it before Form_Shown has it.
+    undoLoad_ = std::jthread([this] { undo_.Load(); });
     view_.UpdateStatus();
     view_.FillPanes();
+}
+
+void Lifecycle::Form_Shown(std::function<void()> done)
+{
+    startedUp_ = std::move(done);
+    ContinueStartUp();
+}
+
+void Lifecycle::ContinueStartUp()
+{
+    if (!pluginCheck_->IsDone()) {
+        QObject::connect(
+            pluginCheck_.get(), &BackgroundPluginCheck::Finished, pluginCheck_.get(),
+            [this] { ContinueStartUp(); }, Qt::SingleShotConnection);
+        return;
+    }
+    // Read by now, as a rule: the journal takes less time than the plug-ins.
+    if (undoLoad_.joinable())
+        undoLoad_.join();
+    const QStringList pluginProblems = browser_.UsePlugins(pluginCheck_->Take());
+    // This step lasts until its message has been read, the folder's until it has opened.
+    startUpSteps_ = 1;
+    StartListing(startPath_);
+    OpenCommandLinePath(startPath_);
+    startPath_.clear();
+    if (opensLater_.isEmpty()) {
+        listing_.reset();
+    } else {
+        ++startUpSteps_;
+        QObject::connect(listing_.get(), &BackgroundListing::Finished, listing_.get(), [this] {
+            FinishOpening();
+            EndStartUpStep();
+        });
+    }
     // Those that failed are named in one message.
     if (!pluginProblems.isEmpty())
         context_.Prompts.ShowMessage(
             QStringLiteral("次のプラグインは読み込めなかったため、使用しません。\n\n")
                 + pluginProblems.join(u'\n'),
             UserPrompts::DefaultTitle());
+    EndStartUpStep();
+}
+
+void Lifecycle::EndStartUpStep()
+{
+    if (--startUpSteps_ > 0 || !startedUp_)
+        return;
+    const std::function<void()> done = std::move(startedUp_);
+    startedUp_ = nullptr;
+    done();
 }
 
 void Lifecycle::Form_Unload()
@@ -88,8 +139,6 @@ void Lifecycle::InitWindowState()
         QDir().mkpath(context_.ConfigFolder);
     // What saves killed part way left in the config folder.
     RemoveLeftovers(context_.ConfigFolder, SettingsLeftoverName());
-    // What the last run could still take back is offered again.
-    undo_.Load();
 
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 0) {
@@ -164,6 +213,7 @@ void Lifecycle::OpenPath(const QString& path)
     }
     listing_.reset();
     browser_.OpenPath(path, std::move(listed));
+    view_.UpdateStatus();
 }
 
 } // namespace vorn

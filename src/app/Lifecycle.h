@@ -1,11 +1,14 @@
 #pragma once
 
 #include "browse/FolderListing.h"
+#include "decode/BackgroundPluginCheck.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace vorn {
 
@@ -29,11 +32,28 @@ public:
     Lifecycle(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
         UndoHistory& undo, Browser& browser, MainWindowView& view);
 
-    // Everything the program does before its window is first shown, in this order:
-    // the base folder becomes the working directory; pages, slots, options (with the
-    // window placement) and the slots' numbering are loaded; the state is initialised
-    // and repaired; the start path is opened; the status line and the panes are built.
+    // Starts trying the plug-ins on a thread of their own, so that the window is built
+    // while the helper processes answer. Form_Load starts it when nobody has.
+    void StartPluginCheck();
+
+    // What the program does before its window is first shown, in this order: the base
+    // folder becomes the working directory; pages, slots, options (with the window
+    // placement) and the slots' numbering are loaded; the state is initialised and
+    // repaired; the undo journal starts being read on a thread; the status line and the
+    // panes are built. Until Form_Shown calls `done`, nothing may ask the undo history
+    // anything, nor open a picture.
     void Form_Load(const LaunchArguments& launch);
+
+    // The rest of start-up, once the window has shown: when the undo journal has been
+    // read and the plug-ins have answered, the names they read become pictures, the
+    // start path opens, and the plug-ins left out are named in one message. `done` is
+    // called once all of it is over.
+    // The start path's folder is listed on a thread. A listing done within
+    // kListingWaitMs opens at once, so that the first picture is asked for before the
+    // window's first paint; a longer one (a folder of very many pictures, a slow disk)
+    // lets the window paint and opens when it is done, which may be after the message.
+    static constexpr int kListingWaitMs = 20;
+    void Form_Shown(std::function<void()> done);
 
     // Saves the option file with the window placement as it is now.
     void Form_Unload();
@@ -43,14 +63,6 @@ public:
     // Opens `path` (absolute, or empty for none) as a folder or a picture, or says
     // that it does not exist.
     void OpenCommandLinePath(const QString& path);
-
-    // The start path's folder is listed on a thread while start-up goes on. A listing
-    // done within kListingWaitMs opens as part of start-up; a longer one (a folder of
-    // very many pictures, a slow disk) lets the window show and paint first, and the
-    // folder opens when Listing() says it is done: the window calls FinishOpening.
-    static constexpr int kListingWaitMs = 100;
-    BackgroundListing* Listing() const { return opensLater_.isEmpty() ? nullptr : listing_.get(); }
-    void FinishOpening();
 
     // What lists the start folder; tests make it slow.
     void SetLister(BackgroundListing::Lister lister) { lister_ = std::move(lister); }
@@ -63,7 +75,10 @@ public:
     static QString GetCommandLinePath(const LaunchArguments& launch);
 
 private:
+    void ContinueStartUp();
     void StartListing(const QString& startPath);
+    void FinishOpening();
+    void EndStartUpStep();
 
     ProgramContext& context_;
     PageFiles& pageStore_;
@@ -72,8 +87,13 @@ private:
     Browser& browser_;
     MainWindowView& view_;
     BackgroundListing::Lister lister_ = ListImageNames;
+    std::unique_ptr<BackgroundPluginCheck> pluginCheck_;
     std::unique_ptr<BackgroundListing> listing_;
+    QString startPath_; // the first argument made absolute, until it has been opened
     QString opensLater_; // the start path, while its folder is being listed
+    std::function<void()> startedUp_; // called when Form_Shown's work is over
+    int startUpSteps_ = 0; // of Form_Shown's work still under way
+    std::jthread undoLoad_; // reads the undo journal during start-up
 };
 
 } // namespace vorn

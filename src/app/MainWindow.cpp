@@ -74,6 +74,10 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
         = std::make_unique<ProgramContext>(baseFolder, ResolveConfigFolder(baseFolder), prompts);
     stores_ = std::make_unique<ProgramStores>(*context_, *this);
     browser_ = std::make_unique<Browser>(*context_, *this);
+    lifecycle_ = std::make_unique<Lifecycle>(
+        *context_, stores_->PageStore, stores_->Settings, stores_->Undo, *browser_, *this);
+    // The plug-ins answer while the window is built.
+    lifecycle_->StartPluginCheck();
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     systemFiles_ = std::make_unique<SystemFileOperations>();
     files_ = std::make_unique<PictureForgettingFiles>(
@@ -91,8 +95,6 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
         *context_, stores_->Undo, *browser_, *fileCommands_, *duplicateName_, *this);
     keys_ = std::make_unique<KeyCommands>(
         *context_, stores_->Undo, *browser_, *navigation_, *transfer_, *fileCommands_, *this);
-    lifecycle_ = std::make_unique<Lifecycle>(
-        *context_, stores_->PageStore, stores_->Settings, stores_->Undo, *browser_, *this);
     openCommands_ = std::make_unique<OpenCommands>(*context_, *browser_, *this);
     pageButtons_
         = std::make_unique<PageButtons>(*context_, stores_->PageStore, stores_->Settings, *this);
@@ -110,16 +112,17 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     if (seams.Lister)
         lifecycle_->SetLister(seams.Lister);
     lifecycle_->Form_Load(launch);
-    RefreshUndoAction();
-    // A start folder that takes long to list opens once it is listed; until then the
-    // window shows, and what the user does waits.
-    if (BackgroundListing* listing = lifecycle_->Listing()) {
-        input_->Hold();
-        connect(listing, &BackgroundListing::Finished, this, [this] {
-            lifecycle_->FinishOpening();
+    // The rest of start-up (the undo journal, the plug-ins, the start folder) runs once
+    // the window has shown; what the user does meanwhile waits for it, as it waits for a
+    // long copy.
+    input_->Hold();
+    QTimer::singleShot(0, this, [this] {
+        lifecycle_->Form_Shown([this] {
+            RefreshUndoAction();
+            startingUp_ = false;
             input_->Release();
         });
-    }
+    });
 }
 
 MainWindow::~MainWindow()
@@ -644,7 +647,10 @@ bool MainWindow::HandleDrag(QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (drag->mimeData() != nullptr && openCommands_->DropPath(*drag->mimeData()))
+        // Until the plug-ins have answered the program does not know which files are
+        // pictures, and the start folder is still to open.
+        if (!startingUp_ && drag->mimeData() != nullptr
+            && openCommands_->DropPath(*drag->mimeData()))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -652,7 +658,7 @@ bool MainWindow::HandleDrag(QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->mimeData() != nullptr && openCommands_->Drop(*drop->mimeData()))
+        if (!startingUp_ && drop->mimeData() != nullptr && openCommands_->Drop(*drop->mimeData()))
             drop->acceptProposedAction();
         else
             drop->ignore();

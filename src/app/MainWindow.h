@@ -63,6 +63,10 @@ public:
     // Shows the window normal, minimised or maximised, as the option file said.
     void ShowAsPlaced();
 
+    // True until start-up has ended: the undo journal read, the plug-ins tried and the
+    // start path opened.
+    bool IsStartingUp() const { return startingUp_; }
+
     Browser& Pictures() { return *browser_; }
     ProgramContext& Context() { return *context_; }
     OpenCommands& Opening() { return *openCommands_; }
@@ -157,6 +161,7 @@ private:
     QAction* undoAction_ = nullptr;
 
     int showState_ = WindowPlacement::Normal;
+    bool startingUp_ = true;
     bool unloaded_ = false;
     // Key presses that arrive before this moment (in the events' own clock) piled up
     // while the program was busy stepping, and are dropped rather than replayed.

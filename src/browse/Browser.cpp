@@ -371,8 +371,23 @@ void Browser::DecodeAhead()
 
 QStringList Browser::LoadPlugins(const QString& checker)
 {
-    plugins_.LoadFolder(context_.BaseFolder + QStringLiteral("dll/"),
-        checker.isEmpty() ? context_.BaseFolder + QStringLiteral("vorn-plugin-check") : checker);
+    return UsePlugins(
+        ImagePlugins::Check(PluginFolder(), checker.isEmpty() ? PluginChecker() : checker));
+}
+
+QString Browser::PluginFolder() const
+{
+    return context_.BaseFolder + QStringLiteral("dll/");
+}
+
+QString Browser::PluginChecker() const
+{
+    return context_.BaseFolder + QStringLiteral("vorn-plugin-check");
+}
+
+QStringList Browser::UsePlugins(const PluginChecks& checks)
+{
+    plugins_.Take(checks);
     context_.Formats = plugins_.Formats();
     // The helpers load the plug-ins just taken.
     StartDecoders();

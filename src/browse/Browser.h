@@ -79,6 +79,11 @@ public:
     // Returns a line per plug-in left out. `checker` is the helper that tries them,
     // beside the program unless named.
     QStringList LoadPlugins(const QString& checker = {});
+    // The same in two halves: the trying, which may run on a thread while the window
+    // is built, and taking what it found.
+    QString PluginFolder() const;
+    QString PluginChecker() const;
+    QStringList UsePlugins(const PluginChecks& checks);
     const ImagePlugins& Plugins() const { return plugins_; }
 
     // Draws the back buffer into the view: fitted or at actual size, as the display

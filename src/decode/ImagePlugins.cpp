@@ -59,15 +59,21 @@ QStringList AskInProcess(const QString& path, QString& problem)
 
 void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
 {
+    Take(Check(folder, checker));
+}
+
+PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
+{
     const QFileInfoList files = QDir(folder).entryInfoList(
         { QStringLiteral("*.spi") }, QDir::Files | QDir::Readable, QDir::Name);
+    PluginChecks checks;
     // A plug-in that answered well is used; any other is named with what went wrong.
     auto take
-        = [this](const QFileInfo& file, const QStringList& extensions, const QString& problem) {
+        = [&checks](const QFileInfo& file, const QStringList& extensions, const QString& problem) {
               if (problem.isEmpty())
-                  Add(file.filePath(), extensions);
+                  checks.Usable.push_back({ file.filePath(), extensions });
               else
-                  problems_ << file.fileName() + QStringLiteral(": ") + problem;
+                  checks.Problems << file.fileName() + QStringLiteral(": ") + problem;
           };
     if (!QFileInfo(checker).isExecutable()) {
         for (const QFileInfo& file : files) {
@@ -75,19 +81,19 @@ void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
             const QStringList extensions = AskInProcess(file.filePath(), problem);
             take(file, extensions, problem);
         }
-        return;
+        return checks;
     }
     // All are tried at once: start-up waits for the slowest, not for their sum.
-    std::vector<std::unique_ptr<QProcess>> checks;
+    std::vector<std::unique_ptr<QProcess>> processes;
     for (const QFileInfo& file : files) {
         auto check = std::make_unique<QProcess>();
         check->setProcessChannelMode(QProcess::SeparateChannels);
         check->setStandardErrorFile(QProcess::nullDevice());
         check->start(checker, { file.filePath() });
-        checks.push_back(std::move(check));
+        processes.push_back(std::move(check));
     }
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-        QProcess& check = *checks[i];
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess& check = *processes[i];
         const QFileInfo& file = files[qsizetype(i)];
         QString problem;
         if (!check.waitForFinished(kCheckMs)) {
@@ -106,6 +112,14 @@ void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
             problem = QStringLiteral("応答が正しくありません");
         take(file, extensions, problem);
     }
+    return checks;
+}
+
+void ImagePlugins::Take(const PluginChecks& checks)
+{
+    for (const PluginChecks::Passed& plugin : checks.Usable)
+        Add(plugin.LibraryPath, plugin.Extensions);
+    problems_ << checks.Problems;
 }
 
 void ImagePlugins::Add(const QString& libraryPath, const QStringList& extensions)

@@ -11,6 +11,17 @@
 
 namespace vorn {
 
+// What trying the plug-ins of a folder found: each one that answered well, with the
+// names it reads, and a line for each one left out: its file name and why.
+struct PluginChecks {
+    struct Passed {
+        QString LibraryPath;
+        QStringList Extensions;
+    };
+    std::vector<Passed> Usable;
+    QStringList Problems;
+};
+
 // The plug-ins of the program's dll/ folder. Each *.spi is first tried by the helper
 // vorn-plugin-check in a process of its own, which asks what names it reads and whether
 // it survives IsSupported; one that cannot be loaded, answers nonsense or crashes is
@@ -24,6 +35,10 @@ public:
     // Tries and takes every plug-in in `folder`, in the order of their names. Without
     // the helper at `checker` the plug-ins are trusted and asked in this process.
     void LoadFolder(const QString& folder, const QString& checker);
+    // The trying alone, on any thread: it touches nothing of an ImagePlugins.
+    static PluginChecks Check(const QString& folder, const QString& checker);
+    // Takes those that passed, and keeps the lines of those left out.
+    void Take(const PluginChecks& checks);
     // A plug-in known to work, for what it reads (tests and benchmarks).
     void Add(const QString& libraryPath, const QStringList& extensions);
 

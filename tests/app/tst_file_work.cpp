@@ -89,6 +89,10 @@ struct Sorting {
         window->ShowAsPlaced();
         window->activateWindow();
         panel = window->findChild<FileWorkPanel*>("FileWorkPanel");
+        // The start folder opens once the window has shown; a slow listing is the
+        // test's to wait for.
+        if (!seams.Lister)
+            QVERIFY(QTest::qWaitFor([this] { return !window->IsStartingUp(); }));
     }
 
     QWindow* Handle() { return window->windowHandle(); }
@@ -163,6 +167,38 @@ private Q_SLOTS:
         QCOMPARE(s.C().State.Images.ImageCount(), 0);
         QTRY_COMPARE(s.C().State.Images.ImageCount(), 5);
         QTRY_VERIFY2(s.Status().startsWith("[移動] 2/5 p2.jpg"), qPrintable(s.Status()));
+    }
+
+    // What the user types as the window appears waits for the rest of start-up (the
+    // undo journal, the plug-ins, the start folder): Ctrl+Z takes back the last run's
+    // move, and Space then steps on from the picture that came back.
+    void keysTypedAsTheWindowAppearsWaitForStartUp()
+    {
+        Sorting s;
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot become active on this platform");
+        QTest::keyClick(s.Handle(), Qt::Key_1);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QVERIFY(s.window->close());
+        s.window.reset();
+
+        s.seams.Lister = [](const QString& folder, const PictureFormats& formats) {
+            QThread::msleep(300);
+            return ListImageNames(folder, formats);
+        };
+        s.window = std::make_unique<MainWindow>(
+            s.base.Path(), LaunchArguments { { s.source }, s.base.Path() }, s.prompts, s.seams);
+        s.window->ShowAsPlaced();
+        s.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot become active on this platform");
+        QTest::keyClick(s.Handle(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(s.Handle(), Qt::Key_Space);
+        QVERIFY(s.window->IsStartingUp());
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QTRY_COMPARE(s.base.Entries("one"), QStringList {});
+        QTRY_VERIFY2(s.Status().startsWith("[移動] 2/5 p2.jpg"), qPrintable(s.Status()));
+        QVERIFY(s.prompts.messages.isEmpty());
     }
 
     // The cancel button and Escape each call a long copy off: the picture stays where

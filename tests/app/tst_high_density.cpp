@@ -51,6 +51,7 @@ private Q_SLOTS:
         MainWindow window(base.Path(), { { source }, base.Path() }, prompts);
         window.ShowAsPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
         QVERIFY(window.Pictures().WaitForPicture());
         QWidget* display = window.findChild<QWidget*>("Display");
         ProgramContext& c = window.Context();

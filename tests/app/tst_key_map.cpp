@@ -49,9 +49,11 @@ struct Sorter {
         window = std::make_unique<MainWindow>(
             base.Path(), LaunchArguments { { source }, base.Path() }, prompts);
         window->ShowAsPlaced();
-        window->Pictures().WaitForPicture();
         pages = window->findChild<QListWidget*>("Pages");
         display = window->findChild<QWidget*>("Display");
+        // The start folder opens once the window has shown.
+        QVERIFY(QTest::qWaitFor([this] { return !window->IsStartingUp(); }));
+        window->Pictures().WaitForPicture();
     }
 
     ProgramContext& C() { return window->Context(); }

@@ -60,6 +60,7 @@ private Q_SLOTS:
             MainWindow window(base.Path(), { {}, base.Path() }, prompts);
             QCOMPARE(window.geometry(), QRect(40, 50, 500, 400));
             window.ShowAsPlaced();
+            QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
             QVERIFY(window.close());
         }
         QVERIFY(base.Read("config/設定_オプション.ini")
@@ -105,6 +106,7 @@ private Q_SLOTS:
         MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
         prompts.SetParent(&window);
         window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
         auto* bar = window.findChild<QLabel*>("BarText");
         QVERIFY(bar->text().contains("1/1 " + name));
         QCOMPARE(bar->textFormat(), Qt::PlainText);
@@ -130,6 +132,49 @@ private Q_SLOTS:
         QVERIFY(base.Exists("src/" + name));
     }
 
+    // The plug-ins are tried while the window shows, so a plug-in that cannot be used
+    // is named over the window, and the message takes its keys while the rest of
+    // start-up waits: a key typed at once acts in the start folder afterwards.
+    void aPluginMessageOverTheStartingWindowTakesItsKeys()
+    {
+        Sandbox base;
+        base.MakeFolder("dll");
+        base.Write("dll/ifBAD.spi", "not a library");
+        base.MakeFolder("src");
+        for (const char* name : { "src/a.bmp", "src/b.bmp" })
+            base.Write(name, Encode(Gradient(4, 4), "bmp"));
+        QtUserPrompts prompts;
+        MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
+        prompts.SetParent(&window);
+        window.ShowAsPlaced();
+        QString told;
+        QWidget* toldOver = nullptr;
+        bool keyLost = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->windowHandle() == nullptr)
+                return;
+            // Still open after its Enter: the key went elsewhere.
+            if (!told.isEmpty()) {
+                keyLost = true;
+                box->hide();
+                return;
+            }
+            told = box->text();
+            toldOver = box->parentWidget();
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        answer.start(100);
+        QVERIFY(window.IsStartingUp());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
+        QVERIFY(!keyLost);
+        QVERIFY2(told.endsWith("ifBAD.spi: 読み込めません"), qPrintable(told));
+        QCOMPARE(toldOver, &window);
+        QTRY_COMPARE(window.Context().State.Images.CurrentIndex, 2);
+    }
+
     // A folder handed over by a second start while a dialog is open waits for the
     // dialog to close: the question on screen is about the picture it names.
     void aHandedOverFolderWaitsForTheOpenDialog()
@@ -140,6 +185,7 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         MainWindow window(base.Path(), { { base.FilePath("first") }, base.Path() }, prompts);
         window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
         QDialog question(&window);
         QTimer::singleShot(0, &question, [&] {
             window.OpenHandedOver(second);

@@ -24,9 +24,13 @@ struct Program {
     {
     }
 
+    // Start-up as the window runs it: before the window shows, and once it has.
     void Start(const QStringList& arguments = {}, const QString& launchFolder = QDir::rootPath())
     {
         lifecycle.Form_Load({ arguments, launchFolder });
+        bool done = false;
+        lifecycle.Form_Shown([&done] { done = true; });
+        QVERIFY(QTest::qWaitFor([&done] { return done; }));
     }
 
     FakeWindow window;
