@@ -92,6 +92,10 @@ bool LoadFilter(bool brokered, int& listener)
     // Memory, but never executable: no code can be loaded once the helper is confined.
     filter.AllowIf(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     filter.AllowIf(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    // Wake-ups between its own threads: every thread Qt starts (its image conversions
+    // and scaling split large pictures over a thread pool) makes an eventfd for its
+    // event dispatcher and aborts without one.
+    filter.Allow(SCMP_SYS(eventfd2));
     // Threads (LibRaw's and libheif's workers), never processes. glibc tries clone3
     // first, whose flags a filter cannot see, and falls back to clone.
     filter.AllowIf(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
