@@ -2,6 +2,8 @@
 
 #include "PictureLimits.h"
 
+#include <QThreadPool>
+
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,6 +13,25 @@
 namespace vorn {
 
 namespace shared_pixels {
+
+namespace {
+
+// Giving a mapping back can take long: when the window holds the last reference to the
+// memory file, the kernel frees the file's pages in the thread that unmaps it, some
+// 25 ms for a 24-megapixel picture. A thread of its own does that, so that a step never
+// waits for the pictures it no longer wants before the next one is painted.
+void UnmapSoon(std::uint32_t* mapped, std::size_t bytes)
+{
+    static QThreadPool unmapper;
+    static const bool oneThread = [] {
+        unmapper.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)oneThread;
+    unmapper.start([mapped, bytes] { ::munmap(mapped, bytes); });
+}
+
+} // namespace
 
 bool MapInto(int fd, int width, int height, BackBuffer& into)
 {
@@ -31,7 +52,7 @@ bool MapInto(int fd, int width, int height, BackBuffer& into)
     if (memory == MAP_FAILED)
         return false;
     const bool adopted = into.Adopt(static_cast<std::uint32_t*>(memory), width, height,
-        [bytes](std::uint32_t* mapped) { ::munmap(mapped, bytes); });
+        [bytes](std::uint32_t* mapped) { UnmapSoon(mapped, bytes); });
     if (!adopted)
         ::munmap(memory, bytes);
     return adopted;
