@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,9 @@ namespace {
 constexpr int kJpegs = 40;
 constexpr int kJpegWidth = 6000;
 constexpr int kJpegHeight = 4000;
+constexpr int kHeics = 6;
+constexpr int kHeicWidth = 4000;
+constexpr int kHeicHeight = 3000;
 
 // A cheap hash of a lattice point, for value noise.
 float Lattice(int x, int y, int seed)
@@ -90,7 +96,9 @@ bool WriteJpeg(const QString& path, int width, int height, int seed)
     return written;
 }
 
-bool WritePng(const QString& path, int width, int height, int seed)
+// `deep`: 16-bit RGBA samples, stored without compression, so the file is as large as
+// the picture's pixels.
+bool WritePng(const QString& path, int width, int height, int seed, bool deep)
 {
     const std::vector<unsigned char> rgb = PhotoLike(width, height, seed);
     const QString part = path + QStringLiteral(".part");
@@ -105,16 +113,53 @@ bool WritePng(const QString& path, int width, int height, int seed)
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, deep ? 0 : 3);
+    if (deep)
+        png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), deep ? 16 : 8,
+        deep ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + std::size_t(y) * std::size_t(width) * 3);
+    std::vector<unsigned char> wide(deep ? std::size_t(width) * 8 : 0);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgb.data() + std::size_t(y) * std::size_t(width) * 3;
+        if (!deep) {
+            png_write_row(png, row);
+            continue;
+        }
+        // Big-endian samples; the low byte repeats the high one, as scaling up does.
+        for (int x = 0; x < width; ++x) {
+            unsigned char* out = wide.data() + std::size_t(x) * 8;
+            for (int c = 0; c < 3; ++c)
+                out[2 * c] = out[2 * c + 1] = row[x * 3 + c];
+            out[6] = out[7] = 0xFF;
+        }
+        png_write_row(png, wide.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
     return QFile::rename(part, path);
+}
+
+bool WriteRgbPng(const QString& path, int width, int height, int seed)
+{
+    return WritePng(path, width, height, seed, false);
+}
+
+// A HEIC made by heif-enc from a picture of the scene, as a phone would store it.
+bool WriteHeic(const QString& path, int width, int height, int seed)
+{
+    QTemporaryDir work;
+    const QString source = work.path() + QStringLiteral("/source.png");
+    if (!work.isValid() || !WritePng(source, width, height, seed, false))
+        return false;
+    QProcess encoder;
+    encoder.start(QStringLiteral("heif-enc"),
+        { QStringLiteral("-q"), QStringLiteral("80"), source, QStringLiteral("-o"),
+            path + QStringLiteral(".part.heic") });
+    return encoder.waitForFinished(120000) && encoder.exitStatus() == QProcess::NormalExit
+        && encoder.exitCode() == 0 && QFile::rename(path + QStringLiteral(".part.heic"), path);
 }
 
 bool WriteGif(const QString& path, int width, int height, int seed)
@@ -165,7 +210,7 @@ std::vector<unsigned char> Scene(int width, int height, int seed)
 
 bool WriteScenePng(const QString& path, int width, int height, int seed)
 {
-    return WritePng(path, width, height, seed);
+    return WritePng(path, width, height, seed, false);
 }
 
 bool StepCorpus::Make(const QString& folder)
@@ -190,10 +235,10 @@ bool StepCorpus::Make(const QString& folder)
         int height;
     };
     const Other others[] = {
-        { "other_01.png", WritePng, 4000, 3000 },
-        { "other_02.png", WritePng, 4000, 3000 },
-        { "other_03.png", WritePng, 4000, 3000 },
-        { "other_04.png", WritePng, 4000, 3000 },
+        { "other_01.png", WriteRgbPng, 4000, 3000 },
+        { "other_02.png", WriteRgbPng, 4000, 3000 },
+        { "other_03.png", WriteRgbPng, 4000, 3000 },
+        { "other_04.png", WriteRgbPng, 4000, 3000 },
         { "other_05.gif", WriteGif, 2400, 1600 },
         { "other_06.gif", WriteGif, 2400, 1600 },
         { "other_07.bmp", WriteBmp, 4000, 3000 },
@@ -209,5 +254,26 @@ bool StepCorpus::Make(const QString& folder)
         seed += 7;
         Others << name;
     }
+    if (!QStandardPaths::findExecutable(QStringLiteral("heif-enc")).isEmpty()) {
+        for (int i = 1; i <= kHeics; ++i) {
+            const QString name = QStringLiteral("phone_%1.heic").arg(i, 2, 10, QChar(u'0'));
+            if (!QFile::exists(Folder + name)) {
+                std::fprintf(stderr, "making %s\n", qPrintable(name));
+                ok = WriteHeic(Folder + name, kHeicWidth, kHeicHeight, 2000 + i * 13) && ok;
+            }
+            Heics << name;
+        }
+    }
     return ok;
+}
+
+QString StepCorpus::MakeLarge()
+{
+    const QString name = QStringLiteral("large_12000x12000.png");
+    if (!QFile::exists(Folder + name)) {
+        std::fprintf(stderr, "making %s (1.07 GiB, once)\n", qPrintable(name));
+        if (!WritePng(Folder + name, 12000, 12000, 3001, true))
+            return {};
+    }
+    return name;
 }

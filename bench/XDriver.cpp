@@ -131,20 +131,27 @@ double XDriver::Release(unsigned long keysym)
     return at;
 }
 
-bool XDriver::ShowsOnly(int x, int y, int size, unsigned long rgb)
+double XDriver::ColouredShare(int x, int y, int width, int height, int stride, int tolerance)
 {
     Display* connection = AsDisplay(display_);
-    XImage* image
-        = XGetImage(connection, window_, x, y, unsigned(size), unsigned(size), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(
+        connection, window_, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr)
-        return false;
-    bool only = true;
-    for (int j = 0; j < size && only; ++j) {
-        for (int i = 0; i < size && only; ++i)
-            only = (XGetPixel(image, i, j) & 0xFFFFFF) == rgb;
+        return 0;
+    int coloured = 0;
+    int sampled = 0;
+    for (int j = 0; j < height; j += stride) {
+        for (int i = 0; i < width; i += stride) {
+            const unsigned long pixel = XGetPixel(image, i, j);
+            const int channels[3]
+                = { int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF) };
+            const auto [low, high] = std::minmax({ channels[0], channels[1], channels[2] });
+            coloured += high - low > tolerance ? 1 : 0;
+            ++sampled;
+        }
     }
     XDestroyImage(image);
-    return only;
+    return sampled == 0 ? 0 : double(coloured) / sampled;
 }
 
 double XDriver::Tap(unsigned long keysym)

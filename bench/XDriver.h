@@ -45,9 +45,11 @@ public:
     // `quietMs` after the last one (0: wait until `untilMs`).
     std::vector<Paint> Collect(double untilMs, double quietMs);
 
-    // True when every pixel of the `size` x `size` square at (x, y) of the window has
-    // the colour `rgb`: a view still waiting for its picture.
-    bool ShowsOnly(int x, int y, int size, unsigned long rgb);
+    // The share (0 to 1) of the pixels of the window's rectangle (x, y, width, height),
+    // sampled every `stride` pixels, that are not grey: whose red, green and blue
+    // differ by more than `tolerance`. A view that shows only its background, or a
+    // grey notice over it, has none.
+    double ColouredShare(int x, int y, int width, int height, int stride, int tolerance);
     int WindowWidth() const { return windowWidth_; }
     int WindowHeight() const { return windowHeight_; }
 

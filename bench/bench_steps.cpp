@@ -3,15 +3,20 @@
 // through XTEST, timed from the key press to the last large repaint (XDamage). Every
 // figure is set against the floor measured in the same run on the same files: one
 // file decoded into a reused buffer and resampled to the window, with no program
-// around it.
+// around it (for HEIC, one decode by libheif alone). A step is done once nothing large
+// was painted for 100 ms and the middle of the view shows colour: the view's
+// background and its grey "on its way" notice are not the picture.
 //
-//   build/bench/bench_steps [--cores N] [--steps N] [--program PATH] [--startup-only]
-//                           [--display N] [--against PATH]
+//   build/bench/bench_steps [--cores N] [--busy N] [--steps N] [--display N]
+//                           [--program PATH] [--against PATH] [--only RUNS] [--startup-only]
 //
-// --cores pins the benchmark, the X server and the program to the first N cores;
-// --program measures another build of the program (an older one, say) on the same files;
-// --display runs the X server as display :N instead of one chosen at random, on a
-// machine where displays are handed out.
+// --cores pins the benchmark, the X server and the program to the first N cores it may
+// use (so `taskset -c 8-15 bench_steps --cores 2` takes cores 8 and 9); --busy keeps N
+// busy loops at the program's own priority running on those cores after the floor is
+// measured; --display takes that X display number instead of a free one; --program
+// measures another build of the program (an older one, say) on the same files, with
+// the helpers and plug-ins beside it; --only runs only the named runs (a comma-separated
+// list of paced, brisk, burst, cold, png, others, flood, sort, heic, memory, startup).
 //
 // Start-up is timed last (or alone, with --startup-only): from starting the process to
 // its window's map and to the last large paint before it goes quiet, against an empty
@@ -21,6 +26,7 @@
 
 #include "StepCorpus.h"
 #include "XDriver.h"
+#include "app/MainWindowLayout.h"
 #include "app/ProgramStores.h"
 #include "decode/BackBuffer.h"
 #include "decode/ImagePlugins.h"
@@ -44,13 +50,17 @@
 
 #include <X11/keysym.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <libheif/heif.h>
 #include <map>
 #include <optional>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,16 +128,76 @@ std::map<QString, std::vector<double>> MeasureFloor(
     return byKind;
 }
 
-// An X server of the benchmark's own.
+// Decodes of a HEIC file by libheif alone, to interleaved RGBA as the plug-in asks
+// for it, in milliseconds: three of them added to `times`; false when one failed.
+bool HeicByLibheif(const QString& path, std::vector<double>& times)
+{
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        heif_context* context = heif_context_alloc();
+        heif_image_handle* handle = nullptr;
+        heif_image* image = nullptr;
+        const bool decoded
+            = heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr)
+                    .code
+                == heif_error_Ok
+            && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
+            && heif_decode_image(
+                   handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+                    .code
+                == heif_error_Ok;
+        heif_image_release(image);
+        heif_image_handle_release(handle);
+        heif_context_free(context);
+        if (!decoded)
+            return false;
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return true;
+}
+
+// Busy loops at the program's own priority on the benchmark's cores, from the moment
+// they are made until they are destroyed: a machine whose cores other work keeps busy.
+class BusyLoops {
+public:
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                pids_.push_back(pid);
+        }
+    }
+    ~BusyLoops()
+    {
+        for (const pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// An X server of the benchmark's own: display `wanted`, or a free one when it is 0.
 class Xvfb {
 public:
-    // On display :`fixed`, or on one chosen at random when it is negative.
-    QString Start(int fixed)
+    QString Start(int wanted)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return QStringLiteral("Xvfb is not installed");
-        for (int attempt = 0; attempt < (fixed >= 0 ? 1 : 20); ++attempt) {
-            const int number = fixed >= 0 ? fixed : 300 + int((::getpid() + attempt * 31) % 600);
+        for (int attempt = 0; attempt < (wanted > 0 ? 1 : 20); ++attempt) {
+            const int number = wanted > 0 ? wanted : 300 + int((::getpid() + attempt * 31) % 600);
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
             server_.start(QStringLiteral("Xvfb"),
@@ -160,12 +230,14 @@ private:
     QString display_;
 };
 
-// The program in a folder of its own, so its settings are the benchmark's.
+// The program in a folder of its own, so its settings are the benchmark's: with the
+// helpers beside it (the decoders, the plug-in check) and its PNG and HEIF plug-ins,
+// each taken from the program's own folder where it has one.
 struct Installation {
     QString base; // ends in '/'
     QString runtime;
 
-    bool Install(const QString& root, const QString& program, const QString& plugin)
+    bool Install(const QString& root, const QString& program)
     {
         base = root + QStringLiteral("/app/");
         runtime = root + QStringLiteral("/run");
@@ -174,14 +246,14 @@ struct Installation {
         QDir().mkpath(runtime);
         QFile::setPermissions(
             runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // The decoder helper beside the program goes with it (a build from before the
-        // helpers has none).
-        const QString decoder = QFileInfo(program).absolutePath() + QStringLiteral("/vorn-decoder");
-        if (QFileInfo::exists(decoder)
-            && !QFile::copy(decoder, base + QStringLiteral("vorn-decoder")))
-            return false;
-        return QFile::copy(program, base + QStringLiteral("vorn"))
-            && QFile::copy(plugin, base + QStringLiteral("dll/ifPNG.spi"));
+        const QString from = QFileInfo(program).absolutePath() + u'/';
+        for (const QString& helper :
+            { QStringLiteral("vorn-decoder"), QStringLiteral("vorn-plugin-check"),
+                QStringLiteral("dll/ifPNG.spi"), QStringLiteral("dll/ifHEIF.spi") }) {
+            if (QFile::exists(from + helper))
+                QFile::copy(from + helper, base + helper);
+        }
+        return QFile::copy(program, base + QStringLiteral("vorn"));
     }
 
     // Every plug-in of `pluginFolder`, and the helper that tries them at start-up.
@@ -256,7 +328,12 @@ struct StepRun {
     std::vector<double> latencies; // per key
     double finalMs = -1; // the last key to the last paint
     double idleMb = 0; // resident once the first picture is on show
-    double peakMb = 0; // the most resident at any time of the run
+    double peakMb = 0; // the most resident at any time of the run (VmHWM)
+    // The program's own memory (RssAnon + RssShmem, leaving out the pages of its
+    // libraries): before the first key, the most after any step, and after the last.
+    double startOwnMb = 0;
+    double peakOwnMb = 0;
+    double endOwnMb = 0;
     QString failure;
 };
 
@@ -274,12 +351,19 @@ double StatusMb(qint64 pid, const char* field)
     return 0;
 }
 
+double OwnMb(qint64 pid)
+{
+    return StatusMb(pid, "RssAnon:") + StatusMb(pid, "RssShmem:");
+}
+
 struct RunPlan {
     QString folder; // the source folder the program opens
     unsigned long key = XK_space;
     int steps = 39;
     double paceMs = 400; // the next press this long after the previous repaint
     std::function<void(int)> beforeStep; // called with the step's number before its press
+    std::function<unsigned long(int)> keyOfStep; // instead of `key`, when set
+    double settleMs = 0; // after the first picture is on show, before the first key
 };
 
 class Bench {
@@ -299,21 +383,25 @@ public:
             run.failure = QStringLiteral("the program showed no window");
             return run;
         }
-        run.idleMb = StatusMb(program.processId(), "VmRSS:");
+        const qint64 pid = program.processId();
+        if (plan.settleMs > 0)
+            x_.Collect(XDriver::Now() + plan.settleMs, 0);
+        run.idleMb = StatusMb(pid, "VmRSS:");
+        run.startOwnMb = OwnMb(pid);
         const int large = x_.WindowArea() / 10;
         double press = 0;
         double lastPaint = 0;
         for (int step = 0; step < plan.steps; ++step) {
             if (plan.beforeStep)
                 plan.beforeStep(step);
-            press = x_.Tap(plan.key);
+            press = x_.Tap(plan.keyOfStep ? plan.keyOfStep(step) : plan.key);
             // Brisk and paced: wait until the window is quiet. Burst: the next key goes
             // in `paceMs` after the last repaint, quiet or not.
             const double quiet = plan.paceMs >= kQuietMs ? kQuietMs : plan.paceMs;
             std::vector<XDriver::Paint> paints = x_.Collect(press + 5000, quiet);
-            // A view left empty while its picture is decoded is not done yet.
-            while (
-                plan.paceMs >= kQuietMs && WaitingForPicture() && XDriver::Now() < press + 5000) {
+            // A view left empty (or saying its picture is on its way) while the
+            // picture is decoded is not done yet.
+            while (plan.paceMs >= kQuietMs && !PictureShown() && XDriver::Now() < press + 5000) {
                 const std::vector<XDriver::Paint> more = x_.Collect(press + 5000, quiet);
                 paints.insert(paints.end(), more.begin(), more.end());
             }
@@ -331,6 +419,7 @@ public:
             }
             if (plan.paceMs >= kQuietMs)
                 x_.Collect(lastPaint + plan.paceMs, 0);
+            run.peakOwnMb = std::max(run.peakOwnMb, OwnMb(pid));
         }
         // What the last key made current, painted: wait until all is quiet.
         const std::vector<XDriver::Paint> rest = x_.Collect(XDriver::Now() + 10000, 400);
@@ -340,7 +429,9 @@ public:
                 last = paint.At;
         }
         run.finalMs = last - press;
-        run.peakMb = StatusMb(program.processId(), "VmHWM:");
+        run.peakMb = StatusMb(pid, "VmHWM:");
+        run.endOwnMb = OwnMb(pid);
+        run.peakOwnMb = std::max(run.peakOwnMb, run.endOwnMb);
         Stop(program);
         return run;
     }
@@ -375,7 +466,7 @@ public:
         if (hold)
             last = x_.Release(XK_space);
         std::vector<XDriver::Paint> rest = x_.Collect(XDriver::Now() + 10000, 400);
-        while (WaitingForPicture() && XDriver::Now() < last + 10000) {
+        while (!PictureShown() && XDriver::Now() < last + 10000) {
             const std::vector<XDriver::Paint> more = x_.Collect(XDriver::Now() + 10000, 400);
             rest.insert(rest.end(), more.begin(), more.end());
         }
@@ -401,6 +492,7 @@ public:
         x_.ListenForWindows();
         program.setProcessEnvironment(app_.Environment(display_));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startedAt_ = XDriver::Now();
         program.start(app_.base + QStringLiteral("vorn"), { folder });
         if (x_.WaitForMappedWindow(30000) < 0) {
             Stop(program);
@@ -408,6 +500,12 @@ public:
         }
         x_.WatchWindow();
         x_.Collect(XDriver::Now() + 10000, 500); // start-up settles
+        // The first picture is on show before the first key.
+        if (!PictureShown()) {
+            while (!PictureShown() && XDriver::Now() < startedAt_ + 60000)
+                x_.Collect(XDriver::Now() + 100, 0);
+            x_.Collect(XDriver::Now() + 10000, 500);
+        }
         return true;
     }
 
@@ -421,11 +519,20 @@ public:
         x_.Unwatch();
     }
 
-    // The middle of the picture view shows only the view's background.
-    bool WaitingForPicture()
+    // The middle of the picture view shows a picture: a fifth of it or more has colour
+    // (every corpus picture has). The view's background is grey, and so is the notice
+    // that a picture is on its way, or cannot be shown, drawn over it.
+    bool PictureShown()
     {
-        const QRgb background = vorn::PictureView::Background() & 0xFFFFFF;
-        return x_.ShowsOnly(x_.WindowWidth() * 3 / 4, x_.WindowHeight() * 2 / 5, 8, background);
+        // The menu bar above the view moves it down by less than its own height: the
+        // middle half of the view is still in the view.
+        const QRect view
+            = vorn::LayOutMainWindow(QSize(x_.WindowWidth(), x_.WindowHeight())).Display;
+        const QRect middle(view.left() + view.width() / 4, view.top() + view.height() / 4,
+            view.width() / 2, view.height() / 2);
+        return !middle.isEmpty()
+            && x_.ColouredShare(middle.left(), middle.top(), middle.width(), middle.height(), 4, 4)
+            >= 0.2;
     }
 
     struct StartTimes {
@@ -467,6 +574,7 @@ private:
     XDriver& x_;
     const Installation& app_;
     QString display_;
+    double startedAt_ = 0;
 };
 
 // The floor of the picture `steps` steps on from the first in a linked folder, whose
@@ -507,29 +615,46 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     int cores = 0;
+    int busy = 0;
     int steps = 39;
-    int display = -1;
+    int display = 0;
     QString against;
-    bool startupOnly = false;
     QString program = QStringLiteral(VORN_PROGRAM);
-    startupOnly = args.contains(QStringLiteral("--startup-only"));
+    QStringList only;
+    if (args.contains(QStringLiteral("--startup-only")))
+        only << QStringLiteral("startup");
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--cores"))
             cores = args[i + 1].toInt();
+        if (args[i] == QStringLiteral("--busy"))
+            busy = std::clamp(args[i + 1].toInt(), 0, 64);
         if (args[i] == QStringLiteral("--steps"))
             steps = std::clamp(args[i + 1].toInt(), 3, 39);
+        if (args[i] == QStringLiteral("--display"))
+            display = QString(args[i + 1]).remove(u':').toInt();
         if (args[i] == QStringLiteral("--program"))
             program = args[i + 1];
-        if (args[i] == QStringLiteral("--display"))
-            display = args[i + 1].toInt();
         if (args[i] == QStringLiteral("--against"))
             against = args[i + 1];
+        if (args[i] == QStringLiteral("--only"))
+            only << args[i + 1].split(u',', Qt::SkipEmptyParts);
     }
+    const auto runs = [&](const char* name) {
+        return only.isEmpty() || only.contains(QString::fromLatin1(name));
+    };
     if (cores > 0) {
+        // The first `cores` of the cores this process may use.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
         cpu_set_t set;
         CPU_ZERO(&set);
-        for (int c = 0; c < cores; ++c)
-            CPU_SET(c, &set);
+        for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c) {
+            if (CPU_ISSET(c, &allowed)) {
+                CPU_SET(c, &set);
+                ++taken;
+            }
+        }
         sched_setaffinity(0, sizeof set, &set);
     }
     const QString here = QCoreApplication::applicationDirPath();
@@ -554,6 +679,12 @@ int main(int argc, char* argv[])
         Summarise(floorByKind[QStringLiteral("gif")]).median,
         Summarise(floorByKind[QStringLiteral("bmp")]).median);
 
+    std::optional<BusyLoops> loops;
+    if (busy > 0) {
+        loops.emplace(busy);
+        std::printf("%d busy loops at the program's priority on the same cores\n\n", busy);
+    }
+
     Xvfb server;
     if (const QString why = server.Start(display); !why.isEmpty()) {
         std::printf("skipped: %s\n", qPrintable(why));
@@ -566,7 +697,7 @@ int main(int argc, char* argv[])
     }
     QTemporaryDir work;
     Installation app;
-    if (!app.Install(work.path(), program, plugin)) {
+    if (!app.Install(work.path(), program)) {
         std::fprintf(
             stderr, "the program could not be installed into %s\n", qPrintable(work.path()));
         return 1;
@@ -594,7 +725,7 @@ int main(int argc, char* argv[])
     // by the helper at each start, and 250 pages with every slot registered. --against
     // installs another build the same way, timed in the same rounds.
     auto ship = [&](const QString& folder, const QString& executable, Installation& shipped) {
-        if (!shipped.Install(work.path() + folder, executable, plugin)
+        if (!shipped.Install(work.path() + folder, executable)
             || !shipped.AddShippedPlugins(
                 QStringLiteral(VORN_PLUGIN_DIR), QStringLiteral(VORN_PLUGIN_CHECK))) {
             std::fprintf(stderr, "%s could not be installed into %s\n", qPrintable(executable),
@@ -657,7 +788,7 @@ int main(int argc, char* argv[])
                 Summarise(c.drawn).median);
         }
     };
-    if (startupOnly) {
+    if (only == QStringList { QStringLiteral("startup") }) {
         startUp();
         return 0;
     }
@@ -670,19 +801,23 @@ int main(int argc, char* argv[])
         const char* name;
         double ms;
     };
-    for (const Pace pace : { Pace { "jpg paced (400 ms)", 400 }, Pace { "jpg brisk (150 ms)", 150 },
-             Pace { "jpg burst (20 ms)", 20 } }) {
+    for (const Pace pace : { Pace { "paced", 400 }, Pace { "brisk", 150 }, Pace { "burst", 20 } }) {
+        if (!runs(pace.name))
+            continue;
         RunPlan plan;
         plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         plan.steps = steps;
         plan.paceMs = pace.ms;
         const double finalFloor = FloorAfter(plan.folder, plan.steps, jpegFloor.median);
         const StepRun run = bench.Run(plan);
+        const QByteArray name
+            = QStringLiteral("jpg %1 (%2 ms)").arg(QLatin1String(pace.name)).arg(pace.ms).toUtf8();
         if (!run.failure.isEmpty()) {
-            std::printf("%s: %s\n", pace.name, qPrintable(run.failure));
+            std::printf("%s: %s\n", name.constData(), qPrintable(run.failure));
             continue;
         }
-        PrintRow(pace.name, Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
+        PrintRow(
+            name.constData(), Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
         if (pace.ms >= 400) {
             // The cache's cap, and two 24-megapixel pictures: the one on show and one
             // being decoded.
@@ -693,7 +828,7 @@ int main(int argc, char* argv[])
                 run.idleMb, run.peakMb, allowed);
         }
     }
-    {
+    if (runs("cold")) {
         // Cold: each next file is touched just before its key, so nothing decoded ahead
         // can be used.
         RunPlan plan;
@@ -709,7 +844,7 @@ int main(int argc, char* argv[])
         PrintRow(
             "jpg cold, paced", Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
     }
-    {
+    if (runs("png")) {
         RunPlan plan;
         QStringList pngs;
         for (const QString& name : corpus.Others) {
@@ -728,7 +863,7 @@ int main(int argc, char* argv[])
         PrintRow("png burst (20 ms)", Summarise(burst.latencies), pngFloor.median, burst.finalMs,
             finalFloor);
     }
-    {
+    if (runs("others")) {
         RunPlan plan;
         plan.folder = LinkFolder(source, corpus.Folder, corpus.Others);
         plan.steps = int(corpus.Others.size()) - 1;
@@ -739,6 +874,8 @@ int main(int argc, char* argv[])
     for (const auto& [name, presses, interval, hold] :
         { std::tuple { "jpg, a key every 30 ms (20 keys)", 20, 30.0, false },
             std::tuple { "jpg, Space held 3 s (repeat 33 ms)", 90, 33.0, true } }) {
+        if (!runs("flood"))
+            break;
         const QString folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         QDir(sameDrive).removeRecursively();
         QDir().mkpath(sameDrive);
@@ -764,6 +901,8 @@ int main(int argc, char* argv[])
     for (const auto& [name, key, folder] :
         { std::tuple { "jpg move, one file system", XK_1, sameDrive },
             std::tuple { "jpg move, across file systems", XK_2, otherDrive } }) {
+        if (!runs("sort"))
+            break;
         if (folder.isEmpty()) {
             std::printf("%s: skipped, no second file system can be written\n", name);
             continue;
@@ -781,7 +920,65 @@ int main(int argc, char* argv[])
     if (!otherDrive.isEmpty())
         QDir(otherDrive).removeRecursively();
 
-    // Start-up as shipped, with 250 pages, against an empty Qt window.
-    startUp();
+    if (runs("heic") && !corpus.Heics.isEmpty()) {
+        // Keys faster than HEIC decodes, against libheif decoding the last key's file
+        // alone, between the runs, for a machine whose load changes. Medians of three.
+        const int presses = 10;
+        std::vector<double> finals;
+        std::vector<double> decodes;
+        bool everyKeyCounted = true;
+        for (int round = 0; round < 3; ++round) {
+            const QString folder = LinkFolder(source, corpus.Folder, corpus.Heics, 2);
+            const QString last
+                = folder + QDir(folder).entryList(QDir::Files, QDir::Name).value(presses);
+            HeicByLibheif(last, decodes);
+            const Bench::Flood flood = bench.RunFlood(folder, sameDrive, presses, 400, false);
+            if (!flood.failure.isEmpty()) {
+                std::printf("heic: %s\n", qPrintable(flood.failure));
+                break;
+            }
+            finals.push_back(flood.finalMs);
+            everyKeyCounted = everyKeyCounted && flood.everyKeyCounted;
+            QDir(sameDrive).removeRecursively();
+            QDir().mkpath(sameDrive);
+        }
+        const double finalMs = Summarise(finals).median;
+        const double floor = Summarise(decodes).median;
+        if (!finals.empty() && floor > 0)
+            std::printf("heic 12 MP, a key every 400 ms (%d keys): last key to its picture %.1f "
+                        "ms; one libheif decode of it %.1f ms; ratio %.2f; every key counted: %s\n",
+                presses, finalMs, floor, finalMs / floor, everyKeyCounted ? "yes" : "NO");
+    } else if (runs("heic")) {
+        std::printf("heic: skipped, heif-enc is not installed\n");
+    }
+
+    if (runs("memory")) {
+        // The window's own memory: 31 pictures forward and back, then the largest
+        // picture the program decodes and a few steps on from it.
+        RunPlan plan;
+        plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs.mid(0, 31));
+        plan.steps = 60;
+        plan.keyOfStep = [](int step) { return step < 30 ? XK_space : XK_BackSpace; };
+        const StepRun run = bench.Run(plan);
+        std::printf("memory, 31 jpg forward and back (fit): VmHWM %.0f MB; RssAnon + RssShmem "
+                    "at most %.0f MB, %.0f MB at the end; %.0f MB resident once started\n",
+            run.peakMb, run.peakOwnMb, run.endOwnMb, run.idleMb);
+        if (const QString large = corpus.MakeLarge(); !large.isEmpty()) {
+            plan.folder
+                = LinkFolder(source, corpus.Folder, QStringList { large } + corpus.Jpegs.mid(0, 6));
+            plan.steps = 6;
+            plan.keyOfStep = {};
+            // Time for its whole picture, decoded meanwhile for actual size, to arrive.
+            plan.settleMs = 8000;
+            const StepRun after = bench.Run(plan);
+            std::printf("memory, %s shown (fit), then 6 jpg steps on: VmHWM %.0f MB; "
+                        "RssAnon + RssShmem %.0f MB once it was shown, %.0f MB at the end\n",
+                qPrintable(large), after.peakMb, after.startOwnMb, after.endOwnMb);
+        }
+    }
+
+    // Start-up with 250 pages, every slot registered, against an empty Qt window.
+    if (runs("startup"))
+        startUp();
     return 0;
 }
