@@ -1,0 +1,174 @@
+// Decoding through a decoder helper against decoding in the benchmark's own process:
+// one 24-megapixel JPEG of the step corpus (6000 x 4000, quality 92) decoded whole
+//  - by a vorn-decoder helper that DecoderPool started, as the window has it done: the
+//    file opened and handed over, decoded into a memory file, sealed and mapped back,
+//    timed from the request to the picture in hand;
+//  - the same, and every page of the mapped picture read once, as drawing all of it
+//    (actual size, or a view as large as the picture) first does;
+//  - by PictureDecoder in this process into a buffer kept between runs (the step
+//    benchmark's floor without the fitting);
+// and one 12-megapixel HEIC of the corpus through ifHEIF.spi, by a helper against
+// PictureDecoder here. Each figure is the median of nine runs. Pin it with taskset to
+// measure fewer cores.
+//
+// bench_helper [google-benchmark options]
+
+#include "RatioReporter.h"
+#include "StepCorpus.h"
+#include "decode/BackBuffer.h"
+#include "decode/DecoderPool.h"
+#include "decode/ImagePlugins.h"
+#include "decode/PictureDecoder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+QString gJpeg;
+QString gHeic;
+std::unique_ptr<vorn::DecoderPool> gPool;
+
+const vorn::ImagePlugins& Plugins()
+{
+    static vorn::ImagePlugins plugins;
+    if (plugins.All().empty())
+        plugins.Add(QStringLiteral(VORN_HEIF_PLUGIN), { QStringLiteral(".heic") });
+    return plugins;
+}
+
+// One picture decoded whole by a helper at the window's priority; the result as it
+// arrives, or nothing when it failed.
+std::optional<vorn::DecodeResult> DecodeThroughHelper(const QString& path)
+{
+    std::optional<vorn::DecodeResult> result;
+    QEventLoop loop;
+    gPool->SetFinished([&](vorn::DecoderPool::JobId, vorn::DecodeResult& finished) {
+        if (finished.Outcome == vorn::DecodeOutcome::Decoded)
+            result = std::move(finished);
+        loop.quit();
+    });
+    vorn::DecodeJob job;
+    job.Path = path;
+    job.Urgent = true;
+    gPool->Submit(job);
+    loop.exec();
+    return result;
+}
+
+void Helper(benchmark::State& state, const QString& path, bool readEveryPage)
+{
+    for (auto _ : state) {
+        std::optional<vorn::DecodeResult> result = DecodeThroughHelper(path);
+        if (!result)
+            return state.SkipWithError("the helper did not decode the picture");
+        if (readEveryPage) {
+            const auto* bytes
+                = reinterpret_cast<const volatile unsigned char*>(result->Picture.Pixels());
+            const std::size_t size = result->Picture.CapacityBytes();
+            unsigned sum = 0;
+            for (std::size_t at = 0; at < size; at += 4096)
+                sum += bytes[at];
+            benchmark::DoNotOptimize(sum);
+        }
+        state.PauseTiming(); // its memory goes back on another thread, after the step
+        result.reset();
+        state.ResumeTiming();
+    }
+}
+
+void InProcess(benchmark::State& state, const QString& path)
+{
+    vorn::PictureDecoder decoder(Plugins());
+    vorn::BackBuffer picture;
+    for (auto _ : state) {
+        if (decoder.Decode(path, picture) != vorn::DecodeOutcome::Decoded)
+            return state.SkipWithError("the picture did not decode");
+        benchmark::DoNotOptimize(picture.Pixels());
+    }
+}
+
+void JpegInProcess(benchmark::State& state)
+{
+    InProcess(state, gJpeg);
+}
+
+void JpegThroughHelper(benchmark::State& state)
+{
+    Helper(state, gJpeg, false);
+}
+
+void JpegThroughHelperEveryPageRead(benchmark::State& state)
+{
+    Helper(state, gJpeg, true);
+}
+
+void HeicInProcess(benchmark::State& state)
+{
+    InProcess(state, gHeic);
+}
+
+void HeicThroughHelper(benchmark::State& state)
+{
+    Helper(state, gHeic, false);
+}
+
+} // namespace
+
+#define VORN_BENCH(name)                                                                           \
+    BENCHMARK(name)                                                                                \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->MinTime(1.0)                                                                             \
+        ->UseRealTime()                                                                            \
+        ->Repetitions(9)                                                                           \
+        ->ReportAggregatesOnly(true)
+
+VORN_BENCH(JpegInProcess);
+VORN_BENCH(JpegThroughHelper);
+VORN_BENCH(JpegThroughHelperEveryPageRead);
+VORN_BENCH(HeicInProcess);
+VORN_BENCH(HeicThroughHelper);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    StepCorpus corpus;
+    if (!corpus.Make(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + QStringLiteral("/vorn-bench/corpus-1"))) {
+        std::fprintf(stderr, "the corpus could not be made\n");
+        return 1;
+    }
+    gJpeg = corpus.Folder + corpus.Jpegs.first();
+    gHeic = corpus.Heics.isEmpty() ? QString() : corpus.Folder + corpus.Heics.first();
+    vorn::DecoderPool::Settings settings;
+    settings.Program = QStringLiteral(VORN_DECODER);
+    settings.Plugins.emplace_back(QStringLiteral(VORN_HEIF_PLUGIN), QStringList { ".heic" });
+    settings.AheadHelpers = 0;
+    settings.UrgentHelpers = 1;
+    gPool = std::make_unique<vorn::DecoderPool>(settings);
+    // The helper has started and the files are in the page cache before anything is
+    // timed.
+    for (const QString& path : { gJpeg, gHeic }) {
+        if (!path.isEmpty() && !DecodeThroughHelper(path)) {
+            std::fprintf(stderr, "no helper could decode %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    RatioReporter reporter({
+        { "JpegThroughHelper", "JpegInProcess", "24 MP JPEG decoded whole by a helper" },
+        { "JpegThroughHelperEveryPageRead", "JpegInProcess",
+            "the same, every page of it read once" },
+        { "HeicThroughHelper", "HeicInProcess", "12 MP HEIC decoded whole by a helper" },
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    gPool.reset();
+    return 0;
+}
