@@ -7,6 +7,8 @@
 //    (actual size, or a view as large as the picture) first does;
 //  - by PictureDecoder in this process into a buffer kept between runs (the step
 //    benchmark's floor without the fitting);
+//  - by a helper for a 1100 x 750 view (at 1/4 scale), as a step onto a picture not
+//    decoded ahead has it done, against that whole decode in this process;
 // and one 12-megapixel HEIC of the corpus through ifHEIF.spi, by a helper against
 // PictureDecoder here. Each figure is the median of nine runs. Pin it with taskset to
 // measure fewer cores.
@@ -46,7 +48,7 @@ const vorn::ImagePlugins& Plugins()
 
 // One picture decoded whole by a helper at the window's priority; the result as it
 // arrives, or nothing when it failed.
-std::optional<vorn::DecodeResult> DecodeThroughHelper(const QString& path)
+std::optional<vorn::DecodeResult> DecodeThroughHelper(const QString& path, QSize cover = {})
 {
     std::optional<vorn::DecodeResult> result;
     QEventLoop loop;
@@ -57,16 +59,17 @@ std::optional<vorn::DecodeResult> DecodeThroughHelper(const QString& path)
     });
     vorn::DecodeJob job;
     job.Path = path;
+    job.Cover = cover;
     job.Urgent = true;
     gPool->Submit(job);
     loop.exec();
     return result;
 }
 
-void Helper(benchmark::State& state, const QString& path, bool readEveryPage)
+void Helper(benchmark::State& state, const QString& path, bool readEveryPage, QSize cover = {})
 {
     for (auto _ : state) {
-        std::optional<vorn::DecodeResult> result = DecodeThroughHelper(path);
+        std::optional<vorn::DecodeResult> result = DecodeThroughHelper(path, cover);
         if (!result)
             return state.SkipWithError("the helper did not decode the picture");
         if (readEveryPage) {
@@ -110,6 +113,11 @@ void JpegThroughHelperEveryPageRead(benchmark::State& state)
     Helper(state, gJpeg, true);
 }
 
+void JpegForViewThroughHelper(benchmark::State& state)
+{
+    Helper(state, gJpeg, false, QSize(1100, 750));
+}
+
 void HeicInProcess(benchmark::State& state)
 {
     InProcess(state, gHeic);
@@ -133,6 +141,7 @@ void HeicThroughHelper(benchmark::State& state)
 VORN_BENCH(JpegInProcess);
 VORN_BENCH(JpegThroughHelper);
 VORN_BENCH(JpegThroughHelperEveryPageRead);
+VORN_BENCH(JpegForViewThroughHelper);
 VORN_BENCH(HeicInProcess);
 VORN_BENCH(HeicThroughHelper);
 
@@ -166,6 +175,8 @@ int main(int argc, char** argv)
         { "JpegThroughHelper", "JpegInProcess", "24 MP JPEG decoded whole by a helper" },
         { "JpegThroughHelperEveryPageRead", "JpegInProcess",
             "the same, every page of it read once" },
+        { "JpegForViewThroughHelper", "JpegInProcess",
+            "the same JPEG decoded by a helper for a 1100 x 750 view" },
         { "HeicThroughHelper", "HeicInProcess", "12 MP HEIC decoded whole by a helper" },
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
