@@ -259,6 +259,7 @@ struct Installation {
     // Every plug-in of `pluginFolder`, and the helper that tries them at start-up.
     bool AddShippedPlugins(const QString& pluginFolder, const QString& checker) const
     {
+        QFile::remove(base + QStringLiteral("vorn-plugin-check"));
         bool copied = QFile::copy(checker, base + QStringLiteral("vorn-plugin-check"));
         for (const QString& name : QDir(pluginFolder).entryList({ QStringLiteral("*.spi") })) {
             QFile::remove(base + QStringLiteral("dll/") + name);
