@@ -4,6 +4,7 @@
 // path the picture file holds, and draws one pixel: green when it could not, red when
 // it could; 4 tries to make a socket.
 
+#include "TestPluginInfo.h"
 #include "decode/ImagePluginAbi.h"
 
 #include <csignal>
@@ -13,16 +14,15 @@
 
 using namespace vorn::spi;
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+#define EXPORT VORN_TEST_PLUGIN_EXPORT
+
+EXPORT std::int32_t GetPluginInfo(std::int32_t number, char* buffer, std::int32_t length)
+{
+    return vorn::test_plugin::Info(
+        number, buffer, length, kInterfaceVersion, "hostile", "*.hst", "HST");
+}
 
 namespace {
-
-std::int32_t Answer(char* buffer, std::int32_t length, const char* text)
-{
-    std::strncpy(buffer, text, std::size_t(length));
-    buffer[length - 1] = '\0';
-    return std::int32_t(std::strlen(buffer));
-}
 
 std::int32_t OnePixel(bool green, LocalHandle* info, LocalHandle* pixels)
 {
@@ -36,25 +36,13 @@ std::int32_t OnePixel(bool green, LocalHandle* info, LocalHandle* pixels)
     header->biPlanes = 1;
     header->biBitCount = 32;
     auto* bgra = static_cast<std::uint8_t*>(LocalBlockLock(*pixels));
-    const std::uint8_t colour[4] = { 0, std::uint8_t(green ? 255 : 0), std::uint8_t(green ? 0 : 255), 255 };
+    const std::uint8_t colour[4]
+        = { 0, std::uint8_t(green ? 255 : 0), std::uint8_t(green ? 0 : 255), 255 };
     std::memcpy(bgra, colour, 4);
     return SpiSuccess;
 }
 
 } // namespace
-
-EXPORT std::int32_t GetPluginInfo(std::int32_t number, char* buffer, std::int32_t length)
-{
-    if (number == 0)
-        return Answer(buffer, length, kInterfaceVersion);
-    if (number == 1)
-        return Answer(buffer, length, "hostile");
-    if (number == 2)
-        return Answer(buffer, length, "*.hst");
-    if (number == 3)
-        return Answer(buffer, length, "HST");
-    return 0;
-}
 
 EXPORT std::int32_t IsSupported(const char* /*name*/, const void* /*head*/)
 {
@@ -67,8 +55,7 @@ EXPORT std::int32_t GetPicture(const char* name, std::int32_t, std::uint32_t, Lo
     if (HOSTILE_KIND == 1)
         std::raise(SIGSEGV);
     if (HOSTILE_KIND == 2) {
-        for (volatile bool forever = true; forever;) {
-        }
+        for (volatile bool forever = true; forever;) { }
     }
     if (HOSTILE_KIND == 4)
         return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? OnePixel(false, info, pixels)

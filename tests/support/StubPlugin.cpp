@@ -2,6 +2,7 @@
 // refuses every file, one that crashes when asked about a file, one whose answers are
 // nonsense. None decodes anything.
 
+#include "TestPluginInfo.h"
 #include "decode/ImagePluginAbi.h"
 
 #include <csignal>
@@ -9,30 +10,12 @@
 
 using namespace vorn::spi;
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
-
-namespace {
-
-std::int32_t Answer(char* buffer, std::int32_t length, const char* text)
-{
-    std::strncpy(buffer, text, std::size_t(length));
-    buffer[length - 1] = '\0';
-    return std::int32_t(std::strlen(buffer));
-}
-
-} // namespace
+#define EXPORT VORN_TEST_PLUGIN_EXPORT
 
 EXPORT std::int32_t GetPluginInfo(std::int32_t number, char* buffer, std::int32_t length)
 {
-    if (number == 0)
-        return Answer(buffer, length, STUB_KIND == 3 ? "XXXX" : kInterfaceVersion);
-    if (number == 1)
-        return Answer(buffer, length, "stub");
-    if (number == 2)
-        return Answer(buffer, length, "*.xyz");
-    if (number == 3)
-        return Answer(buffer, length, "XYZ");
-    return 0;
+    return vorn::test_plugin::Info(number, buffer, length,
+        STUB_KIND == 3 ? "XXXX" : kInterfaceVersion, "stub", "*.xyz", "XYZ");
 }
 
 EXPORT std::int32_t IsSupported(const char* /*name*/, const void* /*head*/)
