@@ -1,18 +1,18 @@
 #include "Browser.h"
 
 #include "FolderListing.h"
-#include "decode/QtPictureDecoder.h"
 #include "Resample.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
+#include "decode/QtPictureDecoder.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
@@ -33,8 +33,7 @@ QString FailureText(DecodeFailure failure)
     case DecodeFailure::TooLarge: return QStringLiteral("(画像が大きすぎます)");
     case DecodeFailure::Unsupported: return QStringLiteral("(対応していない形式です)");
     case DecodeFailure::TimedOut: return QStringLiteral("(読み込みに時間がかかりすぎました)");
-    case DecodeFailure::Crashed:
-        return QStringLiteral("(読み込み中にエラーが発生しました)");
+    case DecodeFailure::Crashed: return QStringLiteral("(読み込み中にエラーが発生しました)");
     case DecodeFailure::Unavailable:
         return QStringLiteral("(画像を読み込むプログラムを起動できません)");
     case DecodeFailure::Broken:
@@ -56,8 +55,8 @@ Browser::Browser(ProgramContext& context, MainWindowView& window)
     QObject::connect(&loadingHint_, &QTimer::timeout, &pipeline_, [this] {
         if (awaited_.isEmpty())
             return;
-        display_.ShowNotice(QStringLiteral("読み込み中...\n")
-            + ShownFileName(QFileInfo(awaited_).fileName()));
+        display_.ShowNotice(
+            QStringLiteral("読み込み中...\n") + ShownFileName(QFileInfo(awaited_).fileName()));
         window_.RefreshView();
     });
 }
@@ -261,8 +260,8 @@ bool Browser::Load(const QString& path)
 void Browser::Show(const QString& path)
 {
     // The picture on show again (after a copy, say) is already here.
-    if (shownKey_ && shownKey_->Path == path && !picture1_.IsEmpty()
-        && KeyOfFile(path) == shownKey_ && ShowsEnough()) {
+    if (shownKey_ && shownKey_->Path == path && !picture1_.IsEmpty() && KeyOfFile(path) == shownKey_
+        && ShowsEnough()) {
         Commit(path, DecodeOutcome::Decoded, DecodeFailure::None);
         return;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "decode/BackBuffer.h"
-#include "decode/DecodeOutcome.h"
 #include "FolderListing.h"
-#include "decode/ImagePlugins.h"
 #include "PicturePipeline.h"
 #include "PictureView.h"
+#include "decode/BackBuffer.h"
+#include "decode/DecodeOutcome.h"
+#include "decode/ImagePlugins.h"
 
 #include <QString>
 #include <QStringList>

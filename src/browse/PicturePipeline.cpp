@@ -82,7 +82,8 @@ void PicturePipeline::SetView(QSize view)
     // again at each pixel it grows.
     constexpr int kStep = 64;
     auto up = [](int length) { return (length + kStep - 1) / kStep * kStep; };
-    view_ = view.isValid() && !view.isEmpty() ? QSize(up(view.width()), up(view.height())) : QSize();
+    view_
+        = view.isValid() && !view.isEmpty() ? QSize(up(view.width()), up(view.height())) : QSize();
 }
 
 void PicturePipeline::Drop(Entry& entry)
@@ -145,8 +146,8 @@ void PicturePipeline::Want(const QStringList& paths, const QString& fullSizeOf)
     std::vector<Entry*> unwanted;
     for (auto& entry : entries_) {
         const QString& path = entry->key.Path;
-        const bool named = (paths.contains(path)
-                               && (entry->awaited || entry->fullSize == view_.isEmpty()))
+        const bool named
+            = (paths.contains(path) && (entry->awaited || entry->fullSize == view_.isEmpty()))
             || (entry->fullSize && path == fullSizeOf);
         if (!named)
             unwanted.push_back(entry.get());
@@ -168,8 +169,7 @@ void PicturePipeline::Want(const QStringList& paths, const QString& fullSizeOf)
         const std::optional<PictureKey> key = KeyOfFile(one.path);
         Entry* known = Find(one.path, one.fullSize);
         // The picture the user waits for is decoded as the file was when asked for.
-        if (known != nullptr
-            && (known->awaited || (key && known->key == *key && Serves(*known))))
+        if (known != nullptr && (known->awaited || (key && known->key == *key && Serves(*known))))
             continue;
         if (known != nullptr)
             Drop(*known);
@@ -327,8 +327,8 @@ std::optional<DecodeOutcome> PicturePipeline::TakeIfReady(const QString& path, B
     const bool awaitedAndDone
         = entry != nullptr && entry->awaited && entry->state == Entry::State::Done;
     if (entry != nullptr && !awaitedAndDone
-        && (!key || entry->key != *key || (entry->state == Entry::State::Done && !full
-                && !Serves(*entry)))) {
+        && (!key || entry->key != *key
+            || (entry->state == Entry::State::Done && !full && !Serves(*entry)))) {
         Drop(*entry);
         entry = nullptr;
     }
@@ -394,7 +394,8 @@ void PicturePipeline::Forget(const QString& path)
     if (QThread::currentThread() == thread())
         ApplyForgotten();
     else
-        QMetaObject::invokeMethod(this, [this] { ApplyForgotten(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ApplyForgotten(); }, Qt::QueuedConnection);
 }
 
 void PicturePipeline::ApplyForgotten()

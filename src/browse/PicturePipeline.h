@@ -5,8 +5,8 @@
 #include "decode/DecoderPool.h"
 
 #include <QObject>
-#include <QString>
 #include <QSize>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -108,8 +108,8 @@ private:
     Entry& Add(const PictureKey& key, bool fullSize);
     void Drop(Entry& entry);
     void Queue(Entry& entry, bool urgent, int priority);
-    DecodeOutcome HandOver(Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey,
-        QSize* intoCover);
+    DecodeOutcome HandOver(
+        Entry& entry, BackBuffer& into, std::optional<PictureKey>& intoKey, QSize* intoCover);
     void KeepWithinBytes();
     void OnFinished(DecoderPool::JobId id, DecodeResult& result);
     void ApplyForgotten();

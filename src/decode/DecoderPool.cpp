@@ -91,7 +91,8 @@ void DecoderPool::StartHelper(Helper& helper)
     });
     connect(helper.Process.get(), &DecoderProcess::Replied, this,
         [this, raw](const decoding::Reply& reply, int pixels) { OnReplied(*raw, reply, pixels); });
-    connect(helper.Process.get(), &DecoderProcess::Ended, this, [this, raw] { OnEnded(*raw); },
+    connect(
+        helper.Process.get(), &DecoderProcess::Ended, this, [this, raw] { OnEnded(*raw); },
         Qt::QueuedConnection);
     if (!helper.Process->Start()) {
         ++failedStarts_;
@@ -168,8 +169,8 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
 {
     // Opened here and handed over: the helper can open nothing itself. Not blocking,
     // so that a pipe named like a picture cannot hold the window.
-    const int fd = ::open(EncodeFileName(pending.Job.Path).constData(),
-        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(
+        EncodeFileName(pending.Job.Path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat facts { };
@@ -195,8 +196,7 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
     helper.Key = KeyOf(pending.Job.Path, facts);
     helper.Cancelled = false;
     helper.PastDeadline = false;
-    helper.Deadline.start(
-        pending.Job.Urgent ? settings_.UrgentDeadline : settings_.AheadDeadline);
+    helper.Deadline.start(pending.Job.Urgent ? settings_.UrgentDeadline : settings_.AheadDeadline);
     return true;
 }
 

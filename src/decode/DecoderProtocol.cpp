@@ -97,7 +97,8 @@ std::optional<QByteArray> ExtensionOf(const QString& name)
     // Letters and digits only: the helper builds a file name of it.
     for (qsizetype i = 1; i < extension.size(); ++i) {
         const char c = extension.at(i);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool plain
+            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!plain)
             return std::nullopt;
     }

@@ -18,7 +18,8 @@ struct Hostile : Sorting {
         : Sorting({ "a.jpg", "c.jpg" })
     {
         base.MakeFolder("dll");
-        QFile::copy(QStringLiteral(VORN_HOSTILE_PLUGINS) + plugin, base.FilePath("dll/hostile.spi"));
+        QFile::copy(
+            QStringLiteral(VORN_HOSTILE_PLUGINS) + plugin, base.FilePath("dll/hostile.spi"));
         browser.LoadPlugins(QStringLiteral(VORN_PLUGIN_CHECK));
         base.Write("src/b.hst", base.FilePath("secret.txt").toUtf8());
         base.Write("secret.txt", "the user's private notes");
@@ -46,9 +47,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("plugin");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("crash") << "hostile_crash.spi" << "(読み込み中にエラーが発生しました)";
-        QTest::newRow("hang") << "hostile_hang.spi" << "(読み込みに時間がかかりすぎました)";
-        QTest::newRow("socket") << "hostile_socket.spi" << "(読み込み中にエラーが発生しました)";
+        QTest::newRow("crash") << "hostile_crash.spi"
+                               << "(読み込み中にエラーが発生しました)";
+        QTest::newRow("hang") << "hostile_hang.spi"
+                              << "(読み込みに時間がかかりすぎました)";
+        QTest::newRow("socket") << "hostile_socket.spi"
+                                << "(読み込み中にエラーが発生しました)";
     }
     void aCrashOrAHangCostsOnlyItsPicture()
     {

@@ -60,7 +60,10 @@ struct Filter {
         if (seccomp_rule_add_array(context, action, syscall, count, conditions) != 0)
             ok = false;
     }
-    void AllowIf(int syscall, scmp_arg_cmp condition) { Add(SCMP_ACT_ALLOW, syscall, 1, &condition); }
+    void AllowIf(int syscall, scmp_arg_cmp condition)
+    {
+        Add(SCMP_ACT_ALLOW, syscall, 1, &condition);
+    }
 };
 
 // The calls that decoding needs, and nothing that reaches outside the process: no
@@ -72,22 +75,22 @@ bool LoadFilter(bool brokered, int& listener)
     Filter filter { seccomp_init(SCMP_ACT_ERRNO(EPERM)) };
     if (filter.context == nullptr)
         return false;
-    for (const int call : { SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv),
-             SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(lseek), SCMP_SYS(close),
-             SCMP_SYS(close_range), SCMP_SYS(dup), SCMP_SYS(dup3), SCMP_SYS(fcntl),
-             SCMP_SYS(fstat), SCMP_SYS(fadvise64), SCMP_SYS(ftruncate), SCMP_SYS(memfd_create),
-             SCMP_SYS(recvmsg), SCMP_SYS(sendmsg), SCMP_SYS(munmap), SCMP_SYS(mremap),
-             SCMP_SYS(madvise), SCMP_SYS(brk), SCMP_SYS(futex), SCMP_SYS(set_robust_list),
-             SCMP_SYS(get_robust_list), SCMP_SYS(rseq), SCMP_SYS(set_tid_address),
-             SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(sched_getparam),
-             SCMP_SYS(sched_getscheduler), SCMP_SYS(getcpu), SCMP_SYS(nanosleep),
-             SCMP_SYS(clock_nanosleep), SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),
-             SCMP_SYS(gettimeofday), SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(getppid),
-             SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid), SCMP_SYS(getegid),
-             SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(uname), SCMP_SYS(getrandom),
-             SCMP_SYS(membarrier), SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigaction),
-             SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack),
-             SCMP_SYS(restart_syscall), SCMP_SYS(poll), SCMP_SYS(ppoll) })
+    for (const int call :
+        { SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(write),
+            SCMP_SYS(writev), SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(close_range),
+            SCMP_SYS(dup), SCMP_SYS(dup3), SCMP_SYS(fcntl), SCMP_SYS(fstat), SCMP_SYS(fadvise64),
+            SCMP_SYS(ftruncate), SCMP_SYS(memfd_create), SCMP_SYS(recvmsg), SCMP_SYS(sendmsg),
+            SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk), SCMP_SYS(futex),
+            SCMP_SYS(set_robust_list), SCMP_SYS(get_robust_list), SCMP_SYS(rseq),
+            SCMP_SYS(set_tid_address), SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity),
+            SCMP_SYS(sched_getparam), SCMP_SYS(sched_getscheduler), SCMP_SYS(getcpu),
+            SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(clock_gettime),
+            SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(getpid), SCMP_SYS(gettid),
+            SCMP_SYS(getppid), SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid),
+            SCMP_SYS(getegid), SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(uname),
+            SCMP_SYS(getrandom), SCMP_SYS(membarrier), SCMP_SYS(exit), SCMP_SYS(exit_group),
+            SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
+            SCMP_SYS(sigaltstack), SCMP_SYS(restart_syscall), SCMP_SYS(poll), SCMP_SYS(ppoll) })
         filter.Allow(call);
     // Memory, but never executable: no code can be loaded once the helper is confined.
     filter.AllowIf(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
@@ -118,15 +121,15 @@ bool LoadFilter(bool brokered, int& listener)
     filter.Add(byName, SCMP_SYS(statx), 1,
         std::array { SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, 0) }.data());
     if (brokered) {
-        for (const unsigned long request : { SECCOMP_IOCTL_NOTIF_RECV, SECCOMP_IOCTL_NOTIF_SEND,
-                 SECCOMP_IOCTL_NOTIF_ID_VALID })
+        for (const unsigned long request :
+            { SECCOMP_IOCTL_NOTIF_RECV, SECCOMP_IOCTL_NOTIF_SEND, SECCOMP_IOCTL_NOTIF_ID_VALID })
             filter.AllowIf(SCMP_SYS(ioctl), SCMP_A1(SCMP_CMP_EQ, request));
     }
     // A helper that tries these is not decoding a picture: it ends at once.
-    for (const int call : { SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace),
-             SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(socket),
-             SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(fork),
-             SCMP_SYS(vfork), SCMP_SYS(kill) })
+    for (const int call :
+        { SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv),
+            SCMP_SYS(process_vm_writev), SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect),
+            SCMP_SYS(bind), SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(kill) })
         filter.Add(SCMP_ACT_KILL_PROCESS, call, 0, nullptr);
 
     bool loaded = filter.ok && seccomp_load(filter.context) == 0;

@@ -118,8 +118,8 @@ private:
         decoder_.SetUpright((request.Flags & kUpright) != 0);
         (void)TakeDecodeFailure();
         const QSize view(std::max(0, request.CoverWidth), std::max(0, request.CoverHeight));
-        const DecodeOutcome outcome = decoder_.Decode(
-            QString::fromLatin1(name), picture, &abandon_, view);
+        const DecodeOutcome outcome
+            = decoder_.Decode(QString::fromLatin1(name), picture, &abandon_, view);
         const DecodeFailure failure = TakeDecodeFailure();
         if (broker_ != nullptr)
             broker_->Withdraw();
