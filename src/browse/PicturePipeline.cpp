@@ -154,7 +154,8 @@ void PicturePipeline::Want(const QStringList& paths, const QString& fullSizeOf)
     }
     for (Entry* entry : unwanted)
         Drop(*entry);
-    // The next picture first, the full size of the one on show next, then the rest.
+    // The next pictures first, the full size of the one on show last: on a busy
+    // machine it would otherwise hold back the next step.
     struct Wanted {
         QString path;
         bool fullSize;
@@ -164,7 +165,7 @@ void PicturePipeline::Want(const QStringList& paths, const QString& fullSizeOf)
     for (int rank = 0; rank < std::min<int>(int(paths.size()), kCachedPictures); ++rank)
         wanted.push_back({ paths.at(rank), view_.isEmpty(), 2 * (kCachedPictures - rank) });
     if (!fullSizeOf.isEmpty() && !view_.isEmpty())
-        wanted.push_back({ fullSizeOf, true, 2 * kCachedPictures - 1 });
+        wanted.push_back({ fullSizeOf, true, 0 });
     for (const Wanted& one : wanted) {
         const std::optional<PictureKey> key = KeyOfFile(one.path);
         Entry* known = Find(one.path, one.fullSize);

@@ -16,7 +16,7 @@ namespace vorn {
 
 namespace {
 
-constexpr int kNiceAhead = 10;
+constexpr int kNiceAhead = 2;
 // Helpers that end before they are ready, in a row, before the pool stops trying: a
 // helper that cannot start (missing, or unable to confine itself) would otherwise be
 // started again for ever.

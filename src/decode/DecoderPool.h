@@ -56,7 +56,8 @@ struct DecodeResult {
 };
 
 // The decoder helpers and the pictures waiting for them. A few helpers decode ahead at
-// a lower priority than the window (nice 10: they still run on a busy machine), and
+// a lower priority than the window (nice 2: on a machine busy with ordinary work they
+// still get most of a core, so the next picture is ready in time), and
 // two decode what the user waits for at the window's own. A helper that crashes,
 // breaks the protocol or passes its deadline is killed and replaced; its picture fails
 // with the reason. A decode nobody wants any more is called off, and its helper killed
