@@ -57,3 +57,13 @@ private:
     std::vector<Ratio> ratios_;
     std::map<std::string, double> times_;
 };
+
+// A benchmark timed in milliseconds of real time over `repetitions` runs of at least a
+// second, of which only the median and the spread are reported.
+#define VORN_TIMED_BENCH(name, repetitions)                                                        \
+    BENCHMARK(name)                                                                                \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->MinTime(1.0)                                                                             \
+        ->UseRealTime()                                                                            \
+        ->Repetitions(repetitions)                                                                 \
+        ->ReportAggregatesOnly(true)

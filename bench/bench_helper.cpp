@@ -130,13 +130,7 @@ void HeicThroughHelper(benchmark::State& state)
 
 } // namespace
 
-#define VORN_BENCH(name)                                                                           \
-    BENCHMARK(name)                                                                                \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->MinTime(1.0)                                                                             \
-        ->UseRealTime()                                                                            \
-        ->Repetitions(9)                                                                           \
-        ->ReportAggregatesOnly(true)
+#define VORN_BENCH(name) VORN_TIMED_BENCH(name, 9)
 
 VORN_BENCH(JpegInProcess);
 VORN_BENCH(JpegThroughHelper);

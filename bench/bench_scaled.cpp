@@ -179,13 +179,7 @@ void QtBmpScaledByReader(benchmark::State& state)
 
 } // namespace
 
-#define VORN_BENCH(name)                                                                           \
-    BENCHMARK(name)                                                                                \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->MinTime(1.0)                                                                             \
-        ->UseRealTime()                                                                            \
-        ->Repetitions(7)                                                                           \
-        ->ReportAggregatesOnly(true)
+#define VORN_BENCH(name) VORN_TIMED_BENCH(name, 7)
 VORN_BENCH(JpegFullSize);
 VORN_BENCH(JpegScaledForView);
 VORN_BENCH(AverageDownCameraPicture);
