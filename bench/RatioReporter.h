@@ -67,3 +67,21 @@ private:
         ->UseRealTime()                                                                            \
         ->Repetitions(repetitions)                                                                 \
         ->ReportAggregatesOnly(true)
+
+// Google Benchmark's command line with the repetitions of all benchmarks interleaved
+// in random order, unless the caller chose otherwise: this machine's speed drifts over
+// a run of several minutes, and run one after another a figure and its baseline would
+// be measured at different speeds.
+inline std::vector<char*> InterleavedRepetitions(int argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    bool chosen = false;
+    for (const char* argument : arguments)
+        chosen = chosen
+            || std::string(argument).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (!chosen)
+        arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+    arguments.push_back(nullptr);
+    return arguments;
+}

@@ -6,7 +6,8 @@
 //  - the same, and every page of the mapped picture read once, as drawing all of it
 //    (actual size, or a view as large as the picture) first does;
 //  - by PictureDecoder in this process into a buffer kept between runs (the step
-//    benchmark's floor without the fitting);
+//    benchmark's floor without the fitting), and into a fresh memory file as a helper
+//    does it;
 //  - by a helper for a 1100 x 750 view (at 1/4 scale), as a step onto a picture not
 //    decoded ahead has it done, against that whole decode in this process;
 // and one 12-megapixel HEIC of the corpus through ifHEIF.spi, by a helper against
@@ -21,6 +22,7 @@
 #include "decode/DecoderPool.h"
 #include "decode/ImagePlugins.h"
 #include "decode/PictureDecoder.h"
+#include "decode/SharedPixels.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -103,6 +105,27 @@ void JpegInProcess(benchmark::State& state)
     InProcess(state, gJpeg);
 }
 
+// As a helper decodes, without the helper: into a fresh memory file, sealed at the end.
+// Its distance to JpegInProcess is what fresh memory costs, its distance to
+// JpegThroughHelper what the hand-over costs.
+void JpegInProcessIntoMemoryFile(benchmark::State& state)
+{
+    vorn::PictureDecoder decoder(Plugins());
+    for (auto _ : state) {
+        vorn::MemoryFilePixels memory;
+        vorn::BackBuffer picture(&memory);
+        if (decoder.Decode(gJpeg, picture) != vorn::DecodeOutcome::Decoded)
+            return state.SkipWithError("the picture did not decode");
+        const int sealed = memory.SealedFile(picture.Pixels());
+        if (sealed < 0)
+            return state.SkipWithError("the memory file could not be sealed");
+        state.PauseTiming();
+        ::close(sealed);
+        picture.ReleaseMemory();
+        state.ResumeTiming();
+    }
+}
+
 void JpegThroughHelper(benchmark::State& state)
 {
     Helper(state, gJpeg, false);
@@ -133,6 +156,7 @@ void HeicThroughHelper(benchmark::State& state)
 #define VORN_BENCH(name) VORN_TIMED_BENCH(name, 9)
 
 VORN_BENCH(JpegInProcess);
+VORN_BENCH(JpegInProcessIntoMemoryFile);
 VORN_BENCH(JpegThroughHelper);
 VORN_BENCH(JpegThroughHelperEveryPageRead);
 VORN_BENCH(JpegForViewThroughHelper);
@@ -142,7 +166,9 @@ VORN_BENCH(HeicThroughHelper);
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments = InterleavedRepetitions(argc, argv);
+    int count = int(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
     StepCorpus corpus;
     if (!corpus.Make(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + QStringLiteral("/vorn-bench/corpus-1"))) {
@@ -166,6 +192,8 @@ int main(int argc, char** argv)
         }
     }
     RatioReporter reporter({
+        { "JpegInProcessIntoMemoryFile", "JpegInProcess",
+            "24 MP JPEG decoded here into a fresh memory file" },
         { "JpegThroughHelper", "JpegInProcess", "24 MP JPEG decoded whole by a helper" },
         { "JpegThroughHelperEveryPageRead", "JpegInProcess",
             "the same, every page of it read once" },

@@ -190,7 +190,9 @@ VORN_BENCH(QtBmpScaledByReader);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments = InterleavedRepetitions(argc, argv);
+    int count = int(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
     // Made before anything is timed.
     if (CameraJpeg().isEmpty() || CameraBmp().isEmpty() || CameraPicture().IsEmpty()) {
         std::fprintf(stderr, "the pictures could not be made\n");

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     const bool withFile = (data[0] & 1) != 0;
-    const int seals = data[1] & 0x0F;
+    const int seals = data[1] & 0x1F;
     const std::size_t pixels = std::size_t(data[2]) << 8 | data[3];
     data += 4;
     size -= 4;

@@ -4,10 +4,13 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vorn {
@@ -38,8 +41,7 @@ bool MapInto(int fd, int width, int height, BackBuffer& into)
     into.ReleaseMemory();
     if (fd < 0 || !FitsPictureLimit(width, height))
         return false;
-    const int seals = ::fcntl(fd, F_GET_SEALS);
-    if (seals < 0 || (seals & kRequiredSeals) != kRequiredSeals)
+    if (!SealedEnough(::fcntl(fd, F_GET_SEALS)))
         return false;
     struct stat facts { };
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
@@ -60,52 +62,116 @@ bool MapInto(int fd, int width, int height, BackBuffer& into)
 
 } // namespace shared_pixels
 
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+#ifndef F_SEAL_FUTURE_WRITE
+constexpr int F_SEAL_FUTURE_WRITE = 0x0010;
+#endif
+
+// Below this a picture's pages are faulted in at once by the mapping: a thread would
+// cost more than it saves.
+constexpr std::size_t kFillAheadFrom = std::size_t(2) << 20;
+constexpr std::size_t kFillChunk = std::size_t(4) << 20;
+
+} // namespace
+
+struct MemoryFilePixels::Block {
+    int Fd = -1;
+    char* Memory = nullptr;
+    std::size_t Bytes = 0;
+    std::atomic<bool> Stop { false };
+    std::thread Filler;
+
+    // Ends the filling ahead; the pages it reached stay.
+    void StopFilling()
+    {
+        Stop.store(true);
+        if (Filler.joinable())
+            Filler.join();
+    }
+
+    ~Block()
+    {
+        StopFilling();
+        if (Memory != nullptr)
+            ::munmap(Memory, Bytes);
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+MemoryFilePixels::MemoryFilePixels() = default;
+MemoryFilePixels::~MemoryFilePixels() = default;
+
 std::uint32_t* MemoryFilePixels::Allocate(std::size_t pixels)
 {
     if (pixels == 0 || pixels > SIZE_MAX / 4)
         return nullptr;
-    const std::size_t bytes = pixels * 4;
-    const int fd = ::memfd_create("vorn-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    auto block = std::make_unique<Block>();
+    block->Bytes = pixels * 4;
+    block->Fd = ::memfd_create("vorn-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (block->Fd < 0 || ::ftruncate(block->Fd, off_t(block->Bytes)) != 0)
+        return nullptr;
+    const bool fillAhead = block->Bytes >= kFillAheadFrom;
+    void* memory = ::mmap(nullptr, block->Bytes, PROT_READ | PROT_WRITE,
+        MAP_SHARED | (fillAhead ? 0 : MAP_POPULATE), block->Fd, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    block->Memory = static_cast<char*>(memory);
+    if (fillAhead) {
+        Block* filled = block.get();
+        // The decoder writes from the top; this stays ahead of it, since faulting in
+        // pages is quicker than decoding into them. Where the kernel cannot populate,
+        // the decoder takes the faults itself, as without this.
+        filled->Filler = std::thread([filled] {
+            for (std::size_t at = 0; at < filled->Bytes && !filled->Stop.load(); at += kFillChunk) {
+                const std::size_t length = std::min(kFillChunk, filled->Bytes - at);
+                if (::madvise(filled->Memory + at, length, MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+        });
+    }
+    auto* pixelsAt = reinterpret_cast<std::uint32_t*>(block->Memory);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    blocks_[pixelsAt] = std::move(block);
+    return pixelsAt;
+}
+
+void MemoryFilePixels::Free(std::uint32_t* memory, std::size_t /*pixels*/)
+{
+    std::unique_ptr<Block> block;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = blocks_.find(memory);
+        if (found == blocks_.end())
+            return;
+        block = std::move(found->second);
+        blocks_.erase(found);
+    }
+}
+
+int MemoryFilePixels::SealedFile(const std::uint32_t* memory)
+{
+    Block* block = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = blocks_.find(memory);
+        if (found == blocks_.end())
+            return -1;
+        block = found->second.get();
+    }
+    block->StopFilling();
+    const int fd = ::fcntl(block->Fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        return nullptr;
-    if (::ftruncate(fd, off_t(bytes)) != 0) {
+        return -1;
+    if (::fcntl(fd, F_ADD_SEALS, shared_pixels::kRequiredSeals | F_SEAL_FUTURE_WRITE) != 0) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
-    // Populated at once: one call faults in the whole picture, far quicker than a
-    // fault for every page as the decoder writes its rows.
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (memory == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    const std::lock_guard<std::mutex> lock(mutex_);
-    files_[static_cast<std::uint32_t*>(memory)] = fd;
-    return static_cast<std::uint32_t*>(memory);
-}
-
-void MemoryFilePixels::Free(std::uint32_t* memory, std::size_t pixels)
-{
-    if (memory == nullptr)
-        return;
-    ::munmap(memory, pixels * 4);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (const auto found = files_.find(memory); found != files_.end()) {
-        ::close(found->second);
-        files_.erase(found);
-    }
-}
-
-int MemoryFilePixels::DuplicateFile(const std::uint32_t* memory) const
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = files_.find(memory);
-    return found == files_.end() ? -1 : ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
-}
-
-bool SealMemoryFile(int fd)
-{
-    return ::fcntl(fd, F_ADD_SEALS, shared_pixels::kRequiredSeals) == 0;
+    return fd;
 }
 
 int CopyToSealedFile(const BackBuffer& picture)
@@ -118,12 +184,8 @@ int CopyToSealedFile(const BackBuffer& picture)
     if (copy == nullptr)
         return -1;
     std::memcpy(copy, picture.Pixels(), pixels * 4);
-    const int fd = memory.DuplicateFile(copy);
+    const int fd = memory.SealedFile(copy);
     memory.Free(copy, pixels);
-    if (fd >= 0 && !SealMemoryFile(fd)) {
-        ::close(fd);
-        return -1;
-    }
     return fd;
 }
 

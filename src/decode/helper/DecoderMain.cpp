@@ -88,8 +88,11 @@ public:
                 Send(refused, -1);
                 continue;
             }
-            if (worker_.joinable())
-                worker_.join();
+            // The last decode may still be letting its memory go after its reply; it
+            // finishes beside this one. The one before it has long ended.
+            if (finishing_.joinable())
+                finishing_.join();
+            finishing_ = std::move(worker_);
             busy_.store(true);
             abandon_.store(false);
             currentId_.store(request.Id);
@@ -130,18 +133,11 @@ private:
         reply.Outcome = outcome;
         int pixels = -1;
         if (outcome == DecodeOutcome::Decoded) {
-            pixels = memory.DuplicateFile(picture.Pixels());
+            pixels = memory.SealedFile(picture.Pixels());
             reply.Width = picture.Width();
             reply.Height = picture.Height();
-            if (pixels >= 0) {
-                picture.ReleaseMemory(); // the last writable mapping goes before the seal
-                if (!SealMemoryFile(pixels)) {
-                    ::close(pixels);
-                    pixels = -1;
-                }
-            } else {
+            if (pixels < 0)
                 pixels = CopyToSealedFile(picture); // a plug-in's own block
-            }
             if (pixels < 0) {
                 reply.Outcome = DecodeOutcome::Failed;
                 reply.Failure = DecodeFailure::TooLarge;
@@ -150,13 +146,15 @@ private:
         } else if (outcome == DecodeOutcome::Failed) {
             reply.Failure = failure == DecodeFailure::None ? DecodeFailure::Broken : failure;
         }
-        picture.ReleaseMemory();
-        // Memory of a large picture goes back to the system, not to a free list.
-        ::malloc_trim(0);
         busy_.store(false);
         Send(reply, pixels);
         if (pixels >= 0)
             ::close(pixels);
+        // Letting the picture's mapping go takes a while for a large one; the window
+        // has it by now.
+        picture.ReleaseMemory();
+        // Memory of a large picture goes back to the system, not to a free list.
+        ::malloc_trim(0);
     }
 
     PictureDecoder& decoder_;
@@ -166,6 +164,7 @@ private:
     std::atomic<std::uint64_t> currentId_ { 0 };
     std::mutex sendMutex_;
     std::thread worker_;
+    std::thread finishing_;
 };
 
 } // namespace
