@@ -13,6 +13,7 @@ packages=(
   webp libheif-examples libimage-exiftool-perl  # test pictures of those kinds
   libglib2.0-dev                 # GIO, for the desktop's trash
   libseccomp-dev                 # the decoder helpers confine themselves
+  libfontconfig-dev              # fonts are set up while the window connects to the display
   fonts-ipafont-gothic           # a Japanese font for the program's texts
   libbenchmark-dev               # the benchmarks under bench/
   strace                         # tests that make system calls fail

@@ -44,6 +44,14 @@ void Lifecycle::StartPluginCheck()
             browser_.PluginFolder(), browser_.PluginChecker());
 }
 
+void Lifecycle::StartReadingSettings()
+{
+    if (!settingsAhead_)
+        settingsAhead_ = std::make_unique<TextLinesAhead>(QStringList { pageStore_.PageFilePath(),
+            pageStore_.SlotFilePath(), settings_.GetSettingsFilePath(OptionFile),
+            settings_.GetSettingsFilePath(IndividualTransferFile) });
+}
+
 void Lifecycle::Form_Load(const LaunchArguments& launch)
 {
     startPath_ = GetCommandLinePath(launch);
@@ -52,14 +60,17 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     StartPluginCheck();
     QDir::setCurrent(context_.BaseFolder);
 
+    StartReadingSettings();
+    const TextLinesReader read = settingsAhead_->Reader();
     // The slot file is read against the page count, so pages come first.
-    pageStore_.LoadPages(context_.Pages);
-    pageStore_.LoadSlots(context_.Pages, context_.Slots);
+    pageStore_.LoadPages(context_.Pages, read);
+    pageStore_.LoadSlots(context_.Pages, context_.Slots, read);
 
     // The defaults go in before the loads, which would otherwise be overwritten.
     SetDefaultOptions(context_.Options, context_.Slots);
-    settings_.LoadSettingsFile(OptionFile);
-    settings_.LoadSettingsFile(IndividualTransferFile);
+    settings_.LoadSettingsFile(OptionFile, read);
+    settings_.LoadSettingsFile(IndividualTransferFile, read);
+    settingsAhead_.reset();
 
     InitWindowState();
     // What the last run could still take back is read on a thread while the window is

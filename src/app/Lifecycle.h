@@ -2,6 +2,7 @@
 
 #include "browse/FolderListing.h"
 #include "decode/BackgroundPluginCheck.h"
+#include "platform/TextLinesAhead.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,11 @@ public:
     // Starts trying the plug-ins on a thread of their own, so that the window is built
     // while the helper processes answer. Form_Load starts it when nobody has.
     void StartPluginCheck();
+
+    // Starts reading the pages, slots and settings on a thread, so that the window is
+    // built meanwhile; Form_Load loads what it read. Form_Load reads them itself when
+    // nobody has started this.
+    void StartReadingSettings();
 
     // What the program does before its window is first shown, in this order: the base
     // folder becomes the working directory; pages, slots, options (with the window
@@ -88,6 +94,7 @@ private:
     MainWindowView& view_;
     BackgroundListing::Lister lister_ = ListImageNames;
     std::unique_ptr<BackgroundPluginCheck> pluginCheck_;
+    std::unique_ptr<TextLinesAhead> settingsAhead_; // until Form_Load has loaded them
     std::unique_ptr<BackgroundListing> listing_;
     QString startPath_; // the first argument made absolute, until it has been opened
     QString opensLater_; // the start path, while its folder is being listed

@@ -76,8 +76,9 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     browser_ = std::make_unique<Browser>(*context_, *this);
     lifecycle_ = std::make_unique<Lifecycle>(
         *context_, stores_->PageStore, stores_->Settings, stores_->Undo, *browser_, *this);
-    // The plug-ins answer while the window is built.
+    // The plug-ins answer, and the settings are read, while the window is built.
     lifecycle_->StartPluginCheck();
+    lifecycle_->StartReadingSettings();
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     systemFiles_ = std::make_unique<SystemFileOperations>();
     files_ = std::make_unique<PictureForgettingFiles>(

@@ -12,10 +12,13 @@
 #include <QImage>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTranslator>
 
 #include <array>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <future>
 #include <thread>
 
 namespace {
@@ -23,11 +26,17 @@ namespace {
 // What start-up reads on a thread while the main thread connects to the display and
 // builds the window: what every installed font is (Qt reads it the first time text is
 // measured, which takes longer than building the window) and the program's icon.
-// QFontDatabase and QImage may be used from any thread.
+//
+// Fontconfig's own set-up (its configuration files and caches) needs no display, so
+// it starts before the application object, which takes as long as it to connect; what
+// Qt reads of the fonts then follows once the application exists. QFontDatabase and
+// QImage may be used from any thread; fontconfig is thread-safe.
 class StartUpPreload {
 public:
     StartUpPreload()
         : thread_([this] {
+            FcInit();
+            applicationExists_.wait();
             QFontDatabase::families();
             iconImages_[0].load(QStringLiteral(":/icons/vorn-48.png"));
             iconImages_[1].load(QStringLiteral(":/icons/vorn-256.png"));
@@ -35,11 +44,32 @@ public:
     {
     }
 
-    // Waits for the thread.
-    QIcon Icon()
+    StartUpPreload(const StartUpPreload&) = delete;
+    StartUpPreload& operator=(const StartUpPreload&) = delete;
+
+    // The application object has been made: Qt's side of the fonts can be read.
+    void ApplicationMade()
     {
+        if (!made_) {
+            made_ = true;
+            applicationMade_.set_value();
+        }
+    }
+
+    ~StartUpPreload() { Finish(); }
+
+    // Waits for the thread, letting it end early when start-up ends before the
+    // application is made.
+    void Finish()
+    {
+        ApplicationMade();
         if (thread_.joinable())
             thread_.join();
+    }
+
+    QIcon Icon()
+    {
+        Finish();
         QIcon icon;
         for (const QImage& image : iconImages_)
             icon.addPixmap(QPixmap::fromImage(image));
@@ -48,7 +78,10 @@ public:
 
 private:
     std::array<QImage, 2> iconImages_;
-    std::jthread thread_;
+    std::promise<void> applicationMade_;
+    std::future<void> applicationExists_ { applicationMade_.get_future() };
+    bool made_ = false;
+    std::jthread thread_; // last: it uses the members above
 };
 
 } // namespace
@@ -74,8 +107,11 @@ int main(int argc, char* argv[])
     case vorn::CommandLine::Action::Run: break;
     }
 
-    QApplication application(argc, argv);
     StartUpPreload preload;
+    QApplication application(argc, argv);
+    preload.ApplicationMade();
+    // Whichever way start-up ends, the thread is done before the application goes.
+    const auto finishPreload = qScopeGuard([&preload] { preload.Finish(); });
     QCoreApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
     // The desktop entry's name, so that a task bar shows the program's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.vorn.vorn"));

@@ -32,9 +32,9 @@ QString PageFiles::SlotFilePath() const
     return configFolder_ + QStringLiteral("設定_フォルダ.ini");
 }
 
-void PageFiles::LoadPages(PageTable& pages) const
+void PageFiles::LoadPages(PageTable& pages, const TextLinesReader& read) const
 {
-    const QStringList lines = ReadTextLines(PageFilePath()).value_or(QStringList {});
+    const QStringList lines = read(PageFilePath()).value_or(QStringList {});
     const int count = static_cast<int>(std::min<qsizetype>(lines.size(), MaxPages));
     for (int i = 0; i < count; ++i)
         pages.PageNames.at(i) = lines.at(i);
@@ -47,9 +47,10 @@ void PageFiles::LoadPages(PageTable& pages) const
     }
 }
 
-void PageFiles::LoadSlots(const PageTable& pages, SlotTable& slots) const
+void PageFiles::LoadSlots(
+    const PageTable& pages, SlotTable& slots, const TextLinesReader& read) const
 {
-    const QStringList lines = ReadTextLines(SlotFilePath()).value_or(QStringList {});
+    const QStringList lines = read(SlotFilePath()).value_or(QStringList {});
     qsizetype next = 0;
     for (int page = 0; page < pages.PageCount; ++page) {
         for (DestinationSlot& slot : slots.Page(page)) {

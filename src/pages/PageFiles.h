@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/TextLineFile.h"
+#include "platform/TextLinesAhead.h"
+
 #include <QString>
 
 namespace vorn {
@@ -24,11 +27,12 @@ public:
     // Reads up to 250 page names; PageCount must be 0 before. When fewer than 250
     // lines were read, each of the first ten entries whose name is empty is named
     // "<n>グループ".
-    void LoadPages(PageTable& pages) const;
+    void LoadPages(PageTable& pages, const TextLinesReader& read = &ReadTextLines) const;
 
     // Fills the slots of the loaded pages in file order, as far as the file reaches;
     // the rest keep what they hold.
-    void LoadSlots(const PageTable& pages, SlotTable& slots) const;
+    void LoadSlots(const PageTable& pages, SlotTable& slots,
+        const TextLinesReader& read = &ReadTextLines) const;
 
     // Rewrite the files from the tables. The slot file is always written with the
     // numbering file, and after a page change with the page file too, as one: each is

@@ -95,12 +95,12 @@ QString SettingsFiles::GetSettingsFilePath(SettingsFileKind kind) const
                               : QStringLiteral("設定_個別転送.ini"));
 }
 
-void SettingsFiles::LoadSettingsFile(SettingsFileKind kind)
+void SettingsFiles::LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read)
 {
     const QString path = GetSettingsFilePath(kind);
     if (!IsOrdinaryFile(path))
         return;
-    const auto lines = ReadTextLines(path);
+    const auto lines = read(path);
     if (!lines)
         return;
     for (const QString& line : *lines) {

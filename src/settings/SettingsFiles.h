@@ -2,6 +2,8 @@
 
 #include "SettingsLine.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextLineFile.h"
+#include "platform/TextLinesAhead.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,7 @@ public:
 
     // Applies every line of the file in order, so a later line for the same key wins.
     // A missing file changes nothing; nothing is ever reported.
-    void LoadSettingsFile(SettingsFileKind kind);
+    void LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines);
 
     // Applies one split line. Keys match in any letter case; unknown keys and lines
     // whose numbers cannot be read change nothing.

@@ -1,6 +1,7 @@
 #include "platform/FileNames.h"
 #include "platform/TextEncoding.h"
 #include "platform/TextLineFile.h"
+#include "platform/TextLinesAhead.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -137,6 +138,23 @@ private Q_SLOTS:
             std::optional<QStringList>({ "one", "", "two lines", "新規" }));
         QCOMPARE(box.Entries(), QStringList { "f.ini" });
         QVERIFY(!ReadTextLines(box.FilePath("missing.ini")));
+    }
+
+    // What was read ahead is what a read then would give, once; a second take, or a
+    // file that was not read ahead, is read when asked, so a file written after the
+    // first take is read as it is now.
+    void linesReadAheadAreTakenOnce()
+    {
+        Sandbox box;
+        QVERIFY(WriteTextLines(box.FilePath("a.ini"), { "page", "新規" }));
+        QVERIFY(WriteTextLines(box.FilePath("b.ini"), { "other" }));
+        TextLinesAhead ahead({ box.FilePath("a.ini"), box.FilePath("missing.ini") });
+        const TextLinesReader read = ahead.Reader();
+        QCOMPARE(read(box.FilePath("a.ini")), std::optional<QStringList>({ "page", "新規" }));
+        QVERIFY(!read(box.FilePath("missing.ini")));
+        QCOMPARE(read(box.FilePath("b.ini")), std::optional<QStringList>(QStringList { "other" }));
+        QVERIFY(WriteTextLines(box.FilePath("a.ini"), { "changed" }));
+        QCOMPARE(read(box.FilePath("a.ini")), std::optional<QStringList>(QStringList { "changed" }));
     }
 
     // Files written together all go in, or none does: when a later one cannot be put
