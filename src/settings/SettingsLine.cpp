@@ -7,18 +7,27 @@ namespace vorn {
 
 int SplitSettingsLine(const QString& line, SettingsFields& fields)
 {
+    // The text between quotation marks and commas goes into the fields in runs, not a
+    // character at a time: a settings file with every page registered has thousands
+    // of lines, read while the window starts.
     int index = 0;
     bool quoting = false;
-    for (const QChar c : line) {
+    qsizetype runStart = 0;
+    const qsizetype length = line.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = line.at(i);
+        const bool separates = c == u',' && !quoting;
+        if (c != u'"' && !separates)
+            continue;
+        fields.at(index) += QStringView(line).sliced(runStart, i - runStart);
+        runStart = i + 1;
         if (c == u'"') {
             quoting = !quoting;
-        } else if (c == u',' && !quoting) {
-            if (++index > static_cast<int>(fields.size()) - 1)
-                return 0;
-        } else {
-            fields.at(index) += c;
+        } else if (++index > static_cast<int>(fields.size()) - 1) {
+            return 0;
         }
     }
+    fields.at(index) += QStringView(line).sliced(runStart, length - runStart);
     return fields.at(0).isEmpty() ? index : index + 1;
 }
 
