@@ -54,9 +54,9 @@ FileOpResult PictureForgettingFiles::RemoveFile(const QString& path)
 }
 
 FileOpResult PictureForgettingFiles::RestoreFromTrash(
-    const QString& originalPath, const QDateTime& trashedAt)
+    const QString& originalPath, const TrashedItem& item)
 {
-    FileOpResult result = files_.RestoreFromTrash(originalPath, trashedAt);
+    FileOpResult result = files_.RestoreFromTrash(originalPath, item);
     Forget(originalPath);
     return result;
 }

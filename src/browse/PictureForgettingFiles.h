@@ -21,7 +21,7 @@ public:
         CopyProgress* progress = nullptr) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
-    FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt) override;
+    FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) override;
 
 private:
     void Forget(const QString& path);

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Leftovers.h"
 #include "PosixFiles.h"
+#include "TrashCan.h"
 #include "TrashInfo.h"
 
 #include <QDir>
@@ -169,7 +170,8 @@ QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArra
 
 FileOpResult OpenSource(const QByteArray& path, int* fd, struct stat* facts)
 {
-    *fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Never through a link, and never waiting on a pipe: only a regular file is copied.
+    *fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (*fd < 0)
         return FileOpResult::FromErrno(errno);
     int error = 0;
@@ -204,12 +206,18 @@ FileOpResult TrashNative(const QByteArray& path)
     // directory and reports success when ~/.local/share does not exist. GIO follows
     // the trash specification (home trash, or the volume's .Trash-$uid, with the info
     // file written before the move).
+    const std::optional<FileStamp> before = StampFile(DecodeFileName(path));
     GFile* file = g_file_new_for_path(path.constData());
     GError* error = nullptr;
     const gboolean trashed = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
-    if (trashed)
-        return FileOpResult::Success();
+    if (trashed) {
+        // The trash gives no name back; the file is found there by what it is.
+        FileOpResult result = FileOpResult::Success();
+        if (before)
+            result.trashed = FindTrashedItem(DecodeFileName(path), *before);
+        return result;
+    }
 
     FileOpResult result { FileOpError::Other, QString::fromUtf8(error->message) };
     if (error->domain == G_IO_ERROR) {
@@ -282,27 +290,34 @@ Replaced ReplaceInTheWay(const QByteArray& from, const QByteArray& target,
 FileOpResult PublishAt(const QByteArray& from, const QByteArray& target,
     const std::optional<Overwrite>& overwrite, bool* acrossDrives = nullptr)
 {
+    std::optional<TrashedItem> trashed;
     if (overwrite) {
         FileOpResult failure;
         switch (ReplaceInTheWay(from, target, *overwrite, &failure)) {
         case Replaced::Done: return FileOpResult::Success();
         case Replaced::Failed: return failure;
-        case Replaced::NameFree: break;
+        case Replaced::NameFree: trashed = failure.trashed; break;
         }
     }
+    // The file in the way is in the trash whatever happens next; the caller learns
+    // where.
+    auto withTrashed = [&trashed](FileOpResult result) {
+        result.trashed = trashed;
+        return result;
+    };
     int error = 0;
     switch (RenameWithoutReplacing(from, target, &error)) {
-    case Publish::Done: return FileOpResult::Success();
-    case Publish::Exists: return FileOpResult::FromErrno(EEXIST);
+    case Publish::Done: return withTrashed(FileOpResult::Success());
+    case Publish::Exists: return withTrashed(FileOpResult::FromErrno(EEXIST));
     case Publish::CannotLink:
         if (acrossDrives != nullptr)
             *acrossDrives = true;
-        return FileOpResult::FromErrno(error);
+        return withTrashed(FileOpResult::FromErrno(error));
     case Publish::Failed: break;
     }
     if (error == EXDEV && acrossDrives != nullptr)
         *acrossDrives = true;
-    return TargetFolderMissing(target, error);
+    return withTrashed(TargetFolderMissing(target, error));
 }
 
 // Flushes a folder after a change was published; a failure is reported with the
@@ -368,8 +383,12 @@ FileOpResult MoveByCopy(const QByteArray& from, const QByteArray& to,
     struct stat gone { };
     if (::lstat(from.constData(), &gone) != 0 && errno == ENOENT)
         return moved;
-    if (!StillTheCopiedFile(from, facts))
+    if (!StillTheCopiedFile(from, facts)) {
+        // The copy is of what the file was; the file itself, as it is now, stays.
+        ::unlink(to.constData());
+        SyncFolder(FolderOf(to));
         return { FileOpError::SourceChanged, {} };
+    }
     if (::unlink(from.constData()) != 0) {
         // The source stays, so the copy goes again: the user is left with exactly the
         // one picture they had (the file in the way, if any, is in the trash).
@@ -424,8 +443,10 @@ FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString
 {
     const QByteArray from = Native(source);
     const QByteArray to = Native(target);
+    // A link is not a picture: moving it would leave the picture where it was, and
+    // copying through it would publish whatever it points at.
     struct stat facts { };
-    if (::stat(from.constData(), &facts) != 0)
+    if (::lstat(from.constData(), &facts) != 0)
         return FileOpResult::FromErrno(errno);
     if (!S_ISREG(facts.st_mode))
         return FileOpResult::FromErrno(EINVAL);
@@ -433,6 +454,7 @@ FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString
 
     // On one file system a rename moves the picture in one step; on another, or one
     // that cannot publish by renaming, only a copy can.
+    std::optional<TrashedItem> trashed; // by a first try, when the copy then publishes
     struct stat folder { };
     if (::stat(FolderOf(to).constData(), &folder) == 0 && folder.st_dev == facts.st_dev) {
         bool acrossDrives = false;
@@ -444,8 +466,12 @@ FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString
         }
         if (!acrossDrives)
             return moved;
+        trashed = moved.trashed;
     }
-    return MoveByCopy(from, to, overwrite, progress);
+    FileOpResult moved = MoveByCopy(from, to, overwrite, progress);
+    if (!moved.trashed)
+        moved.trashed = trashed;
+    return moved;
 }
 
 FileOpResult SystemFileOperations::TrashFile(const QString& path)
@@ -462,74 +488,34 @@ FileOpResult SystemFileOperations::RemoveFile(const QString& path)
     return FileOpResult::Success();
 }
 
-namespace {
-
-// A trashed file as the trash specification keeps it: the file under files/ and its
-// info file under info/ (which holds the original path and the deletion time).
-struct TrashedItem {
-    QString file;
-    QString info;
-};
-
-// The trash folders that may hold a file from `path`: the user's own, and the two the
-// specification allows at the top of the file's volume.
-QStringList TrashFoldersFor(const QString& path)
-{
-    const QString uid = QString::number(::getuid());
-    const QString top = GetDriveName(path);
-    // The user's own trash lies in the data folder ($XDG_DATA_HOME).
-    return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Trash"),
-        top + QStringLiteral("/.Trash/") + uid, top + QStringLiteral("/.Trash-") + uid };
-}
-
-// The item trashed from `originalPath` whose deletion time lies nearest `around`,
-// within a few seconds (the info file counts whole seconds, in local time).
-std::optional<TrashedItem> FindTrashed(const QString& originalPath, const QDateTime& around)
-{
-    constexpr qint64 kToleranceSeconds = 5;
-    std::optional<TrashedItem> best;
-    qint64 bestDistance = kToleranceSeconds + 1;
-    const QString top = GetDriveName(originalPath);
-    const QString wanted = QDir::cleanPath(originalPath);
-    for (const QString& trash : TrashFoldersFor(originalPath)) {
-        // Listed and read by their exact bytes: a trashed name need not be UTF-8.
-        const QString infos = trash + QStringLiteral("/info/");
-        for (const QString& name : FolderEntries(infos)) {
-            if (!name.endsWith(QStringLiteral(".trashinfo")))
-                continue;
-            // An info file holds a path and a time; a far larger one is no info file.
-            constexpr qint64 kMaxInfoBytes = 64 * 1024;
-            const QByteArray text = ReadFileHead(infos + name, kMaxInfoBytes + 1);
-            if (text.size() > kMaxInfoBytes)
-                continue;
-            const std::optional<TrashInfo> info = ParseTrashInfo(text, top);
-            if (!info || info->originalPath != wanted)
-                continue;
-            const qint64 distance = qAbs(info->deleted.secsTo(around));
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = TrashedItem { trash + QStringLiteral("/files/") + name.chopped(10),
-                    infos + name };
-            }
-        }
-    }
-    return best;
-}
-
-} // namespace
-
 FileOpResult SystemFileOperations::RestoreFromTrash(
-    const QString& originalPath, const QDateTime& trashedAt)
+    const QString& originalPath, const TrashedItem& item)
 {
     // GIO's trash:/// needs the desktop's gvfs daemon, which a plain session may not
-    // run; the trash's own files say the same, so they are read directly.
-    const std::optional<TrashedItem> item = FindTrashed(originalPath, trashedAt);
-    if (!item)
+    // run; the trash's own files say the same, so they are used directly. Only the
+    // very file the program put there comes back, from a trash folder it would use.
+    if (item.file.isEmpty() || !IsTrashedFrom(item, originalPath))
         return { FileOpError::NotInTrash, {} };
-    FileOpResult restored = MoveFile(item->file, originalPath);
+    const QByteArray from = Native(item.file);
+    struct stat facts { };
+    if (::lstat(from.constData(), &facts) != 0)
+        return { FileOpError::NotInTrash, {} };
+    if (!S_ISREG(facts.st_mode) || StampFile(item.file) != item.stamp)
+        return { FileOpError::TrashedFileChanged, {} };
+    // The info file beside it must still say where it came from: the two go together.
+    const QString info = InfoFileOf(item);
+    struct stat infoFacts { };
+    constexpr qint64 kMaxInfoBytes = 64 * 1024;
+    if (::lstat(Native(info).constData(), &infoFacts) != 0 || !S_ISREG(infoFacts.st_mode)
+        || infoFacts.st_size > kMaxInfoBytes)
+        return { FileOpError::NotInTrash, {} };
+    const std::optional<TrashInfo> said
+        = ParseTrashInfo(ReadFileHead(info, kMaxInfoBytes), GetDriveName(originalPath));
+    if (!said || said->originalPath != QDir::cleanPath(originalPath))
+        return { FileOpError::NotInTrash, {} };
+    FileOpResult restored = MoveFile(item.file, originalPath);
     if (restored)
-        RemoveFile(item->info);
+        ::unlink(Native(info).constData());
     return restored;
 }
 

@@ -22,22 +22,9 @@ enum class FileOpError {
     TargetChanged, // another file took the place of the one chosen to be overwritten
     SourceChanged, // the source changed while it was copied across drives; both kept
     NotInTrash, // what was put in the trash is no longer there
+    TrashedFileChanged, // a different file is in the trash where the trashed one was
     Cancelled, // the user called a long copy off; nothing changed
     Other,
-};
-
-struct FileOpResult {
-    FileOpError error = FileOpError::None;
-    QString detail; // the operating system's own words, when it had any
-    // Done, but a folder could not be flushed afterwards, so a crash could still take
-    // the change back; `detail` says why.
-    bool unflushed = false;
-
-    bool ok() const { return error == FileOpError::None; }
-    explicit operator bool() const { return ok(); }
-
-    static FileOpResult Success() { return {}; }
-    static FileOpResult FromErrno(int error);
 };
 
 // Which file a path named at one moment, so that an operation can tell whether the
@@ -60,6 +47,31 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> StampFile(const QString& path);
+
+// A file the program put in the trash: where it is there (in a trash folder's files/)
+// and what it was as it went in. Undo takes back that very file and no other.
+struct TrashedItem {
+    QString file;
+    FileStamp stamp;
+    bool operator==(const TrashedItem&) const = default;
+};
+
+struct FileOpResult {
+    FileOpError error = FileOpError::None;
+    QString detail; // the operating system's own words, when it had any
+    // Done, but a folder could not be flushed afterwards, so a crash could still take
+    // the change back; `detail` says why.
+    bool unflushed = false;
+    // What the operation put in the trash (the deleted file, or the file an overwrite
+    // sent there), when it could be found there afterwards.
+    std::optional<TrashedItem> trashed = std::nullopt;
+
+    bool ok() const { return error == FileOpError::None; }
+    explicit operator bool() const { return ok(); }
+
+    static FileOpResult Success() { return {}; }
+    static FileOpResult FromErrno(int error);
+};
 
 // A file in the way that the user chose to overwrite, and where it goes: to the trash
 // or for good. Only that very file is ever replaced.
@@ -106,10 +118,10 @@ public:
     // Removes the file for good.
     virtual FileOpResult RemoveFile(const QString& path) = 0;
 
-    // Puts back the file that was moved from `originalPath` into the trash at about
-    // `trashedAt`, without replacing anything now at that path.
-    virtual FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt)
-        = 0;
+    // Puts the trashed `item` back at `originalPath`, without replacing anything now
+    // there: only while it is still the file that went in, a regular file in one of
+    // the trash folders for that path.
+    virtual FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) = 0;
 };
 
 // Whether a path lies on an optical disc drive, which the program never writes to and
@@ -133,7 +145,7 @@ public:
         CopyProgress* progress = nullptr) override;
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
-    FileOpResult RestoreFromTrash(const QString& originalPath, const QDateTime& trashedAt) override;
+    FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) override;
 
 private:
     void CleanFolderOnce(const QString& target);

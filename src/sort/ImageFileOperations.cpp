@@ -32,6 +32,8 @@ QString DescribeFileOpError(const FileOpResult& result)
     case FileOpError::TargetChanged:
         return QStringLiteral("上書きする予定だったファイルが別のファイルに変わっています。");
     case FileOpError::NotInTrash: return QStringLiteral("ごみ箱にファイルが見つかりません。");
+    case FileOpError::TrashedFileChanged:
+        return QStringLiteral("ごみ箱のファイルが削除したときのものから変わっています。");
     case FileOpError::SourceChanged:
         return QStringLiteral("移動中に元のファイルが変更されたため、元のファイルも残しました。");
     case FileOpError::Cancelled: return QStringLiteral("キャンセルしました。");
@@ -64,8 +66,10 @@ bool ImageFileOperations::RefuseOptical(const QString& path, const QString& mess
 }
 
 bool ImageFileOperations::Report(
-    const QString& failure, const QString& path, const FileOpResult& result)
+    const QString& failure, const QString& path, const FileOpResult& result, const Done& done)
 {
+    if (result && done)
+        done(result);
     if (result && result.unflushed) {
         // The change stands; only its safety against a crash could not be confirmed.
         prompts_.ShowMessage(QStringLiteral("ディスクへの書き込みを確認できませんでした。\n") + path
@@ -88,21 +92,23 @@ std::optional<Overwrite> ImageFileOperations::OverwriteOf(
     return Overwrite { *inTheWay, options_.DelTrash == 0 };
 }
 
-bool ImageFileOperations::CopyImageFile(
-    const QString& source, const QString& destination, const std::optional<FileIdentity>& inTheWay)
+bool ImageFileOperations::CopyImageFile(const QString& source, const QString& destination,
+    const std::optional<FileIdentity>& inTheWay, const Done& done)
 {
     if (RefuseOptical(destination, QStringLiteral("指定のメディアへのコピーはできません。")))
         return false;
     const QString target = ResolveTarget(source, destination);
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
-        work_.Run(ShownFileName(QFileInfo(source).fileName()), [&](CopyProgress& progress) {
-            return files_.CopyFile(source, target, overwrite, &progress);
-        }));
+        work_.Run(ShownFileName(QFileInfo(source).fileName()),
+            [&](CopyProgress& progress) {
+                return files_.CopyFile(source, target, overwrite, &progress);
+            }),
+        done);
 }
 
-bool ImageFileOperations::MoveImageFile(
-    const QString& source, const QString& destination, const std::optional<FileIdentity>& inTheWay)
+bool ImageFileOperations::MoveImageFile(const QString& source, const QString& destination,
+    const std::optional<FileIdentity>& inTheWay, const Done& done)
 {
     if (RefuseOptical(source, QStringLiteral("指定のメディアからの移動はできません。")))
         return false;
@@ -111,12 +117,14 @@ bool ImageFileOperations::MoveImageFile(
     const QString target = ResolveTarget(source, destination);
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
-        work_.Run(ShownFileName(QFileInfo(source).fileName()), [&](CopyProgress& progress) {
-            return files_.MoveFile(source, target, overwrite, &progress);
-        }));
+        work_.Run(ShownFileName(QFileInfo(source).fileName()),
+            [&](CopyProgress& progress) {
+                return files_.MoveFile(source, target, overwrite, &progress);
+            }),
+        done);
 }
 
-bool ImageFileOperations::DeleteImageFile(const QString& path)
+bool ImageFileOperations::DeleteImageFile(const QString& path, const Done& done)
 {
     if (RefuseOptical(path, QStringLiteral("指定のメディアのファイルは削除はできません。")))
         return false;
@@ -124,7 +132,7 @@ bool ImageFileOperations::DeleteImageFile(const QString& path)
     // instead would be a surprise the user cannot undo.
     const FileOpResult result
         = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
-    return Report(QStringLiteral("ファイルを削除できませんでした。"), path, result);
+    return Report(QStringLiteral("ファイルを削除できませんでした。"), path, result, done);
 }
 
 } // namespace vorn

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vorn {
 
 struct OptionSettings;
@@ -12,7 +14,9 @@ class UserPrompts;
 
 // Copies, moves and deletes picture files for the commands, refusing optical drives.
 // Each operation returns true when the work was done; when it returns false it has
-// already told the user why, once, and nothing on disk has changed.
+// already told the user why, once, and nothing on disk has changed. When it was done,
+// `done` hears of it before anything about it is shown (a warning that a folder could
+// not be flushed), so that the caller can journal it first.
 //
 // A destination ending in '/' is a folder (the file keeps its name in it); any other
 // destination is the file's new full path.
@@ -29,20 +33,22 @@ public:
     // the one the user chose to overwrite, which then goes as DelTrash says (to the
     // trash or for good), and only once the copy is complete. Copying from a disc is
     // allowed.
+    using Done = std::function<void(const FileOpResult&)>;
     bool CopyImageFile(const QString& source, const QString& destination,
-        const std::optional<FileIdentity>& inTheWay = std::nullopt);
+        const std::optional<FileIdentity>& inTheWay = std::nullopt, const Done& done = {});
 
     // Moves without replacing anything but `inTheWay`, as for CopyImageFile; the
     // source drive is checked before the destination's.
     bool MoveImageFile(const QString& source, const QString& destination,
-        const std::optional<FileIdentity>& inTheWay = std::nullopt);
+        const std::optional<FileIdentity>& inTheWay = std::nullopt, const Done& done = {});
 
     // Deletes to the trash (DelTrash 0) or for good (DelTrash 1), without a question.
-    bool DeleteImageFile(const QString& path);
+    bool DeleteImageFile(const QString& path, const Done& done = {});
 
 private:
     bool RefuseOptical(const QString& path, const QString& message);
-    bool Report(const QString& failure, const QString& path, const FileOpResult& result);
+    bool Report(
+        const QString& failure, const QString& path, const FileOpResult& result, const Done& done);
     std::optional<Overwrite> OverwriteOf(const std::optional<FileIdentity>& inTheWay) const;
 
     FileOperations& files_;

@@ -79,26 +79,30 @@ void ImageTransfer::TransferCurrentImage(int slot)
         return;
     }
 
-    // The trash records the moment a file in the way went in; the undo finds it by it.
     const QDateTime when = QDateTime::currentDateTime();
+    // Journalled as soon as it is done, before any warning about it is shown.
+    auto journal = [&](UndoEntry::Kind kind) {
+        return [this, kind, &source, &target, slot, &when](
+                   const FileOpResult& done) { Record(kind, source, *target, slot, when, done); };
+    };
     if (state.TransferMode != 0) {
-        if (files_.CopyImageFile(source, target->path, target->inTheWay)) {
-            Record(UndoEntry::Kind::Copy, source, *target, slot, when);
+        if (files_.CopyImageFile(
+                source, target->path, target->inTheWay, journal(UndoEntry::Kind::Copy))) {
             state.JustCopied = true;
             state.CopiedSlot = slot;
             window_.UpdateStatus();
         }
         return;
     }
-    if (!files_.MoveImageFile(source, target->path, target->inTheWay))
+    if (!files_.MoveImageFile(
+            source, target->path, target->inTheWay, journal(UndoEntry::Kind::Move)))
         return;
-    Record(UndoEntry::Kind::Move, source, *target, slot, when);
     browser_.TakeOutCurrentImage();
     window_.UpdateStatus();
 }
 
 void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Target& target,
-    int slot, const QDateTime& when)
+    int slot, const QDateTime& when, const FileOpResult& done)
 {
     UndoEntry entry;
     entry.kind = kind;
@@ -107,8 +111,10 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
     entry.when = when;
     entry.written = StampFile(target.path).value_or(FileStamp {});
     // Only a file that went to the trash can come back; one removed for good cannot.
-    if (target.inTheWay && context_.Options.DelTrash == 0)
+    if (target.inTheWay && context_.Options.DelTrash == 0) {
         entry.overwritten = target.path;
+        entry.overwrittenTrashed = done.trashed.value_or(TrashedItem {});
+    }
     if (target.rememberedNumber >= 0) {
         entry.page = context_.Pages.CurrentPage;
         entry.slot = slot;

@@ -38,7 +38,7 @@ private:
     };
 
     void Record(UndoEntry::Kind kind, const QString& source, const Target& target, int slot,
-        const QDateTime& when);
+        const QDateTime& when, const FileOpResult& done);
 
     // The target, or nothing when the transfer ends here.
     std::optional<Target> NumberedTarget(int slot, const QString& folder, const QString& name);

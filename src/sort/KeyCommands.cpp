@@ -172,20 +172,24 @@ bool KeyCommands::DeleteCurrentImage()
         && !context_.Prompts.AskOkCancel(path + QStringLiteral("を削除しますか？")))
         return false;
     const QDateTime when = QDateTime::currentDateTime();
-    if (!files_.DeleteImageFile(path))
-        return false;
     const QString name = list.ImageName(list.CurrentIndex);
-    // Only what went to the trash can come back.
-    if (context_.Options.DelTrash == 0) {
+    // Journalled as soon as it is done, before any warning about it is shown. Only
+    // what went to the trash can come back.
+    const bool toTrash = context_.Options.DelTrash == 0;
+    const auto journal = [&](const FileOpResult& done) {
+        if (!toTrash)
+            return;
         UndoEntry entry;
         entry.kind = UndoEntry::Kind::Trash;
         entry.from = path;
         entry.when = when;
+        entry.trashed = done.trashed.value_or(TrashedItem {});
         undo_.Record(entry);
-        window_.ShowLastAction(name + QStringLiteral(" をごみ箱へ"));
-    } else {
-        window_.ShowLastAction(name + QStringLiteral(" を削除"));
-    }
+    };
+    if (!files_.DeleteImageFile(path, journal))
+        return false;
+    window_.ShowLastAction(
+        name + (toTrash ? QStringLiteral(" をごみ箱へ") : QStringLiteral(" を削除")));
     browser_.TakeOutCurrentImage();
     state.JustCopied = false;
     window_.UpdateStatus();

@@ -84,6 +84,11 @@ bool UndoCommand::Undo(UndoEntry& entry)
     case UndoEntry::Kind::Move:
         if (!IsFolder(QFileInfo(entry.from).absolutePath()))
             return Refuse(entry.from, QStringLiteral("元のフォルダが見つかりません。"));
+        // Only the picture that was moved goes back: another file that has taken its
+        // name meanwhile is not the user's to move.
+        if (StampFile(entry.to) != entry.written)
+            return Refuse(entry.to,
+                QStringLiteral("移動したファイルがその後変わっているため、戻しませんでした。"));
         if (const FileOpResult back = work_.Run(ShownFileName(QFileInfo(entry.to).fileName()),
                 [&](CopyProgress& progress) {
                     return files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
@@ -104,20 +109,22 @@ bool UndoCommand::Undo(UndoEntry& entry)
         state.JustCopied = false;
         break;
     case UndoEntry::Kind::Trash:
-        if (const FileOpResult back = files_.RestoreFromTrash(entry.from, entry.when); !back)
+        if (const FileOpResult back = files_.RestoreFromTrash(entry.from, entry.trashed); !back)
             return Refuse(entry.from, DescribeFileOpError(back));
         break;
     }
     // The half that went first is done; should the file that was overwritten not come
     // back, what is left is that file's way back from the trash.
     if (!entry.overwritten.isEmpty()) {
-        if (const FileOpResult back = files_.RestoreFromTrash(entry.overwritten, entry.when);
+        if (const FileOpResult back
+            = files_.RestoreFromTrash(entry.overwritten, entry.overwrittenTrashed);
             !back) {
             ComeBack(entry.from);
             UndoEntry rest;
             rest.kind = UndoEntry::Kind::Trash;
             rest.from = entry.overwritten;
             rest.when = entry.when;
+            rest.trashed = entry.overwrittenTrashed;
             undo_.ReplaceNewest(rest);
             return Refuse(rest.from, DescribeFileOpError(back));
         }

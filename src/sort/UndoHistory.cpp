@@ -39,20 +39,48 @@ QByteArray Number(qint64 value)
     return QByteArray::number(value);
 }
 
+QList<QByteArray> StampFields(const FileStamp& stamp)
+{
+    return { Number(qint64(stamp.identity.device)), Number(qint64(stamp.identity.inode)),
+        Number(stamp.size), Number(stamp.modifiedNs) };
+}
+
+QList<QByteArray> TrashedFields(const TrashedItem& item)
+{
+    return QList<QByteArray> { Field(item.file) } + StampFields(item.stamp);
+}
+
 QByteArray EntryLine(const UndoEntry& e)
 {
-    const QList<QByteArray> fields { kOp, Number(e.id), Number(int(e.kind)), Field(e.from),
-        Field(e.to), Number(e.when.toMSecsSinceEpoch()), Number(qint64(e.written.identity.device)),
-        Number(qint64(e.written.identity.inode)), Number(e.written.size),
-        Number(e.written.modifiedNs), Field(e.overwritten), Number(e.page), Number(e.slot),
-        Number(e.number) };
+    const QList<QByteArray> fields = QList<QByteArray> { kOp, Number(e.id), Number(int(e.kind)),
+        Field(e.from), Field(e.to), Number(e.when.toMSecsSinceEpoch()) }
+        + StampFields(e.written)
+        + QList<QByteArray> { Field(e.overwritten), Number(e.page), Number(e.slot),
+              Number(e.number) }
+        + TrashedFields(e.trashed) + TrashedFields(e.overwrittenTrashed);
     return fields.join('\t') + '\n';
+}
+
+// A path the journal may name: absolute, with no "." or ".." part that could lead it
+// somewhere else than it reads.
+bool IsPlainAbsolutePath(const QString& path)
+{
+    if (!path.startsWith(u'/'))
+        return false;
+    for (const QStringView part : QStringView(path).split(u'/')) {
+        if (part == u"." || part == u"..")
+            return false;
+    }
+    return !path.contains(QChar(0));
 }
 
 std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
 {
-    constexpr int kFields = 14;
-    if (f.size() != kFields || f[0] != kOp)
+    // Lines written before the program knew what it put in the trash have 14 fields;
+    // their deletes cannot be taken back.
+    constexpr int kOlderFields = 14;
+    constexpr int kFields = 24;
+    if ((f.size() != kFields && f.size() != kOlderFields) || f[0] != kOp)
         return std::nullopt;
     bool ok = true;
     auto number = [&](const QByteArray& field) {
@@ -61,17 +89,26 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
         ok = ok && read;
         return value;
     };
+    auto stamp = [&](int at) {
+        FileStamp read;
+        read.identity.device = quint64(number(f[at]));
+        read.identity.inode = quint64(number(f[at + 1]));
+        read.size = number(f[at + 2]);
+        read.modifiedNs = number(f[at + 3]);
+        return read;
+    };
     UndoEntry e;
     e.id = number(f[1]);
     const qint64 kind = number(f[2]);
     e.from = Text(f[3]);
     e.to = Text(f[4]);
     e.when = QDateTime::fromMSecsSinceEpoch(number(f[5]));
-    e.written.identity.device = quint64(number(f[6]));
-    e.written.identity.inode = quint64(number(f[7]));
-    e.written.size = number(f[8]);
-    e.written.modifiedNs = number(f[9]);
+    e.written = stamp(6);
     e.overwritten = Text(f[10]);
+    if (f.size() == kFields) {
+        e.trashed = { Text(f[14]), stamp(15) };
+        e.overwrittenTrashed = { Text(f[19]), stamp(20) };
+    }
     const qint64 page = number(f[11]);
     const qint64 slot = number(f[12]);
     const qint64 taken = number(f[13]);
@@ -81,6 +118,16 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
         || e.from.isEmpty() || !e.when.isValid())
         return std::nullopt;
     e.kind = UndoEntry::Kind(kind);
+    // Every path is a plain absolute one, and the kind has the paths it needs: a move
+    // or a copy a destination, a delete none.
+    const bool hasTarget = e.kind != UndoEntry::Kind::Trash;
+    if (!IsPlainAbsolutePath(e.from) || hasTarget != !e.to.isEmpty()
+        || (hasTarget && !IsPlainAbsolutePath(e.to)))
+        return std::nullopt;
+    for (const QString* path : { &e.overwritten, &e.trashed.file, &e.overwrittenTrashed.file }) {
+        if (!path->isEmpty() && !IsPlainAbsolutePath(*path))
+            return std::nullopt;
+    }
     // A numbered transfer names a slot that exists, and a number it can give back.
     if (page != -1) {
         if (page < 0 || page >= PageEntries || slot < 0 || slot >= SlotsPerPage || taken < 0

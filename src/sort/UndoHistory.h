@@ -17,6 +17,10 @@ struct UndoEntry {
     QDateTime when; // when it was done: the trash records the same moment
     FileStamp written; // the copy as the program wrote it
     QString overwritten; // a file in the way that went to the trash, or empty
+    // What the trash holds of the deleted picture (a Trash entry) and of the file that
+    // was in the way; empty when it could not be found there, which no undo restores.
+    TrashedItem trashed;
+    TrashedItem overwrittenTrashed;
     // A numbered transfer on a slot that remembers its next number: the slot and the
     // number it took; page -1 for none.
     int page = -1;

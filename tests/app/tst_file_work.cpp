@@ -44,9 +44,9 @@ public:
     }
     FileOpResult TrashFile(const QString& path) override { return real.TrashFile(path); }
     FileOpResult RemoveFile(const QString& path) override { return real.RemoveFile(path); }
-    FileOpResult RestoreFromTrash(const QString& path, const QDateTime& at) override
+    FileOpResult RestoreFromTrash(const QString& path, const TrashedItem& item) override
     {
-        return real.RestoreFromTrash(path, at);
+        return real.RestoreFromTrash(path, item);
     }
 
     int slowMs = 0;

@@ -1,10 +1,13 @@
 #include "platform/FileNames.h"
 #include "platform/FileOperations.h"
+#include "platform/TrashCan.h"
 #include "platform/TrashInfo.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -309,27 +312,113 @@ private Q_SLOTS:
         }
     }
 
-    // A trashed file comes back past what else the trash holds: a named pipe, or a
-    // huge file, in place of an info file is passed over without waiting or reading it.
-    void aTrashedFileComesBackPastStrangeInfoFiles()
+    // Only the file the program put in the trash comes back: not another program's
+    // item of the same path trashed in the same second, not a link or another file put
+    // in its place, and nothing from outside the trash folders of its path.
+    void onlyTheTrashedFileComesBack()
     {
         Sandbox box;
-        box.Write("a.jpg", "picture");
         SystemFileOperations files;
-        const QDateTime when = QDateTime::currentDateTime();
-        QVERIFY(files.TrashFile(box.FilePath("a.jpg")));
-        const QString info = dataHome_.FilePath("data/Trash/info/");
-        QCOMPARE(::mkfifo(QFile::encodeName(info + "pipe.jpg.trashinfo").constData(), 0600), 0);
-        QFile huge(info + "huge.jpg.trashinfo");
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 32));
-        huge.close();
+        const QString path = box.FilePath("a.jpg");
+        box.Write("a.jpg", "mine");
+        const FileOpResult mine = files.TrashFile(path);
+        QVERIFY(mine && mine.trashed);
+        box.Write("a.jpg", "another program's");
+        const FileOpResult theirs = files.TrashFile(path);
+        QVERIFY(theirs && theirs.trashed && theirs.trashed->file != mine.trashed->file);
 
-        QVERIFY(files.RestoreFromTrash(box.FilePath("a.jpg"), when));
-        QCOMPARE(box.Read("a.jpg"), QByteArray("picture"));
+        QVERIFY(files.RestoreFromTrash(path, *mine.trashed));
+        QCOMPARE(box.Read("a.jpg"), QByteArray("mine"));
+        QVERIFY(!QFile::exists(mine.trashed->file));
+        QCOMPARE(files.RestoreFromTrash(path, *mine.trashed).error, FileOpError::NotInTrash);
+
+        QVERIFY(QFile::remove(path));
+        box.Write("private.txt", "secret");
+        QVERIFY(QFile::remove(theirs.trashed->file));
+        QVERIFY(QFile::link(box.FilePath("private.txt"), theirs.trashed->file));
         QCOMPARE(
-            files.RestoreFromTrash(box.FilePath("a.jpg"), when).error, FileOpError::NotInTrash);
-        QFile::remove(info + "pipe.jpg.trashinfo");
-        huge.remove();
+            files.RestoreFromTrash(path, *theirs.trashed).error, FileOpError::TrashedFileChanged);
+        QVERIFY(!box.Exists("a.jpg"));
+
+        const TrashedItem outside { box.FilePath("private.txt"),
+            *StampFile(box.FilePath("private.txt")) };
+        QCOMPARE(files.RestoreFromTrash(path, outside).error, FileOpError::NotInTrash);
+        QCOMPARE(box.Read("private.txt"), QByteArray("secret"));
+        QFile::remove(theirs.trashed->file);
+        QFile::remove(InfoFileOf(*theirs.trashed));
+    }
+
+    // The trash folders of a volume are used only as the trash specification allows:
+    // one another user could have planted is never looked into.
+    void aVolumesTrashMustBeTheUsers_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<bool>("shared"); // .Trash/$uid is used
+        QTest::addColumn<bool>("own"); // .Trash-$uid is used
+        QTest::newRow("sticky .Trash, own folders") << "sticky" << true << true;
+        QTest::newRow(".Trash without the sticky bit") << "unsticky" << false << true;
+        QTest::newRow(".Trash a link to a sticky folder") << "linked" << false << true;
+        QTest::newRow("the $uid folder another user's") << "foreign" << false << true;
+        QTest::newRow("the $uid folder a link") << "uidlink" << false << true;
+        QTest::newRow(".Trash-$uid a link") << "ownlink" << true << false;
+    }
+    void aVolumesTrashMustBeTheUsers()
+    {
+        QFETCH(QString, make);
+        QFETCH(bool, shared);
+        QFETCH(bool, own);
+        Sandbox box;
+        const QString volume = box.MakeFolder("volume");
+        ScratchMount disk(volume, "size=1m");
+        if (!disk.Mounted())
+            QSKIP("cannot mount a small file system here");
+        if (make == u"foreign" && ::getuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        const QString uid = QString::number(::getuid());
+        const QString top = volume + ".Trash";
+        auto folder = [](const QString& path, mode_t mode) {
+            QVERIFY(QDir().mkpath(path));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+        if (make == u"linked") {
+            folder(volume + "elsewhere", 01777);
+            QVERIFY(QFile::link(volume + "elsewhere", top));
+            folder(volume + "elsewhere/" + uid, 0700);
+        } else {
+            folder(top, make == u"unsticky" ? 0777 : 01777);
+            if (make == u"uidlink") {
+                folder(volume + "mine", 0700);
+                QVERIFY(QFile::link(volume + "mine", top + "/" + uid));
+            } else {
+                folder(top + "/" + uid, 0700);
+            }
+        }
+        if (make == u"foreign")
+            QCOMPARE(::chown(QFile::encodeName(top + "/" + uid).constData(), 65534, 65534), 0);
+        if (make == u"ownlink") {
+            folder(volume + "other", 0700);
+            QVERIFY(QFile::link(volume + "other", volume + ".Trash-" + uid));
+        } else {
+            folder(volume + ".Trash-" + uid, 0700);
+        }
+        box.Write("volume/a.jpg", "picture");
+        const QStringList used = TrashFoldersFor(volume + "a.jpg");
+        QCOMPARE(used.contains(top + "/" + uid), shared);
+        QCOMPARE(used.contains(volume + ".Trash-" + uid), own);
+    }
+
+    // A link is never moved or copied as if it were the picture, nor copied through.
+    void aLinkIsNotAPicture()
+    {
+        Sandbox box;
+        box.Write("private.txt", "secret");
+        box.MakeFolder("dest");
+        QVERIFY(QFile::link(box.FilePath("private.txt"), box.FilePath("a.jpg")));
+        SystemFileOperations files;
+        QVERIFY(!files.MoveFile(box.FilePath("a.jpg"), box.FilePath("dest/a.jpg")));
+        QVERIFY(!files.CopyFile(box.FilePath("a.jpg"), box.FilePath("dest/a.jpg")));
+        QCOMPARE(box.Entries("dest"), QStringList {});
+        QVERIFY(QFileInfo(box.FilePath("a.jpg")).isSymLink());
     }
 
     // Another volume has a trash of its own, .Trash-$uid at its top.
@@ -415,7 +504,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("error");
         QTest::addColumn<QByteArray>("source"); // afterwards; "-" for none
-        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("target"); // "-" for none
         QTest::newRow("a file of the target's name appears during a copy")
             << "copy"
             << "appear" << 1 << int(FileOpError::TargetExists) << QByteArray("picture")
@@ -426,13 +515,13 @@ private Q_SLOTS:
             << QByteArray("theirs");
         QTest::newRow("the source is replaced") << "move"
                                                 << "replace" << 1 << int(FileOpError::SourceChanged)
-                                                << QByteArray("edited") << QByteArray("picture");
+                                                << QByteArray("edited") << QByteArray("-");
         // The edit may land before the copy's last read or after it: either way the
-        // edited source stays.
+        // edited source stays, and the copy of what it was goes.
         QTest::newRow("the source is edited in place")
             << "move"
             << "edit" << 1 << int(FileOpError::SourceChanged) << QByteArray("picture, edited")
-            << QByteArray("picture|picture, edited");
+            << QByteArray("-");
         QTest::newRow("the source is deleted")
             << "move"
             << "delete" << 0 << int(FileOpError::None) << QByteArray("-") << QByteArray("picture");
@@ -483,9 +572,12 @@ private Q_SLOTS:
             QVERIFY(!box.Exists("a.jpg"));
         else
             QCOMPARE(box.Read("a.jpg"), source);
-        QVERIFY2(target.split('|').contains(box.Read("other/a.jpg")),
-            box.Read("other/a.jpg").constData());
-        QCOMPARE(box.Entries("other"), QStringList { "a.jpg" });
+        if (target == "-") {
+            QCOMPARE(box.Entries("other"), QStringList {});
+        } else {
+            QCOMPARE(box.Read("other/a.jpg"), target);
+            QCOMPARE(box.Entries("other"), QStringList { "a.jpg" });
+        }
     }
 
     // A copy killed part way leaves its temporary file; the next copy into that folder

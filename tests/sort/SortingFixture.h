@@ -55,10 +55,10 @@ public:
         calls << "remove " + path;
         return real.RemoveFile(path);
     }
-    FileOpResult RestoreFromTrash(const QString& path, const QDateTime& when) override
+    FileOpResult RestoreFromTrash(const QString& path, const TrashedItem& item) override
     {
         calls << "restore " + path;
-        return real.RestoreFromTrash(path, when);
+        return real.RestoreFromTrash(path, item);
     }
 
     SystemFileOperations real;

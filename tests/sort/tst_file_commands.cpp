@@ -111,7 +111,8 @@ private Q_SLOTS:
     }
 
     // A change that went in but whose folder could not be flushed stands, and the user
-    // is told that much: it is not reported as a failure.
+    // is told that much: it is not reported as a failure. The caller hears that it was
+    // done before the warning shows, so that a crash while it is open loses no undo.
     void anUnflushedChangeIsReportedAsDone()
     {
         struct Unflushed final : FileOperations {
@@ -128,14 +129,17 @@ private Q_SLOTS:
             }
             FileOpResult TrashFile(const QString&) override { return Done(); }
             FileOpResult RemoveFile(const QString&) override { return Done(); }
-            FileOpResult RestoreFromTrash(const QString&, const QDateTime&) override
+            FileOpResult RestoreFromTrash(const QString&, const TrashedItem&) override
             {
                 return Done();
             }
         } files;
         Sorting s;
         ImageFileOperations commands { files, s.drives, s.prompts, s.options };
-        QVERIFY(commands.MoveImageFile(s.source + "a.jpg", s.destination));
+        int shownBeforeDone = -1;
+        QVERIFY(commands.MoveImageFile(s.source + "a.jpg", s.destination, std::nullopt,
+            [&](const FileOpResult&) { shownBeforeDone = int(s.Messages().size()); }));
+        QCOMPARE(shownBeforeDone, 0);
         QCOMPARE(s.Messages(),
             QStringList {
                 "ディスクへの書き込みを確認できませんでした。\n" + s.source + "a.jpg\nI/O error" });

@@ -131,6 +131,12 @@ private Q_SLOTS:
                                                    << "元のフォルダが見つかりません。";
         QTest::newRow("the trash was emptied") << "emptied"
                                                << "ごみ箱にファイルが見つかりません。";
+        QTest::newRow("another file took the moved one's place")
+            << "foreign"
+            << "移動したファイルがその後変わっているため、戻しませんでした。";
+        QTest::newRow("another file is in the trash in its place")
+            << "swapped"
+            << "ごみ箱のファイルが削除したときのものから変わっています。";
     }
     void aBlockedUndoChangesNothing()
     {
@@ -139,12 +145,22 @@ private Q_SLOTS:
         Undoing u;
         if (block == u"changed")
             u.context.State.TransferMode = 1;
-        if (block == u"emptied")
+        const bool deletes = block == u"emptied" || block == u"swapped";
+        if (deletes) {
+            QDir(trashHome_.FilePath("data/Trash")).removeRecursively(); // a.jpg's name is free
             u.keys.comDelete_Click();
-        else
+        } else
             u.transfer.TransferCurrentImage(0);
         if (block == u"emptied") {
             QVERIFY(QDir(trashHome_.FilePath("data/Trash")).removeRecursively());
+        } else if (block == u"swapped") {
+            const QString trashed = trashHome_.FilePath("data/Trash/files/a.jpg");
+            QVERIFY(QFile::remove(trashed));
+            QFile planted(trashed);
+            QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("a look-alike") > 0);
+        } else if (block == u"foreign") {
+            QVERIFY(QFile::remove(u.base.FilePath("dest/a.jpg")));
+            u.base.Write("dest/a.jpg", "another program's picture");
         } else if (block == u"taken") {
             u.base.Write("src/a.jpg", "a newcomer");
         } else if (block == u"changed") {
@@ -162,6 +178,8 @@ private Q_SLOTS:
         QVERIFY(!u.stores.Undo.IsEmpty()); // the user said Cancel: it stays
         if (block == u"taken")
             QCOMPARE(u.Picture("a.jpg"), QByteArray("a newcomer"));
+        if (block == u"foreign" || block == u"swapped")
+            QVERIFY(!u.base.Exists("src/a.jpg"));
 
         u.prompts.answerOk = true; // this time the user lets it go
         QVERIFY(!u.Undo());
@@ -240,6 +258,64 @@ private Q_SLOTS:
         UndoHistory fourth(path);
         fourth.Load();
         QVERIFY(fourth.IsEmpty());
+    }
+
+    // A line another program wrote into the journal is taken only when every path in
+    // it is plain and absolute and the kind has the paths it needs; lines of earlier
+    // runs (without what went to the trash) still read, and what went to the trash
+    // reads back as it was written.
+    void forgedJournalLinesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("taken");
+        const QByteArray tail = "\t0\t0\t0\t0\t0\t\t-1\t-1\t0";
+        const QByteArray noTrash = "\t\t0\t0\t0\t0\t\t0\t0\t0\t0";
+        QTest::newRow("a move, as written")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash << true;
+        QTest::newRow("an earlier run's move")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail << true;
+        QTest::newRow("a relative source")
+            << "op\t1\t0\tp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash << false;
+        QTest::newRow("a way up") << "op\t1\t0\t%2Fp%2F..%2Fetc%2Fa\t%2Fq%2Fa.jpg" + tail + noTrash
+                                  << false;
+        QTest::newRow("a dot part")
+            << "op\t1\t1\t%2Fp%2Fa.jpg\t%2Fq%2F.%2Fa.jpg" + tail + noTrash << false;
+        QTest::newRow("a move with no destination")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t" + tail + noTrash << false;
+        QTest::newRow("a delete with a destination")
+            << "op\t1\t2\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash << false;
+        QTest::newRow("a trashed item up the tree") << "op\t1\t2\t%2Fp%2Fa.jpg\t" + tail
+                + "\t%2Ft%2Ffiles%2F..%2F..%2Fetc\t0\t0\t0\t0\t\t0\t0\t0\t0"
+                                                    << false;
+    }
+    void forgedJournalLinesAreRefused()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, taken);
+        Sandbox box;
+        const QString path = box.FilePath("元に戻す.journal");
+        box.Write("元に戻す.journal", line + "\n");
+        UndoHistory history(path);
+        history.Load();
+        QCOMPARE(!history.IsEmpty(), taken);
+    }
+
+    void whatWentToTheTrashIsJournalled()
+    {
+        Sandbox box;
+        const QString path = box.FilePath("元に戻す.journal");
+        UndoEntry deleted;
+        deleted.kind = UndoEntry::Kind::Trash;
+        deleted.from = "/p/a.jpg";
+        deleted.when = QDateTime::currentDateTime();
+        deleted.trashed = { "/home/u/.local/share/Trash/files/a.2.jpg", { { 64, 1234 }, 99, 5 } };
+        deleted.overwrittenTrashed = { "/m/.Trash-1000/files/b.jpg", { { 65, 7 }, 3, 8 } };
+        UndoHistory(path).Record(deleted);
+        UndoHistory reread(path);
+        reread.Load();
+        QVERIFY(!reread.IsEmpty());
+        QCOMPARE(reread.Newest().trashed, deleted.trashed);
+        QCOMPARE(reread.Newest().overwrittenTrashed, deleted.overwrittenTrashed);
     }
 
     // Names that are not UTF-8, from an old Shift-JIS archive and a Latin-1 one, are
