@@ -42,6 +42,21 @@ std::optional<int> FindImageIndex(const ImageList& list, const QString& path)
     return std::nullopt;
 }
 
+bool RemoveEntry(ImageList& list, const QString& name)
+{
+    const qsizetype at = list.ImageNames.indexOf(name);
+    if (at < 0)
+        return false;
+    if (int(at) + 1 == list.CurrentIndex) {
+        RemoveCurrentEntry(list);
+        return true;
+    }
+    list.ImageNames.removeAt(at);
+    if (int(at) + 1 < list.CurrentIndex)
+        --list.CurrentIndex;
+    return true;
+}
+
 void RemoveCurrentEntry(ImageList& list)
 {
     const int current = list.CurrentIndex;

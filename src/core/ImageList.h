@@ -38,4 +38,9 @@ void InsertEntry(ImageList& list, const QString& name);
 // when the last was removed, or none when the list is now empty.
 void RemoveCurrentEntry(ImageList& list);
 
+// Takes the entry `name` out (a picture that went elsewhere): the current picture
+// stays current, and when it was the one taken out, RemoveCurrentEntry says which
+// becomes current. False when no entry has that name.
+bool RemoveEntry(ImageList& list, const QString& name);
+
 } // namespace vorn

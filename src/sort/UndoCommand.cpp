@@ -77,6 +77,21 @@ void UndoCommand::ComeBack(const QString& path)
     browser_.LoadImage(list.ImagePath(list.CurrentIndex));
 }
 
+// A picture taken back out of the folder on show leaves the list; when it was the
+// one on show, the picture after it is shown.
+void UndoCommand::GoAway(const QString& path)
+{
+    ImageList& list = context_.State.Images;
+    const QFileInfo info(path);
+    if (WithTrailingSlash(info.absolutePath()) != list.SourceFolder)
+        return;
+    const bool wasCurrent = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount()
+        && list.ImageName(list.CurrentIndex) == info.fileName();
+    if (!RemoveEntry(list, info.fileName()) || !wasCurrent)
+        return;
+    browser_.LoadImage(list.ImageCount() == 0 ? QString() : list.ImagePath(list.CurrentIndex));
+}
+
 bool UndoCommand::Undo(UndoEntry& entry)
 {
     MainWindowState& state = context_.State;
@@ -134,6 +149,8 @@ bool UndoCommand::Undo(UndoEntry& entry)
         if (slot.NextNum == entry.number + 1)
             slot.NextNum = entry.number;
     }
+    if (entry.kind != UndoEntry::Kind::Trash)
+        GoAway(entry.to);
     if (entry.kind != UndoEntry::Kind::Copy)
         ComeBack(entry.from);
     return true;

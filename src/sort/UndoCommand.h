@@ -37,6 +37,7 @@ private:
     bool Undo(UndoEntry& entry);
     bool Refuse(const QString& path, const QString& reason);
     void ComeBack(const QString& path);
+    void GoAway(const QString& path);
 
     ProgramContext& context_;
     UndoHistory& undo_;

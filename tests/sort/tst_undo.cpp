@@ -67,6 +67,26 @@ private Q_SLOTS:
         QVERIFY(u.prompts.messages.isEmpty());
     }
 
+    // Undoing a move while its destination is the folder on show takes the picture out
+    // of the list as well, and the picture after it is shown; one that was not on show
+    // leaves the current picture as it is.
+    void anUndoneMoveLeavesTheFolderOnShow()
+    {
+        for (const int current : { 1, 3 }) {
+            Undoing u;
+            u.transfer.TransferCurrentImage(0); // a.jpg into dest
+            u.base.Write("dest/0.jpg", "before it");
+            u.base.Write("dest/z.jpg", "after it");
+            u.list.SourceFolder = u.destination;
+            u.list.ImageNames = { "0.jpg", "a.jpg", "z.jpg" };
+            u.list.CurrentIndex = current == 1 ? 2 : 3;
+            QVERIFY(u.Undo());
+            QVERIFY(u.base.Exists("src/a.jpg"));
+            QCOMPARE(u.list.ImageNames, (QStringList { "0.jpg", "z.jpg" }));
+            QCOMPARE(u.Current(), QStringLiteral("z.jpg"));
+        }
+    }
+
     void aTrashedPictureComesBackFromTheTrash()
     {
         Undoing u;
