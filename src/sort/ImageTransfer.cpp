@@ -64,6 +64,13 @@ void ImageTransfer::TransferCurrentImage(int slot)
         return;
     }
     const QString folder = WithTrailingSlash(destination.FolderPath);
+    // Sent to the folder it is in, a picture stays as it is: numbering or a same-name
+    // rule would only rename it where it lies.
+    if (IsSameFile(folder, list.SourceFolder)) {
+        window_.ShowLastAction(
+            ShownFileName(name) + QStringLiteral(" は既にこのフォルダにあります"));
+        return;
+    }
 
     const std::optional<Target> target = destination.EnableNum == 1
         ? NumberedTarget(slot, folder, name)

@@ -354,55 +354,43 @@ private Q_SLOTS:
         QCOMPARE(s.list.ImageCount(), 0);
     }
 
-    // A slot whose folder is the source folder: the picture itself is never deleted as
-    // the file in the way; only a transfer under another name goes ahead.
+    // A slot whose folder is the source folder: whatever the same-name rule or the
+    // slot's numbering, the picture stays as it is, and the status bar says why.
     void theSourceFolderAsDestination_data()
     {
         QTest::addColumn<int>("owMode");
         QTest::addColumn<int>("enableNum");
-        QTest::addColumn<QString>("typed"); // for owMode 0; "" keeps the name
         QTest::addColumn<int>("transferMode");
-        QTest::addColumn<QString>("newName"); // "" nothing happens
-        QTest::newRow("ask, keep the name") << 0 << 0 << "" << 0 << "";
-        QTest::newRow("ask, keep the name, copy") << 0 << 0 << "" << 1 << "";
-        QTest::newRow("ask, another name") << 0 << 0 << "other" << 0 << "other.jpg";
-        QTest::newRow("overwrite") << 1 << 0 << "" << 0 << "";
-        QTest::newRow("overwrite, copy") << 1 << 0 << "" << 1 << "";
-        QTest::newRow("append a number") << 2 << 0 << "" << 0 << "a_001.jpg";
-        QTest::newRow("slot numbering") << 1 << 1 << "" << 0 << "n_001.jpg";
-        QTest::newRow("slot numbering, copy") << 1 << 1 << "" << 1 << "n_001.jpg";
+        QTest::newRow("ask") << 0 << 0 << 0;
+        QTest::newRow("ask, copy") << 0 << 0 << 1;
+        QTest::newRow("overwrite") << 1 << 0 << 0;
+        QTest::newRow("append a number") << 2 << 0 << 0;
+        QTest::newRow("slot numbering") << 1 << 1 << 0;
+        QTest::newRow("slot numbering, copy") << 1 << 1 << 1;
     }
     void theSourceFolderAsDestination()
     {
         QFETCH(int, owMode);
         QFETCH(int, enableNum);
-        QFETCH(QString, typed);
         QFETCH(int, transferMode);
-        QFETCH(QString, newName);
         Sorting s;
         const QByteArray picture = s.base.Read("src/a.jpg");
+        const QStringList before = s.base.Entries("src");
         DestinationSlot& slot = s.SetSlot(4, s.source.chopped(1)); // another spelling of the folder
         slot.EnableNum = enableNum;
         slot.NumName = "n";
         s.options.owMode = owMode;
         s.context.State.TransferMode = transferMode;
-        s.prompts.answerDuplicate = [&](DuplicateNameDialog& d) {
-            if (!typed.isEmpty())
-                d.inputFilename_Change(typed);
-            d.Command1_Click(DuplicateNameDialog::ConfirmButton);
-        };
         s.transfer.TransferCurrentImage(4);
 
-        const QByteArray original = s.base.Read("src/a.jpg");
-        if (newName.isEmpty()) {
-            QCOMPARE(original, picture);
-            QVERIFY(s.files.calls.isEmpty());
-        } else {
-            QCOMPARE(s.base.Read("src/" + newName), picture);
-            QCOMPARE(original.isEmpty(), transferMode == 0); // moved, or copied beside it
-        }
+        QCOMPARE(s.base.Read("src/a.jpg"), picture);
+        QCOMPARE(s.base.Entries("src"), before);
+        QVERIFY(s.files.calls.isEmpty());
+        QCOMPARE(s.window.lastActions.last(), QStringLiteral("a.jpg は既にこのフォルダにあります"));
+        QCOMPARE(slot.NextNum, 1);
         QVERIFY(InTrash("a.jpg").isEmpty());
         QVERIFY(s.prompts.messages.isEmpty());
+        QCOMPARE(s.prompts.duplicateQuestions, 0);
     }
 
     void aTargetThatAppearsAtTheLastMomentIsNotReplaced()
