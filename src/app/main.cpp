@@ -2,6 +2,7 @@
 #include "Lifecycle.h"
 #include "MainWindow.h"
 #include "QtUserPrompts.h"
+#include "platform/FileNames.h"
 #include "platform/SingleInstance.h"
 #include "settings/ConfigFolder.h"
 
@@ -89,9 +90,10 @@ private:
 int main(int argc, char* argv[])
 {
     // Help and the version need no display, so the line is read before Qt starts one.
+    // Each argument keeps its exact bytes: a folder's name need not be UTF-8.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << vorn::DecodeFileName(argv[i]);
     const vorn::CommandLine line = vorn::CommandLine::Parse(arguments);
     switch (line.Do) {
     case vorn::CommandLine::Action::ShowHelp:

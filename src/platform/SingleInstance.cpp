@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "FileNames.h"
 #include "Paths.h"
 
 #include <QCryptographicHash>
@@ -90,10 +91,12 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs)
     socket.connectToServer(serverPath_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    const QByteArray utf8 = path.toUtf8();
+    // The path's exact bytes, as the file system has them: a name that is not UTF-8
+    // must reach the running program as it is.
+    const QByteArray bytes = EncodeFileName(path);
     QByteArray request(4, '\0');
-    qToBigEndian<quint32>(quint32(utf8.size()), request.data());
-    socket.write(request + utf8);
+    qToBigEndian<quint32>(quint32(bytes.size()), request.data());
+    socket.write(request + bytes);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     QByteArray answer;
@@ -110,8 +113,8 @@ void SingleInstance::Accept()
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
-        // A request is the length of the path in four bytes (big-endian), then the path
-        // in UTF-8.
+        // A request is the length of the path in four bytes (big-endian), then the path's
+        // bytes (UTF-8 for a name that is).
         auto read = [this, socket] {
             if (socket->bytesAvailable() < 4)
                 return;
@@ -124,7 +127,7 @@ void SingleInstance::Accept()
             if (socket->bytesAvailable() < 4 + qint64(length))
                 return; // the rest is still on its way
             socket->skip(4);
-            const QString path = QString::fromUtf8(socket->read(length));
+            const QString path = DecodeFileName(socket->read(length));
             socket->write(kTaken);
             socket->flush();
             socket->disconnectFromServer();

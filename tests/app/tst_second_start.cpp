@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace vorn::test;
 
@@ -92,6 +93,43 @@ private Q_SLOTS:
         QCOMPARE(vorn.desktop.WindowTitles("Vorn [ ").size(), 1);
         QVERIFY(!first->waitForFinished(200));
         QCOMPARE(vorn.base.Read("bin/config/設定_ページ.ini"), pagesBefore);
+    }
+
+    // A folder whose name is not UTF-8 opens from the command line, and reaches the
+    // running program from a second start, with its exact bytes.
+    void aFolderNameThatIsNotUtf8KeepsItsBytes()
+    {
+        Installed vorn;
+        if (!vorn.desktop.Ready())
+            QSKIP(qPrintable(vorn.desktop.Why()));
+        const QByteArray latin1("caf\xe9");
+        const QByteArray shiftJis("b_\x83n\x83"
+                                  "C");
+        for (const QByteArray& name : { latin1, shiftJis })
+            QCOMPARE(::mkdir((QFile::encodeName(vorn.base.Path()) + name).constData(), 0755), 0);
+        // A shell hands the program the bytes themselves, as a terminal would.
+        auto inShell = [&](const QByteArray& name) {
+            QString octal;
+            for (const char byte : name)
+                octal += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QLatin1Char('0'));
+            return QStringList { "-c", R"sh(exec "$0" "$1$(printf "$2")")sh", vorn.Program(),
+                vorn.base.Path(), octal };
+        };
+        auto* first = new QProcess;
+        vorn.started.append(first);
+        first->setProcessEnvironment(vorn.desktop.Environment());
+        first->setProcessChannelMode(QProcess::ForwardedChannels);
+        first->start("/bin/sh", inShell(latin1));
+        QVERIFY2(vorn.desktop.WaitForWindow("caf\\xE9/ ]"),
+            qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
+
+        QProcess second;
+        second.setProcessEnvironment(vorn.desktop.Environment());
+        second.start("/bin/sh", inShell(shiftJis));
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(vorn.desktop.WaitForWindow("b_ハイ/ ]"),
+            qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
     }
 
     // A lock left by a program that crashed stops nobody: the next start runs.
