@@ -23,6 +23,7 @@
 #include "pages/PaneList.h"
 #include "pages/PaneSelections.h"
 #include "pages/ShownName.h"
+#include "platform/CopyLedger.h"
 #include "platform/FileNames.h"
 #include "platform/FileOperations.h"
 #include "platform/Paths.h"
@@ -80,7 +81,13 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     lifecycle_->StartPluginCheck();
     lifecycle_->StartReadingSettings();
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
+    // Every temporary copy is named in a ledger while it exists; what a killed run's
+    // copies left behind goes at once, beside the start-up.
+    copyLedger_
+        = std::make_unique<CopyLedger>(context_->ConfigFolder + QStringLiteral(".vorn-copies"));
+    leftoverSweep_ = std::jthread([ledger = copyLedger_.get()] { ledger->RemoveLeftovers(); });
     systemFiles_ = std::make_unique<SystemFileOperations>();
+    systemFiles_->UseCopyLedger(copyLedger_.get());
     files_ = std::make_unique<PictureForgettingFiles>(
         seams.Files != nullptr ? *seams.Files : *systemFiles_, browser_->Pipeline());
     client_ = new QWidget(this);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,7 @@ class QPushButton;
 namespace vorn {
 
 class Browser;
+class CopyLedger;
 class DuplicateNameDialog;
 class ImageFileOperations;
 class ImageTransfer;
@@ -125,6 +127,8 @@ private:
     std::unique_ptr<ProgramStores> stores_;
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Navigation> navigation_;
+    std::unique_ptr<CopyLedger> copyLedger_;
+    std::jthread leftoverSweep_; // removes what a killed run's copies left; before the ledger goes
     std::unique_ptr<SystemFileOperations> systemFiles_;
     InputQueue* input_ = nullptr;
     FileWorkPanel* fileWorkPanel_ = nullptr;

@@ -1,5 +1,6 @@
 #include "FileOperations.h"
 
+#include "CopyLedger.h"
 #include "FileNames.h"
 #include "FileSystem.h"
 #include "Leftovers.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -116,23 +118,52 @@ Publish RenameWithoutReplacing(const QByteArray& from, const QByteArray& to, int
     return Publish::Done;
 }
 
+// Six letters or digits, as a temporary copy's name ends in.
+QByteArray RandomNameSuffix()
+{
+    static constexpr char kLetters[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, '0');
+    for (char& c : suffix)
+        c = kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+    return suffix;
+}
+
 // Copies the open file into a new temporary file in `folder`, created exclusively,
 // with the source's permissions (less setuid, setgid and sticky, as cp does) and
 // times, flushed to the disk. Returns its path, or empty with `*error` set; nothing is
 // left behind on failure.
 QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArray& folder,
-    CopyProgress* progress, int* error)
+    CopyProgress* progress, CopyLedger* ledger, int* error)
 {
-    QByteArray temporary = folder + "/.vorn-copy-XXXXXX";
-    Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.fd < 0) {
-        *error = errno;
-        return {};
+    // Named in the ledger before it exists, so that a kill at any moment leaves nothing
+    // the next start does not know of. A ledger that cannot be written leaves the
+    // temporary to the ten-minute rule, rather than stopping the user's work.
+    QByteArray temporary;
+    Descriptor out(-1);
+    constexpr int kTries = 100;
+    for (int tried = 0; out.fd < 0; ++tried) {
+        temporary = folder + "/.vorn-copy-" + RandomNameSuffix();
+        if (ledger != nullptr)
+            ledger->Begin(temporary);
+        out.fd = ::open(
+            temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out.fd >= 0)
+            break;
+        const int failure = errno;
+        if (ledger != nullptr)
+            ledger->End(temporary);
+        if (failure != EEXIST || tried + 1 >= kTries) {
+            *error = failure;
+            return {};
+        }
     }
     auto fail = [&] {
         *error = errno;
         ::close(out.Release());
         ::unlink(temporary.constData());
+        if (ledger != nullptr)
+            ledger->End(temporary);
         return QByteArray();
     };
 
@@ -163,6 +194,8 @@ QByteArray CopyToTemporary(int source, const struct stat& facts, const QByteArra
     if (::close(out.Release()) != 0) {
         *error = errno;
         ::unlink(temporary.constData());
+        if (ledger != nullptr)
+            ledger->End(temporary);
         return {};
     }
     return temporary;
@@ -333,8 +366,8 @@ void Flush(const QByteArray& folder, FileOpResult& result)
 // A copy of `source` published at `target`, flushed; the source's descriptor and its
 // facts when it was opened come back for a move to check against.
 FileOpResult CopyAndPublish(const QByteArray& source, const QByteArray& target,
-    const std::optional<Overwrite>& overwrite, CopyProgress* progress, Descriptor* opened,
-    struct stat* facts)
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress, CopyLedger* ledger,
+    Descriptor* opened, struct stat* facts)
 {
     int fd = -1;
     if (FileOpResult result = OpenSource(source, &fd, facts); !result)
@@ -343,16 +376,18 @@ FileOpResult CopyAndPublish(const QByteArray& source, const QByteArray& target,
 
     int error = 0;
     const QByteArray folder = FolderOf(target);
-    const QByteArray temporary = CopyToTemporary(fd, *facts, folder, progress, &error);
+    const QByteArray temporary = CopyToTemporary(fd, *facts, folder, progress, ledger, &error);
     if (temporary.isEmpty() && error == ECANCELED)
         return { FileOpError::Cancelled, {} };
     if (temporary.isEmpty())
         return TargetFolderMissing(target, error);
     FileOpResult published = PublishAt(temporary, target, overwrite);
-    if (!published) {
+    if (!published)
         ::unlink(temporary.constData());
+    if (ledger != nullptr)
+        ledger->End(temporary);
+    if (!published)
         return published;
-    }
     Flush(folder, published);
     return published;
 }
@@ -373,11 +408,11 @@ bool StillTheCopiedFile(const QByteArray& path, const struct stat& opened)
 // changed meanwhile stays beside the copy; one that it deleted leaves the copy as the
 // picture.
 FileOpResult MoveByCopy(const QByteArray& from, const QByteArray& to,
-    const std::optional<Overwrite>& overwrite, CopyProgress* progress)
+    const std::optional<Overwrite>& overwrite, CopyProgress* progress, CopyLedger* ledger)
 {
     Descriptor source(-1);
     struct stat facts { };
-    FileOpResult moved = CopyAndPublish(from, to, overwrite, progress, &source, &facts);
+    FileOpResult moved = CopyAndPublish(from, to, overwrite, progress, ledger, &source, &facts);
     if (!moved)
         return moved;
     struct stat gone { };
@@ -435,7 +470,8 @@ FileOpResult SystemFileOperations::CopyFile(const QString& source, const QString
     CleanFolderOnce(target);
     Descriptor opened(-1);
     struct stat facts { };
-    return CopyAndPublish(Native(source), Native(target), overwrite, progress, &opened, &facts);
+    return CopyAndPublish(
+        Native(source), Native(target), overwrite, progress, ledger_, &opened, &facts);
 }
 
 FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString& target,
@@ -468,7 +504,7 @@ FileOpResult SystemFileOperations::MoveFile(const QString& source, const QString
             return moved;
         trashed = moved.trashed;
     }
-    FileOpResult moved = MoveByCopy(from, to, overwrite, progress);
+    FileOpResult moved = MoveByCopy(from, to, overwrite, progress, ledger_);
     if (!moved.trashed)
         moved.trashed = trashed;
     return moved;

@@ -9,6 +9,8 @@
 
 namespace vorn {
 
+class CopyLedger;
+
 // What went wrong in a file operation; the user interface alone decides how to word it.
 enum class FileOpError {
     None,
@@ -147,10 +149,14 @@ public:
     FileOpResult RemoveFile(const QString& path) override;
     FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) override;
 
+    // Names every temporary copy in `ledger` (which outlives this) while it exists.
+    void UseCopyLedger(CopyLedger* ledger) { ledger_ = ledger; }
+
 private:
     void CleanFolderOnce(const QString& target);
 
     QSet<QString> cleanedFolders_;
+    CopyLedger* ledger_ = nullptr;
 };
 
 // Optical drives: the mount that holds the path (GetDriveName) has an iso9660 or udf

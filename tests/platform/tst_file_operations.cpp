@@ -1,3 +1,4 @@
+#include "platform/CopyLedger.h"
 #include "platform/FileNames.h"
 #include "platform/FileOperations.h"
 #include "platform/TrashCan.h"
@@ -405,6 +406,38 @@ private Q_SLOTS:
         const QStringList used = TrashFoldersFor(volume + "a.jpg");
         QCOMPARE(used.contains(top + "/" + uid), shared);
         QCOMPARE(used.contains(volume + ".Trash-" + uid), own);
+    }
+
+    // Every temporary copy is named in the ledger while it exists: the next start
+    // removes exactly those a killed run left, at once and in any folder, and nothing
+    // the ledger names that is not a temporary of the program's.
+    void aKilledCopyLeavesNothingAfterTheNextStart()
+    {
+        Sandbox box;
+        box.Write("a.jpg", "picture");
+        box.MakeFolder("dest");
+        box.Write("keep.jpg", "a picture of the user's");
+        box.Write("dest/.vorn-copy-Fresh1", "another run's copy under way");
+        const QString ledgerPath = box.FilePath("config/.vorn-copies");
+        box.MakeFolder("config");
+        {
+            CopyLedger ledger(ledgerPath);
+            SystemFileOperations files;
+            files.UseCopyLedger(&ledger);
+            QVERIFY(files.CopyFile(box.FilePath("a.jpg"), box.FilePath("dest/b.jpg")));
+            // As a kill part way through a copy leaves it: named, never ended.
+            const QByteArray killed = QFile::encodeName(box.FilePath("dest/.vorn-copy-Killed"));
+            QVERIFY(ledger.Begin(killed));
+            box.Write("dest/.vorn-copy-Killed", "half a pict");
+            // Lines no run of the program writes.
+            QVERIFY(ledger.Begin(QFile::encodeName(box.FilePath("keep.jpg"))));
+            QVERIFY(ledger.Begin(QFile::encodeName(box.FilePath("dest/../.vorn-copy-Killed"))));
+        }
+        CopyLedger nextStart(ledgerPath);
+        nextStart.RemoveLeftovers();
+        QCOMPARE(box.Entries("dest"), (QStringList { ".vorn-copy-Fresh1", "b.jpg" }));
+        QCOMPARE(box.Read("keep.jpg"), QByteArray("a picture of the user's"));
+        QVERIFY(!box.Exists("config/.vorn-copies.last"));
     }
 
     // A link is never moved or copied as if it were the picture, nor copied through.
