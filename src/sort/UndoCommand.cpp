@@ -5,9 +5,12 @@
 #include "browse/Browser.h"
 #include "browse/FolderListing.h"
 #include "core/MainWindowView.h"
+#include "core/PageTable.h"
 #include "core/ProgramContext.h"
+#include "core/SlotTable.h"
 #include "core/UserPrompts.h"
 #include "platform/FileNames.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -77,6 +80,17 @@ void UndoCommand::ComeBack(const QString& path)
     browser_.LoadImage(list.ImagePath(list.CurrentIndex));
 }
 
+bool UndoCommand::IsSlotFolder(const QString& folder) const
+{
+    for (int page = 0; page < context_.Pages.PageCount; ++page) {
+        for (const DestinationSlot& slot : context_.Slots.Page(page)) {
+            if (!slot.FolderPath.isEmpty() && IsSameFile(slot.FolderPath, folder))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A picture taken back out of the folder on show leaves the list; when it was the
 // one on show, the picture after it is shown.
 void UndoCommand::GoAway(const QString& path)
@@ -119,7 +133,12 @@ bool UndoCommand::Undo(UndoEntry& entry)
         if (StampFile(entry.to) != entry.written)
             return Refuse(entry.to,
                 QStringLiteral("コピーしたファイルがその後変わっているため、消しませんでした。"));
-        if (const FileOpResult removed = files_.RemoveFile(entry.to); !removed)
+        // A copy in a folder no slot names (the journal may have been written by
+        // someone else) goes to the trash, where the user can still find it.
+        if (const FileOpResult removed = IsSlotFolder(QFileInfo(entry.to).absolutePath())
+                ? files_.RemoveFile(entry.to)
+                : files_.TrashFile(entry.to);
+            !removed)
             return Refuse(entry.to, DescribeFileOpError(removed));
         state.JustCopied = false;
         break;

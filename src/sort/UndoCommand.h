@@ -38,6 +38,8 @@ private:
     bool Refuse(const QString& path, const QString& reason);
     void ComeBack(const QString& path);
     void GoAway(const QString& path);
+    // Whether a slot of any page has `folder` as its folder.
+    bool IsSlotFolder(const QString& folder) const;
 
     ProgramContext& context_;
     UndoHistory& undo_;

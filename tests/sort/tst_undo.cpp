@@ -87,6 +87,21 @@ private Q_SLOTS:
         }
     }
 
+    // An undone copy in a folder that no slot names any more goes to the trash, not
+    // away for good: the journal alone does not prove the file is the program's.
+    void aCopyOutsideEverySlotGoesToTheTrash()
+    {
+        Undoing u;
+        u.context.State.TransferMode = 1;
+        u.transfer.TransferCurrentImage(0); // a.jpg copied into dest
+        u.SetSlot(0, QString());
+        QDir(trashHome_.FilePath("data/Trash")).removeRecursively();
+        QVERIFY(u.Undo());
+        QVERIFY(!u.base.Exists("dest/a.jpg"));
+        QVERIFY(u.base.Exists("src/a.jpg"));
+        QVERIFY(QFile::exists(trashHome_.FilePath("data/Trash/files/a.jpg")));
+    }
+
     void aTrashedPictureComesBackFromTheTrash()
     {
         Undoing u;
