@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileNames.h"
+
 #include <QString>
 
 namespace vorn {
@@ -8,8 +10,11 @@ namespace vorn {
 // there with an ellipsis beyond. A name from a hand-edited file may run to megabytes,
 // and laying out such a row would stall the window at every repaint; the files and
 // the tables keep the whole name.
-inline QString ShownName(const QString& name)
+inline QString ShownName(const QString& text)
 {
+    // A name taken from a folder's name keeps that name's bytes, and reads as file
+    // names read; one the user typed reads as typed.
+    const QString name = HasForeignBytes(text) ? ShownFileName(text) : text;
     constexpr qsizetype kShownLength = 200;
     if (name.size() <= kShownLength)
         return name;

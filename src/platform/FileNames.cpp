@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace vorn {
 
@@ -108,23 +109,51 @@ bool HasForeignBytes(const QString& name)
     return false;
 }
 
+namespace {
+
+// Opens every escape in a name as shown; one that is part of the name is doubled.
+constexpr char16_t kOpener = u'\u27E8';
+constexpr char16_t kCloser = u'\u27E9';
+
+QString WithOpenersDoubled(const QString& text)
+{
+    if (!text.contains(QChar(kOpener)))
+        return text;
+    QString doubled = text;
+    return doubled.replace(QChar(kOpener), QString(2, QChar(kOpener)));
+}
+
+} // namespace
+
 QString ShownFileName(const QString& name)
 {
     if (!HasForeignBytes(name))
-        return name;
-    QStringDecoder shiftJis("windows-31j", QStringDecoder::Flag::Stateless); // code page 932
+        return WithOpenersDoubled(name);
+    // Read as code page 932 only where that reads back to the very bytes: two names
+    // must never read the same.
+    const QByteArray bytes = EncodeFileName(name);
+    QStringDecoder shiftJis("windows-31j", QStringDecoder::Flag::Stateless);
     if (shiftJis.isValid()) {
-        const QString decoded = shiftJis.decode(EncodeFileName(name));
-        if (!shiftJis.hasError())
-            return decoded;
+        const QString decoded = shiftJis.decode(bytes);
+        QStringEncoder back("windows-31j", QStringEncoder::Flag::Stateless);
+        if (!shiftJis.hasError() && back.isValid() && back.encode(decoded) == bytes
+            && !back.hasError())
+            return WithOpenersDoubled(decoded) + QStringLiteral(" ") + QChar(kOpener)
+                + QStringLiteral("SJIS") + QChar(kCloser);
     }
     QString shown;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (IsEscape(name, i))
-            shown += QStringLiteral("\\x")
-                + QString::number(name[i].unicode() - kEscapeBase, 16).toUpper();
-        else
+        if (IsEscape(name, i)) {
+            shown += QChar(kOpener)
+                + QStringLiteral("%1")
+                      .arg(name[i].unicode() - kEscapeBase, 2, 16, QLatin1Char('0'))
+                      .toUpper()
+                + QChar(kCloser);
+        } else if (name[i] == QChar(kOpener)) {
+            shown += QString(2, QChar(kOpener));
+        } else {
             shown += name[i];
+        }
     }
     return shown;
 }

@@ -20,8 +20,11 @@ QByteArray EncodeFileName(const QString& name);
 // True when the name holds bytes that are not UTF-8.
 bool HasForeignBytes(const QString& name);
 
-// A name as the user reads it: as it is when it is UTF-8; else its bytes read as
-// code page 932 where they are valid Shift-JIS; else with each foreign byte as \xHH.
+// A name as the user reads it, never the same for two different names: as it is when
+// it is UTF-8; else its bytes read as code page 932 where they are Shift-JIS that reads
+// back to the same bytes, followed by " ⟨SJIS⟩"; else with each foreign byte as ⟨HH⟩
+// (U+27E8, two hex digits, U+27E9). A ⟨ that is part of a name shows doubled, so no
+// typed name can read like a foreign byte.
 QString ShownFileName(const QString& name);
 
 } // namespace vorn

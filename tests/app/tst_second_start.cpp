@@ -120,7 +120,7 @@ private Q_SLOTS:
         first->setProcessEnvironment(vorn.desktop.Environment());
         first->setProcessChannelMode(QProcess::ForwardedChannels);
         first->start("/bin/sh", inShell(latin1));
-        QVERIFY2(vorn.desktop.WaitForWindow("caf\\xE9/ ]"),
+        QVERIFY2(vorn.desktop.WaitForWindow("caf⟨E9⟩/ ]"),
             qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
 
         QProcess second;
@@ -128,7 +128,7 @@ private Q_SLOTS:
         second.start("/bin/sh", inShell(shiftJis));
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(vorn.desktop.WaitForWindow("b_ハイ/ ]"),
+        QVERIFY2(vorn.desktop.WaitForWindow("b_ハイ/ ⟨SJIS⟩ ]"),
             qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
     }
 

@@ -22,7 +22,9 @@ class SettingsTextTest : public QObject {
 
 private Q_SLOTS:
     // Any bytes a file system holds come back from the name's text unchanged; what is
-    // valid UTF-8 reads as UTF-8, each other byte alone as an escape.
+    // valid UTF-8 reads as UTF-8, each other byte alone as an escape. As shown, two
+    // different names never read the same: not a byte and the text a user types for
+    // it, nor a Shift-JIS name and the same name in UTF-8.
     void fileNamesKeepTheirBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -36,16 +38,24 @@ private Q_SLOTS:
             "a.jpg") << false << QString(QChar(0xFEFF)) + "a.jpg";
         QTest::newRow("Shift-JIS") << QByteArray("b_\x83n\x83"
                                                  "C.jpg")
-                                   << true << "b_ハイ.jpg";
-        QTest::newRow("Latin-1") << QByteArray("c_caf\xE9.jpg") << true << "c_caf\\xE9.jpg";
+                                   << true << "b_ハイ.jpg ⟨SJIS⟩";
+        QTest::newRow("the same in UTF-8") << QByteArray("b_ハイ.jpg") << false << "b_ハイ.jpg";
+        QTest::newRow("a typed look-alike of it")
+            << QByteArray("b_ハイ.jpg ⟨SJIS⟩") << false << "b_ハイ.jpg ⟨⟨SJIS⟩";
+        QTest::newRow("Latin-1") << QByteArray("c_caf\xE9.jpg") << true << "c_caf⟨E9⟩.jpg";
+        QTest::newRow("a byte") << QByteArray("a\xE3.jpg") << true << "a⟨E3⟩.jpg";
+        QTest::newRow("its text typed") << QByteArray("a\\xE3.jpg") << false << "a\\xE3.jpg";
+        QTest::newRow("its form typed") << QByteArray("a⟨E3⟩.jpg") << false << "a⟨⟨E3⟩.jpg";
         QTest::newRow("a lone continuation byte") << QByteArray("a\x80"
                                                                 "b")
-                                                  << true << "a\\x80b";
+                                                  << true << "a⟨80⟩b";
         // Not UTF-8, but valid code page 932: shown as such.
-        QTest::newRow("cut short") << QByteArray("a\xE3\x81") << true << "a縺";
-        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << true << "ﾀｯ";
+        QTest::newRow("cut short") << QByteArray("a\xE3\x81") << true << "a縺 ⟨SJIS⟩";
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << true << "ﾀｯ ⟨SJIS⟩";
         QTest::newRow("an encoded surrogate")
-            << QByteArray("\xED\xB2\x80") << true << "\\xED\\xB2\\x80";
+            << QByteArray("\xED\xB2\x80") << true << "⟨ED⟩⟨B2⟩⟨80⟩";
+        // Two code page 932 spellings of one character: only one can read as it.
+        QTest::newRow("an NEC duplicate") << QByteArray("\xED\x40") << true << "⟨ED⟩@";
     }
     void fileNamesKeepTheirBytes()
     {
@@ -154,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(!read(box.FilePath("missing.ini")));
         QCOMPARE(read(box.FilePath("b.ini")), std::optional<QStringList>(QStringList { "other" }));
         QVERIFY(WriteTextLines(box.FilePath("a.ini"), { "changed" }));
-        QCOMPARE(read(box.FilePath("a.ini")), std::optional<QStringList>(QStringList { "changed" }));
+        QCOMPARE(
+            read(box.FilePath("a.ini")), std::optional<QStringList>(QStringList { "changed" }));
     }
 
     // Files written together all go in, or none does: when a later one cannot be put

@@ -377,8 +377,8 @@ private Q_SLOTS:
         const QString latinName = DecodeFileName(latin1);
         QVERIFY(u.list.ImageNames.contains(sjisName));
         QVERIFY(u.list.ImageNames.contains(latinName));
-        QCOMPARE(ShownFileName(sjisName), QStringLiteral("b_ハイ.jpg"));
-        QCOMPARE(ShownFileName(latinName), QStringLiteral("c_caf\\xE9.jpg"));
+        QCOMPARE(ShownFileName(sjisName), QStringLiteral("b_ハイ.jpg ⟨SJIS⟩"));
+        QCOMPARE(ShownFileName(latinName), QStringLiteral("c_caf⟨E9⟩.jpg"));
         auto show = [&](const QString& name) {
             u.list.CurrentIndex = int(u.list.ImageNames.indexOf(name)) + 1;
             u.browser.LoadImage(u.list.ImagePath(u.list.CurrentIndex));
@@ -390,7 +390,7 @@ private Q_SLOTS:
         u.transfer.TransferCurrentImage(0);
         QVERIFY(exists(dest + shiftJis));
         QVERIFY(!exists(src + shiftJis));
-        QCOMPARE(u.window.lastActions.last(), QStringLiteral("b_ハイ.jpg → slot 0"));
+        QCOMPARE(u.window.lastActions.last(), QStringLiteral("b_ハイ.jpg ⟨SJIS⟩ → slot 0"));
         show(latinName);
         u.context.State.TransferMode = 1;
         u.transfer.TransferCurrentImage(0);
