@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/TextLineFile.h"
-#include "platform/TextLinesAhead.h"
 
 #include <QString>
 

@@ -238,7 +238,8 @@ FileOpResult TrashNative(const QByteArray& path)
     // directory and reports success when ~/.local/share does not exist. GIO follows
     // the trash specification (home trash, or the volume's .Trash-$uid, with the info
     // file written before the move).
-    const std::optional<FileStamp> before = StampFile(DecodeFileName(path));
+    const QString name = DecodeFileName(path);
+    const std::optional<FileStamp> before = StampFile(name);
     GFile* file = g_file_new_for_path(path.constData());
     GError* error = nullptr;
     const gboolean trashed = g_file_trash(file, nullptr, &error);
@@ -247,7 +248,7 @@ FileOpResult TrashNative(const QByteArray& path)
         // The trash gives no name back; the file is found there by what it is.
         FileOpResult result = FileOpResult::Success();
         if (before)
-            result.trashed = FindTrashedItem(DecodeFileName(path), *before);
+            result.trashed = FindTrashedItem(name, *before);
         return result;
     }
 

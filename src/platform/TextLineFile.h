@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace vorn {
@@ -18,6 +19,10 @@ QStringList SplitTextLines(const QString& text);
 
 // Reads every line of the file, or nothing when it is missing or cannot be read.
 std::optional<QStringList> ReadTextLines(const QString& path);
+
+// What reads a file's lines for a loader: ReadTextLines, or lines read ahead
+// (TextLinesAhead).
+using TextLinesReader = std::function<std::optional<QStringList>(const QString& path)>;
 
 // The bytes of a settings file: each line followed by CR LF. A line break inside a
 // line would shift every line after it (a Linux folder name may hold one), so any CR

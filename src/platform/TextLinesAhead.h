@@ -1,17 +1,15 @@
 #pragma once
 
+#include "TextLineFile.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
 
 namespace vorn {
-
-// Reads the lines of a text file, as ReadTextLines does.
-using TextLinesReader = std::function<std::optional<QStringList>(const QString& path)>;
 
 // Text files read on a thread ahead of their use. Start-up reads the settings, pages
 // and slots (thousands of lines with every page registered, decoded from code page

@@ -3,7 +3,6 @@
 #include "SettingsLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextLineFile.h"
-#include "platform/TextLinesAhead.h"
 
 #include <QString>
 #include <QStringList>

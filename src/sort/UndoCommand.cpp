@@ -10,9 +10,9 @@
 #include "core/SlotTable.h"
 #include "core/UserPrompts.h"
 #include "platform/FileNames.h"
-#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vorn {
@@ -82,9 +82,12 @@ void UndoCommand::ComeBack(const QString& path)
 
 bool UndoCommand::IsSlotFolder(const QString& folder) const
 {
+    // Compared as text, asking the disk nothing: a copy's path was built from its slot's
+    // folder, and a slot on a drive that no longer answers must not hold up the undo.
+    const QString wanted = QDir::cleanPath(folder);
     for (int page = 0; page < context_.Pages.PageCount; ++page) {
         for (const DestinationSlot& slot : context_.Slots.Page(page)) {
-            if (!slot.FolderPath.isEmpty() && IsSameFile(slot.FolderPath, folder))
+            if (!slot.FolderPath.isEmpty() && QDir::cleanPath(slot.FolderPath) == wanted)
                 return true;
         }
     }

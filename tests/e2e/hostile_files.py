@@ -17,14 +17,12 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import threading
-import traceback
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import SKIP, Desktop, Skip, pump, wait_for  # noqa: E402
-from whole_program import entries, find, find_all, install, wait_status  # noqa: E402
+from desktop import pump, wait_for  # noqa: E402
+from whole_program import entries, find, find_all, run_suite, wait_status  # noqa: E402
 
 GUEST = 65534  # nobody
 
@@ -328,23 +326,15 @@ def main():
     parser.add_argument("--shots", required=True)
     args = parser.parse_args()
     guest = GUEST if os.geteuid() == 0 and shutil.which("setpriv") else None
-    with tempfile.TemporaryDirectory(prefix="vorn-hostile-") as root:
-        try:
-            desktop = Desktop(root, guest=guest)
-        except Skip as why:
-            print("skipped:", why)
-            return SKIP
-        try:
-            prefix = os.path.join(root, "prefix")
-            program = install(args.build, prefix)
-            Suite(desktop, program, prefix, args.plugins, args.shots).run()
-        except Exception:
-            traceback.print_exc()
-            return 1
-        finally:
-            desktop.close()
-    print("bad pictures cost only themselves; screenshots in", args.shots)
-    return 0
+    return run_suite(
+        args.build,
+        "vorn-hostile-",
+        lambda desktop, program, prefix: Suite(
+            desktop, program, prefix, args.plugins, args.shots
+        ).run(),
+        "bad pictures cost only themselves; screenshots in " + args.shots,
+        guest=guest,
+    )
 
 
 if __name__ == "__main__":

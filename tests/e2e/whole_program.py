@@ -346,27 +346,39 @@ def install(build, prefix):
     return program
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    with tempfile.TemporaryDirectory(prefix="vorn-e2e-") as root:
+def run_suite(build, temporary_prefix, suite, done, guest=None):
+    """Installs the program from `build` into a fresh folder, starts a desktop for it
+    and runs `suite(desktop, program, prefix)`: SKIP when no desktop can start, 1 when
+    the suite fails, 0 (after printing `done`) when it passes."""
+    with tempfile.TemporaryDirectory(prefix=temporary_prefix) as root:
         try:
-            desktop = Desktop(root)
+            desktop = Desktop(root, guest=guest)
         except Skip as why:
             print("skipped:", why)
             return SKIP
         try:
-            program = install(args.build, os.path.join(root, "prefix"))
-            Suite(desktop, program, args.shots).run()
+            prefix = os.path.join(root, "prefix")
+            suite(desktop, install(build, prefix), prefix)
         except Exception:
             traceback.print_exc()
             return 1
         finally:
             desktop.close()
-    print("the whole program works; screenshots in", args.shots)
+    print(done)
     return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--shots", required=True)
+    args = parser.parse_args()
+    return run_suite(
+        args.build,
+        "vorn-e2e-",
+        lambda desktop, program, _prefix: Suite(desktop, program, args.shots).run(),
+        "the whole program works; screenshots in " + args.shots,
+    )
 
 
 if __name__ == "__main__":
