@@ -48,13 +48,15 @@ public:
                     QStringLiteral("1280x1024x24") });
             if (!server->waitForStarted(3000))
                 continue;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+            // Ready once a client can connect: a socket file alone may be one a server
+            // that is just ending left behind, and this one then exits at once.
+            const QString name = QStringLiteral(":%1").arg(display);
             QDeadlineTimer deadline(5000);
-            while (!deadline.hasExpired() && server->state() == QProcess::Running
-                && !QFile::exists(socket))
+            while (
+                !deadline.hasExpired() && server->state() == QProcess::Running && !Connects(name))
                 server->waitForFinished(50);
-            if (server->state() == QProcess::Running && QFile::exists(socket)) {
-                display_ = QStringLiteral(":%1").arg(display);
+            if (server->state() == QProcess::Running && Connects(name)) {
+                display_ = name;
                 server_ = std::move(server);
             } else {
                 server->kill();
@@ -126,6 +128,18 @@ private:
     // The displays named in VORN_TEST_DISPLAYS ("91,92" or "91 92"), for a machine whose
     // users share out the display numbers; else a spread of numbers, so that parallel
     // tests each take a display of their own.
+    // Whether an X client can connect to `display` now.
+    static bool Connects(const QString& display)
+    {
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") });
+        return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0;
+    }
+
     static QList<int> CandidateDisplays()
     {
         QList<int> displays;
