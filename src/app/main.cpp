@@ -7,6 +7,7 @@
 #include "settings/ConfigFolder.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
@@ -25,19 +26,23 @@
 namespace {
 
 // What start-up reads on a thread while the main thread connects to the display and
-// builds the window: what every installed font is (Qt reads it the first time text is
-// measured, which takes longer than building the window) and the program's icon.
+// builds the window: the session bus, what every installed font is (Qt reads it the
+// first time text is measured, which takes longer than building the window) and the
+// program's icon. The first control that tells screen readers about itself connects
+// the accessibility bridge to the session bus, and that connection (on a desktop
+// without a bus, the attempt to start one) would otherwise wait on the window's thread.
 //
 // Fontconfig's own set-up (its configuration files and caches) needs no display, so
 // it starts before the application object, which takes as long as it to connect; what
-// Qt reads of the fonts then follows once the application exists. QFontDatabase and
-// QImage may be used from any thread; fontconfig is thread-safe.
+// Qt reads of the fonts then follows once the application exists. QDBusConnection,
+// QFontDatabase and QImage may be used from any thread; fontconfig is thread-safe.
 class StartUpPreload {
 public:
     StartUpPreload()
         : thread_([this] {
             FcInit();
             applicationExists_.wait();
+            QDBusConnection::sessionBus();
             QFontDatabase::families();
             iconImages_[0].load(QStringLiteral(":/icons/vorn-48.png"));
             iconImages_[1].load(QStringLiteral(":/icons/vorn-256.png"));
