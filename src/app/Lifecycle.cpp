@@ -69,7 +69,15 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     // The defaults go in before the loads, which would otherwise be overwritten.
     SetDefaultOptions(context_.Options, context_.Slots);
     settings_.LoadSettingsFile(OptionFile, read);
-    settings_.LoadSettingsFile(IndividualTransferFile, read);
+    // Each slot's numbering matters only once a picture is sent, so its thousands of
+    // lines are read on a thread while the window shows; Form_Shown applies them before
+    // any key acts.
+    const QString numberingFile = settings_.GetSettingsFilePath(IndividualTransferFile);
+    numberingLoad_ = std::async(std::launch::async,
+        [lines = IsOrdinaryFile(numberingFile) ? read(numberingFile) : std::nullopt] {
+            return lines ? SettingsFiles::ReadSlotNumbering(*lines)
+                         : std::vector<SlotNumbering> {};
+        });
     settingsAhead_.reset();
 
     InitWindowState();
@@ -84,6 +92,8 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
 void Lifecycle::Form_Shown(std::function<void()> done)
 {
     startedUp_ = std::move(done);
+    if (numberingLoad_.valid())
+        settings_.ApplySlotNumbering(numberingLoad_.get());
     ContinueStartUp();
 }
 

@@ -3,11 +3,13 @@
 #include "browse/FolderListing.h"
 #include "decode/BackgroundPluginCheck.h"
 #include "platform/TextLinesAhead.h"
+#include "settings/SettingsFiles.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -17,7 +19,6 @@ class Browser;
 class MainWindowView;
 struct ProgramContext;
 class PageFiles;
-class SettingsFiles;
 class UndoHistory;
 
 // How the program was started: its arguments (without the program's own name) and
@@ -101,6 +102,7 @@ private:
     std::function<void()> startedUp_; // called when Form_Shown's work is over
     int startUpSteps_ = 0; // of Form_Shown's work still under way
     std::jthread undoLoad_; // reads the undo journal during start-up
+    std::future<std::vector<SlotNumbering>> numberingLoad_; // until Form_Shown applies it
 };
 
 } // namespace vorn

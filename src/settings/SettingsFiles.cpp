@@ -21,10 +21,16 @@ constexpr int kInt32Max = std::numeric_limits<qint32>::max();
 // A 16-bit option read by its leading number; an unreadable value keeps the old one.
 // A value outside the option's range would give wrong names or lost files (a digit
 // count of -3 prints 1 as "10"), so it reads as the default.
-void ReadShortIn(const QString& field, int& value, int lowest, int highest, int fallback)
+std::optional<int> ShortIn(const QString& field, int lowest, int highest, int fallback)
 {
     if (const auto number = LeadingWholeNumber(field, kInt16Min, kInt16Max))
-        value = *number >= lowest && *number <= highest ? *number : fallback;
+        return *number >= lowest && *number <= highest ? *number : fallback;
+    return std::nullopt;
+}
+
+void ReadShortIn(const QString& field, int& value, int lowest, int highest, int fallback)
+{
+    value = ShortIn(field, lowest, highest, fallback).value_or(value);
 }
 
 // Text that becomes part of a file name: one that would lead out of the folder (a
@@ -45,6 +51,21 @@ QString Line(const QString& key, const QStringList& values)
 QString Number(int value)
 {
     return QString::number(value);
+}
+
+std::optional<SlotNumbering> ParseNumberingLine(
+    const QString& key, int count, const SettingsFields& fields)
+{
+    if (key != u"individualtrans" || count < 5)
+        return std::nullopt;
+    // A page or slot number outside the table is ignored rather than written
+    // somewhere it does not belong.
+    const auto page = LeadingWholeNumber(fields[1], 0, PageEntries - 1);
+    const auto slot = LeadingWholeNumber(fields[2], 0, SlotsPerPage - 1);
+    if (!page || !slot)
+        return std::nullopt;
+    return SlotNumbering { *page, *slot, ShortIn(fields[3], 0, 1, 0),
+        NameText(fields[4], QString()), WholeNumberField(fields[5]) };
 }
 
 } // namespace
@@ -116,8 +137,26 @@ void SettingsFiles::ApplySettingsLine(
     const QString key = fields[0].toLower();
     if (kind == OptionFile)
         ApplyOptionLine(key, count, fields);
-    else
-        ApplyIndividualTransferLine(key, count, fields);
+    else if (const auto numbering = ParseNumberingLine(key, count, fields))
+        ApplyNumbering(*numbering);
+}
+
+std::vector<SlotNumbering> SettingsFiles::ReadSlotNumbering(const QStringList& lines)
+{
+    std::vector<SlotNumbering> numbering;
+    for (const QString& line : lines) {
+        SettingsFields fields;
+        const int count = SplitSettingsLine(line, fields);
+        if (auto slot = ParseNumberingLine(fields[0].toLower(), count, fields))
+            numbering.push_back(std::move(*slot));
+    }
+    return numbering;
+}
+
+void SettingsFiles::ApplySlotNumbering(const std::vector<SlotNumbering>& numbering)
+{
+    for (const SlotNumbering& slot : numbering)
+        ApplyNumbering(slot);
 }
 
 void SettingsFiles::ApplyOptionLine(const QString& key, int count, const SettingsFields& fields)
@@ -169,22 +208,12 @@ void SettingsFiles::ApplyWindowPlacement(const SettingsFields& fields)
     window_.ApplyPlacement(placement);
 }
 
-void SettingsFiles::ApplyIndividualTransferLine(
-    const QString& key, int count, const SettingsFields& fields)
+void SettingsFiles::ApplyNumbering(const SlotNumbering& numbering)
 {
-    if (key != u"individualtrans" || count < 5)
-        return;
-    // A page or slot number outside the table is ignored rather than written
-    // somewhere it does not belong.
-    const auto page = LeadingWholeNumber(fields[1], 0, PageEntries - 1);
-    const auto slotIndex = LeadingWholeNumber(fields[2], 0, SlotsPerPage - 1);
-    if (!page || !slotIndex)
-        return;
-    DestinationSlot& slot = slots_.Slot(*page, *slotIndex);
-    ReadShortIn(fields[3], slot.EnableNum, 0, 1, 0);
-    slot.NumName = NameText(fields[4], QString());
-    if (const auto next = WholeNumberField(fields[5]))
-        slot.NextNum = *next;
+    DestinationSlot& slot = slots_.Slot(numbering.page, numbering.slot);
+    slot.EnableNum = numbering.enableNum.value_or(slot.EnableNum);
+    slot.NumName = numbering.numName;
+    slot.NextNum = numbering.nextNum.value_or(slot.NextNum);
 }
 
 QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace vorn {
 
 struct OptionSettings;
@@ -18,6 +21,15 @@ class WindowPlacementHost;
 enum SettingsFileKind {
     OptionFile = 0, // 設定_オプション.ini: options, current page, window placement
     IndividualTransferFile = 1, // 設定_個別転送.ini: each slot's numbering
+};
+
+// One slot's numbering as a line of the individual-transfer file gives it.
+struct SlotNumbering {
+    int page = 0;
+    int slot = 0;
+    std::optional<int> enableNum; // absent: the line's value could not be read
+    QString numName;
+    std::optional<int> nextNum;
 };
 
 // Reads and writes the option file and the individual-transfer file of the config
@@ -33,6 +45,12 @@ public:
     // A missing file changes nothing; nothing is ever reported.
     void LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines);
 
+    // The numbering lines of an individual-transfer file, in order. Touches no table, so
+    // start-up reads the file's thousands of lines on a thread.
+    static std::vector<SlotNumbering> ReadSlotNumbering(const QStringList& lines);
+    // Applies numbering read by ReadSlotNumbering, as LoadSettingsFile would.
+    void ApplySlotNumbering(const std::vector<SlotNumbering>& numbering);
+
     // Applies one split line. Keys match in any letter case; unknown keys and lines
     // whose numbers cannot be read change nothing.
     void ApplySettingsLine(SettingsFileKind kind, int count, const SettingsFields& fields);
@@ -46,7 +64,7 @@ public:
 
 private:
     void ApplyOptionLine(const QString& key, int count, const SettingsFields& fields);
-    void ApplyIndividualTransferLine(const QString& key, int count, const SettingsFields& fields);
+    void ApplyNumbering(const SlotNumbering& numbering);
     void ApplyWindowPlacement(const SettingsFields& fields);
 
     QString configFolder_;
