@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
@@ -44,6 +45,7 @@ public:
             applicationExists_.wait();
             QDBusConnection::sessionBus();
             QFontDatabase::families();
+            QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("ファイル(F) 編集"));
             iconImages_[0].load(QStringLiteral(":/icons/vorn-48.png"));
             iconImages_[1].load(QStringLiteral(":/icons/vorn-256.png"));
         })

@@ -4,11 +4,6 @@
 
 namespace vorn {
 
-PictureView::PictureView()
-    : image_(QSize(0, 0), QImage::Format_RGB32)
-{
-}
-
 QRgb PictureView::Background()
 {
     return qRgb(0x30, 0x30, 0x30); // dark and neutral, so photographs stand out
@@ -17,12 +12,16 @@ QRgb PictureView::Background()
 void PictureView::Resize(QSize size, qreal devicePixelRatio)
 {
     size = size.expandedTo(QSize(0, 0));
-    if (size == image_.size() && devicePixelRatio == image_.devicePixelRatio())
+    if (size == size_ && devicePixelRatio == devicePixelRatio_)
+        return;
+    size_ = size;
+    devicePixelRatio_ = devicePixelRatio;
+    if (image_.isNull())
         return;
     QImage resized(size, QImage::Format_RGB32);
     resized.fill(Background());
     resized.setDevicePixelRatio(devicePixelRatio);
-    if (!image_.isNull() && !resized.isNull()) {
+    if (!resized.isNull()) {
         QImage old = image_;
         old.setDevicePixelRatio(devicePixelRatio);
         QPainter painter(&resized);
@@ -32,15 +31,27 @@ void PictureView::Resize(QSize size, qreal devicePixelRatio)
     image_ = std::move(resized);
 }
 
+QImage& PictureView::Image()
+{
+    if (image_.isNull() && !size_.isEmpty()) {
+        image_ = QImage(size_, QImage::Format_RGB32);
+        image_.fill(Background());
+        image_.setDevicePixelRatio(devicePixelRatio_);
+    }
+    return image_;
+}
+
 void PictureView::Clear()
 {
-    image_.fill(Background());
+    if (!image_.isNull())
+        image_.fill(Background());
     notice_.clear();
 }
 
 void PictureView::ShowNotice(const QString& notice)
 {
-    image_.fill(Background());
+    if (!image_.isNull())
+        image_.fill(Background());
     notice_ = notice;
 }
 

@@ -9,7 +9,6 @@ namespace vorn {
 // over, whatever the window system does. It has the size of the view on screen.
 class PictureView {
 public:
-    PictureView();
 
     // Follows the view's new size in device pixels, keeping what it showed at the
     // top-left corner. `devicePixelRatio` lets a high-density screen show the image
@@ -25,13 +24,19 @@ public:
     // The notice on show, or empty text.
     const QString& Notice() const { return notice_; }
 
-    QSize Size() const { return image_.size(); }
-    QImage& Image() { return image_; }
+    QSize Size() const { return size_; }
+    // The image to draw on, made on first use: until something is drawn the view is
+    // only its background, and a window that has shown no picture yet (one starting
+    // up) need not fill megabytes of it.
+    QImage& Image();
+    // What the view holds, or a null image while it is only its background.
     const QImage& Image() const { return image_; }
 
     static QRgb Background();
 
 private:
+    QSize size_ { 0, 0 };
+    qreal devicePixelRatio_ = 1.0;
     QImage image_;
     QString notice_;
 };

@@ -36,7 +36,7 @@ void PictureViewWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QImage& image = view_.Image();
-    if (image.deviceIndependentSize() != QSizeF(size()))
+    if (image.isNull() || image.deviceIndependentSize() != QSizeF(size()))
         painter.fillRect(event->rect(), QColor(PictureView::Background()));
     painter.drawImage(QPointF(0, 0), image);
     if (!view_.Notice().isEmpty()) {
