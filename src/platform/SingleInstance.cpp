@@ -6,18 +6,29 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vorn {
 
 namespace {
 
 // A request is one path; anything longer is not from the program.
-constexpr qint64 kMaxRequest = qint64(64) * 1024;
+constexpr quint32 kMaxRequest = 64 * 1024;
 // A later start that connects and then says nothing is let go after this long.
 constexpr int kRequestTimeoutMs = 5000;
 constexpr int kRetryMs = 100;
@@ -29,22 +40,138 @@ QString CanonicalFolder(const QString& folder)
     return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
 }
 
+// The socket address of `path`, or nothing when the path does not fit in one.
+std::optional<sockaddr_un> SocketAddress(const QString& path)
+{
+    const QByteArray bytes = EncodeFileName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (bytes.isEmpty() || std::size_t(bytes.size()) >= sizeof(address.sun_path))
+        return std::nullopt;
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    return address;
+}
+
+// Waits for `events` on `fd` until `deadline`; false when the time ran out or the
+// socket failed.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd watched { fd, events, 0 };
+        const int ready = ::poll(&watched, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready > 0)
+            return (watched.revents & events) != 0;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 } // namespace
+
+// One later start's connection, until it has said what it wants or its time is up.
+class SingleInstance::Request final : public QObject {
+public:
+    Request(int fd, QObject* parent)
+        : QObject(parent)
+        , fd_(fd)
+        , readable_(fd, QSocketNotifier::Read, this)
+    {
+        QTimer::singleShot(kRequestTimeoutMs, this, &QObject::deleteLater);
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+    ~Request() override { ::close(fd_); }
+
+    QSocketNotifier& Readable() { return readable_; }
+
+    // Reads what has arrived. The path, once it has all come; nothing while more is on
+    // its way; and `broken` set when the connection ended early or is not the program.
+    std::optional<QString> Read(bool& broken)
+    {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            if (got > 0) {
+                received_.append(chunk, got);
+                if (received_.size() > qsizetype(4 + kMaxRequest)) {
+                    broken = true;
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            // The other side closed, or failed: whatever came is all there is.
+            broken = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        // A request is the length of the path in four bytes (big-endian), then the
+        // path's bytes, as the file system has them.
+        if (received_.size() < 4)
+            return std::nullopt;
+        const quint32 length = qFromBigEndian<quint32>(received_.constData());
+        if (length > kMaxRequest) {
+            broken = true;
+            return std::nullopt;
+        }
+        if (received_.size() < qsizetype(4 + length))
+            return std::nullopt;
+        broken = false;
+        return DecodeFileName(QByteArrayView(received_).sliced(4, length));
+    }
+
+    void Reply() const
+    {
+        // Six bytes into a fresh local socket never block; a later start that has gone
+        // meanwhile misses them and nothing else.
+        [[maybe_unused]] const ssize_t sent
+            = ::send(fd_, kTaken.constData(), std::size_t(kTaken.size()), MSG_NOSIGNAL);
+    }
+
+private:
+    int fd_;
+    QSocketNotifier readable_;
+    QByteArray received_;
+};
 
 SingleInstance::SingleInstance(const QString& configFolder, QObject* parent)
     : QObject(parent)
-    , lock_(WithTrailingSlash(configFolder) + QStringLiteral(".vorn.lock"))
+    , lockPath_(WithTrailingSlash(configFolder) + QStringLiteral(".vorn.lock"))
     , serverPath_(ServerPath(configFolder))
 {
     QDir().mkpath(configFolder);
-    // The lock is held for as long as the program runs, so age never makes it stale;
-    // a lock whose process is gone is.
-    lock_.setStaleLockTime(0);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (serverFd_ >= 0) {
+        // The socket goes before the lock, so that whoever takes the lock next finds
+        // no socket of ours to connect to.
+        ::unlink(EncodeFileName(serverPath_).constData());
+        ::close(serverFd_);
+    }
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
 
 QString SingleInstance::ServerPath(const QString& configFolder)
 {
@@ -58,16 +185,21 @@ QString SingleInstance::ServerPath(const QString& configFolder)
 
 SingleInstance::Role SingleInstance::Start(const QString& path, int timeoutMs)
 {
+    // The lock file is the program's own; one planted as a link is not followed.
+    lockFd_ = ::open(EncodeFileName(lockPath_).constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    // A settings folder that cannot hold a lock cannot hold settings either; the
+    // program runs and its first save says so.
+    if (lockFd_ < 0)
+        return Role::First;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        if (lock_.tryLock(0)) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
             // Not hearing later starts is no reason not to run.
             Listen();
             return Role::First;
         }
-        // A settings folder that cannot hold a lock cannot hold settings either; the
-        // program runs and its first save says so.
-        if (lock_.error() != QLockFile::LockFailedError)
+        if (errno != EWOULDBLOCK && errno != EINTR)
             return Role::First;
         if (HandOver(path, int(std::max<qint64>(deadline.remainingTime(), kRetryMs))))
             return Role::HandedOver;
@@ -80,63 +212,102 @@ SingleInstance::Role SingleInstance::Start(const QString& path, int timeoutMs)
 
 bool SingleInstance::Listen()
 {
+    const std::optional<sockaddr_un> address = SocketAddress(serverPath_);
+    if (!address)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
     // A socket left by a program that crashed is ours to replace: we hold the lock.
-    QLocalServer::removeServer(serverPath_);
-    return server_.listen(serverPath_);
+    ::unlink(address->sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
+        || ::chmod(address->sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    serverFd_ = fd;
+    accepting_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::Accept);
+    return true;
 }
 
 bool SingleInstance::HandOver(const QString& path, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverPath_);
-    if (!socket.waitForConnected(timeoutMs))
+    const QDeadlineTimer deadline(timeoutMs);
+    const std::optional<sockaddr_un> address = SocketAddress(serverPath_);
+    if (!address)
         return false;
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.Get() < 0)
+        return false;
+    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address)
+        != 0) {
+        // A listener whose queue is full takes the connection once it has room.
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return false;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (!WaitFor(socket.Get(), POLLOUT, deadline)
+            || ::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0
+            || error != 0)
+            return false;
+    }
     // The path's exact bytes, as the file system has them: a name that is not UTF-8
     // must reach the running program as it is.
     const QByteArray bytes = EncodeFileName(path);
     QByteArray request(4, '\0');
     qToBigEndian<quint32>(quint32(bytes.size()), request.data());
-    socket.write(request + bytes);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (!socket.waitForReadyRead(timeoutMs))
+    request += bytes;
+    for (qsizetype sent = 0; sent < request.size();) {
+        const ssize_t done = ::send(socket.Get(), request.constData() + sent,
+            std::size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (done > 0)
+            sent += done;
+        else if (done < 0 && errno == EINTR)
+            continue;
+        else if (done < 0 && errno == EAGAIN && WaitFor(socket.Get(), POLLOUT, deadline))
+            continue;
+        else
             return false;
-        answer += socket.readAll();
+    }
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() <= kTaken.size()) {
+        if (!WaitFor(socket.Get(), POLLIN, deadline))
+            return false;
+        char chunk[16];
+        const ssize_t got = ::read(socket.Get(), chunk, sizeof chunk);
+        if (got > 0)
+            answer.append(chunk, got);
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            return false;
     }
     return answer == kTaken;
 }
 
 void SingleInstance::Accept()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
-        // A request is the length of the path in four bytes (big-endian), then the path's
-        // bytes (UTF-8 for a name that is).
-        auto read = [this, socket] {
-            if (socket->bytesAvailable() < 4)
-                return;
-            QByteArray head = socket->peek(4);
-            const quint32 length = qFromBigEndian<quint32>(head.constData());
-            if (length > kMaxRequest) {
-                socket->abort();
-                return;
-            }
-            if (socket->bytesAvailable() < 4 + qint64(length))
-                return; // the rest is still on its way
-            socket->skip(4);
-            const QString path = DecodeFileName(socket->read(length));
-            socket->write(kTaken);
-            socket->flush();
-            socket->disconnectFromServer();
-            Q_EMIT Requested(path);
-        };
-        connect(socket, &QLocalSocket::readyRead, this, read);
-        if (socket->bytesAvailable() > 0)
-            read();
+    for (;;) {
+        const int fd = ::accept4(serverFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return; // none waiting, or one that gave up on its way in
+        auto* request = new Request(fd, this);
+        connect(&request->Readable(), &QSocketNotifier::activated, this,
+            [this, request] { Answer(request); });
     }
+}
+
+void SingleInstance::Answer(Request* request)
+{
+    bool broken = false;
+    const std::optional<QString> path = request->Read(broken);
+    if (!path && !broken)
+        return; // the rest is still on its way
+    request->Readable().setEnabled(false);
+    request->deleteLater();
+    if (!path)
+        return;
+    request->Reply();
+    Q_EMIT Requested(*path);
 }
 
 } // namespace vorn

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
+
+class QSocketNotifier;
 
 namespace vorn {
 
@@ -11,10 +11,11 @@ namespace vorn {
 // would each save their own tables over the other's, so a later start hands its
 // argument to the program already running and leaves.
 //
-// The first start holds a lock file in the settings folder (a lock left by a program
-// that crashed is recognised by its process and taken over) and listens on a local
-// socket named from that folder's path, in the user's own runtime folder and open to
-// the user alone.
+// The first start holds a lock on a file in the settings folder (the system lets it
+// go when the program ends, however it ends) and listens on a local socket named from
+// that folder's path, in the user's own runtime folder and open to the user alone.
+// Plain sockets rather than Qt's network module: loading that module's libraries
+// costs a start-up more than everything this class does.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -41,13 +42,18 @@ Q_SIGNALS:
     void Requested(const QString& path);
 
 private:
+    class Request;
+
     bool Listen();
     bool HandOver(const QString& path, int timeoutMs);
     void Accept();
+    void Answer(Request* request);
 
-    QLockFile lock_;
-    QLocalServer server_;
+    QString lockPath_;
     QString serverPath_;
+    int lockFd_ = -1;
+    int serverFd_ = -1;
+    QSocketNotifier* accepting_ = nullptr;
 };
 
 } // namespace vorn
