@@ -26,6 +26,7 @@
 #include "platform/CopyLedger.h"
 #include "platform/FileNames.h"
 #include "platform/FileOperations.h"
+#include "platform/GioTrash.h"
 #include "platform/Paths.h"
 #include "settings/ConfigFolder.h"
 #include "settings/OptionDialog.h"
@@ -125,6 +126,9 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     // long copy.
     input_->Hold();
     QTimer::singleShot(0, this, [this] {
+        // The trash's library is loaded once the window is up, so that neither the
+        // start-up nor the first delete waits for it.
+        trashLoad_ = std::jthread([] { PreloadGioTrash(); });
         lifecycle_->Form_Shown([this] {
             RefreshUndoAction();
             startingUp_ = false;

@@ -3,6 +3,7 @@
 #include "CopyLedger.h"
 #include "FileNames.h"
 #include "FileSystem.h"
+#include "GioTrash.h"
 #include "Leftovers.h"
 #include "PosixFiles.h"
 #include "TrashCan.h"
@@ -235,16 +236,11 @@ bool Is(const struct stat& facts, const FileIdentity& identity)
 FileOpResult TrashNative(const QByteArray& path)
 {
     // Qt's QFile::moveToTrash is not used: in Qt 6.4 it "trashes" into the working
-    // directory and reports success when ~/.local/share does not exist. GIO follows
-    // the trash specification (home trash, or the volume's .Trash-$uid, with the info
-    // file written before the move).
+    // directory and reports success when ~/.local/share does not exist.
     const QString name = DecodeFileName(path);
     const std::optional<FileStamp> before = StampFile(name);
-    GFile* file = g_file_new_for_path(path.constData());
-    GError* error = nullptr;
-    const gboolean trashed = g_file_trash(file, nullptr, &error);
-    g_object_unref(file);
-    if (trashed) {
+    const GioTrashOutcome outcome = MoveToTrashWithGio(path);
+    if (outcome.trashed) {
         // The trash gives no name back; the file is found there by what it is.
         FileOpResult result = FileOpResult::Success();
         if (before)
@@ -252,9 +248,9 @@ FileOpResult TrashNative(const QByteArray& path)
         return result;
     }
 
-    FileOpResult result { FileOpError::Other, QString::fromUtf8(error->message) };
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
+    FileOpResult result { FileOpError::Other, outcome.message };
+    if (outcome.ioError) {
+        switch (outcome.code) {
         case G_IO_ERROR_NOT_FOUND: result.error = FileOpError::SourceMissing; break;
         case G_IO_ERROR_PERMISSION_DENIED: result.error = FileOpError::AccessDenied; break;
         case G_IO_ERROR_NO_SPACE: result.error = FileOpError::DiskFull; break;
@@ -263,7 +259,6 @@ FileOpResult TrashNative(const QByteArray& path)
         default: break;
         }
     }
-    g_error_free(error);
     return result;
 }
 
