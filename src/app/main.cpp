@@ -45,7 +45,11 @@ public:
             applicationExists_.wait();
             QDBusConnection::sessionBus();
             QFontDatabase::families();
-            QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("ファイル(F) 編集"));
+            // Which fonts stand in for the default one in Japanese text is looked up once
+            // for every thread; measuring a line here spares the window's thread that
+            // search when it lays out its first texts.
+            QFontMetrics(QGuiApplication::font())
+                .horizontalAdvance(QStringLiteral("ファイル(F) 編集"));
             iconImages_[0].load(QStringLiteral(":/icons/vorn-48.png"));
             iconImages_[1].load(QStringLiteral(":/icons/vorn-256.png"));
         })
@@ -150,11 +154,13 @@ int main(int argc, char* argv[])
     }
 
     vorn::MainWindow window(baseFolder, launch, prompts);
-    // Every window made from here on has it.
-    QApplication::setWindowIcon(preload.Icon());
     prompts.SetParent(&window);
     QObject::connect(
         &instance, &vorn::SingleInstance::Requested, &window, &vorn::MainWindow::OpenHandedOver);
     window.ShowAsPlaced();
+    // The window and every one made from here on have it. It follows the request to
+    // show the window, which the window manager reads it with, because making the
+    // icon's large sizes into a window property would hold up that request.
+    QApplication::setWindowIcon(preload.Icon());
     return QApplication::exec();
 }
