@@ -26,30 +26,38 @@
 
 namespace {
 
-// What start-up reads on a thread while the main thread connects to the display and
-// builds the window: the session bus, what every installed font is (Qt reads it the
-// first time text is measured, which takes longer than building the window) and the
-// program's icon. The first control that tells screen readers about itself connects
-// the accessibility bridge to the session bus, and that connection (on a desktop
-// without a bus, the attempt to start one) would otherwise wait on the window's thread.
+// What start-up does on threads of its own while the main thread connects to the
+// display and builds the window, each of which the window's thread would otherwise
+// wait for:
+// - the session bus: the first control that tells screen readers about itself
+//   connects the accessibility bridge to it, and connecting (on a desktop without a
+//   bus, the attempt to start one) takes longer than building the window;
+// - what every installed font is, which Qt reads the first time text is measured,
+//   and which fonts stand in for the default one in Japanese text;
+// - the program's icon, whose reading loads Qt's image format plug-ins, which the
+//   menu bar's first icon needs too.
 //
 // Fontconfig's own set-up (its configuration files and caches) needs no display, so
-// it starts before the application object, which takes as long as it to connect; what
-// Qt reads of the fonts then follows once the application exists. QDBusConnection,
-// QFontDatabase and QImage may be used from any thread; fontconfig is thread-safe.
+// it starts before the application object, which takes as long as it to connect; the
+// rest follows once the application exists. QDBusConnection, QFontDatabase, QFont and
+// QImage may be used from any thread; fontconfig is thread-safe. What Qt learns of
+// fonts and plug-ins on one thread it keeps for every thread.
 class StartUpPreload {
 public:
     StartUpPreload()
-        : thread_([this] {
-            FcInit();
+        : bus_([this] {
             applicationExists_.wait();
             QDBusConnection::sessionBus();
+        })
+        , fonts_([this] {
+            FcInit();
+            applicationExists_.wait();
             QFontDatabase::families();
-            // Which fonts stand in for the default one in Japanese text is looked up once
-            // for every thread; measuring a line here spares the window's thread that
-            // search when it lays out its first texts.
             QFontMetrics(QGuiApplication::font())
                 .horizontalAdvance(QStringLiteral("ファイル(F) 編集"));
+        })
+        , icons_([this] {
+            applicationExists_.wait();
             iconImages_[0].load(QStringLiteral(":/icons/vorn-48.png"));
             iconImages_[1].load(QStringLiteral(":/icons/vorn-256.png"));
         })
@@ -59,7 +67,7 @@ public:
     StartUpPreload(const StartUpPreload&) = delete;
     StartUpPreload& operator=(const StartUpPreload&) = delete;
 
-    // The application object has been made: Qt's side of the fonts can be read.
+    // The application object has been made: the rest can start.
     void ApplicationMade()
     {
         if (!made_) {
@@ -70,18 +78,21 @@ public:
 
     ~StartUpPreload() { Finish(); }
 
-    // Waits for the thread, letting it end early when start-up ends before the
+    // Waits for the threads, letting them end early when start-up ends before the
     // application is made.
     void Finish()
     {
         ApplicationMade();
-        if (thread_.joinable())
-            thread_.join();
+        for (std::jthread* thread : { &bus_, &fonts_, &icons_ }) {
+            if (thread->joinable())
+                thread->join();
+        }
     }
 
     QIcon Icon()
     {
-        Finish();
+        if (icons_.joinable())
+            icons_.join();
         QIcon icon;
         for (const QImage& image : iconImages_)
             icon.addPixmap(QPixmap::fromImage(image));
@@ -91,9 +102,12 @@ public:
 private:
     std::array<QImage, 2> iconImages_;
     std::promise<void> applicationMade_;
-    std::future<void> applicationExists_ { applicationMade_.get_future() };
+    std::shared_future<void> applicationExists_ { applicationMade_.get_future().share() };
     bool made_ = false;
-    std::jthread thread_; // last: it uses the members above
+    // Last: they use the members above.
+    std::jthread bus_;
+    std::jthread fonts_;
+    std::jthread icons_;
 };
 
 } // namespace
