@@ -166,7 +166,11 @@ void MainWindow::BuildControls(QWidget* client)
     for (std::size_t t = 0; t < titles.size(); ++t) {
         auto* label = new QLabel(titles[t], client);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
+        // A palette, not a style sheet: a label with a style sheet of its own costs the
+        // start-up a style of its own.
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(192, 192, 192));
+        label->setPalette(palette);
         captions_[2 * t + 1] = titleLabels[t] = label;
     }
     folderList_ = new PaneList(client);

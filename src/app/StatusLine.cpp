@@ -20,6 +20,17 @@ QAccessibleInterface* StatusBarFactory(const QString& className, QObject* object
     return nullptr;
 }
 
+// Light text on black, through the palette: a style sheet would give each label a
+// style of its own, which costs the start-up more than the rest of the line.
+void ColourOnBlack(QLabel& label, const QColor& text)
+{
+    label.setAutoFillBackground(true);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, text);
+    label.setPalette(palette);
+}
+
 } // namespace
 
 StatusLine::StatusLine(QWidget* parent)
@@ -35,12 +46,11 @@ StatusLine::StatusLine(QWidget* parent)
     // markup. The texts have no names of their own, so a screen reader hears the text
     // itself as the label's name.
     text_->setTextFormat(Qt::PlainText);
-    text_->setAutoFillBackground(true);
-    text_->setStyleSheet(QStringLiteral("color: rgb(255, 224, 192); background: black;"));
+    ColourOnBlack(*text_, QColor(255, 224, 192));
     lastAction_->setObjectName(QStringLiteral("LastAction"));
     lastAction_->setTextFormat(Qt::PlainText);
     lastAction_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lastAction_->setStyleSheet(QStringLiteral("color: rgb(192, 255, 192); background: black;"));
+    ColourOnBlack(*lastAction_, QColor(192, 255, 192));
     lastAction_->hide();
 }
 
