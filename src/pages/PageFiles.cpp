@@ -97,6 +97,10 @@ bool PageFiles::SavePages(const PageTable& pages) const
 bool PageFiles::SaveSlots(
     const PageTable& pages, const SlotTable& slots, SettingsFiles& settings) const
 {
+    // The slot file is read against the page file's pages: before the first page is
+    // saved (a first start's default page), slots saved alone would read as none.
+    if (!IsOrdinaryFile(PageFilePath()))
+        return SavePagesAndSlots(pages, slots, settings);
     return SaveSettingsTogether({ SlotText(pages, slots), NumberingText(settings) }, prompts_);
 }
 

@@ -84,6 +84,27 @@ private Q_SLOTS:
         QCOMPARE(base.Entries("config"), QStringList {});
     }
 
+    // A folder registered on the first start, before any page was saved, is still
+    // there at the next start.
+    void aFolderRegisteredOnTheFirstStartStays()
+    {
+        Sandbox base;
+        {
+            Program first(base);
+            first.Start();
+            DestinationSlot& slot = first.context.Slots.Slot(0, 3);
+            slot.FolderName = QStringLiteral("海");
+            slot.FolderPath = QStringLiteral("/photos/sea/");
+            QVERIFY(first.stores.PageStore.SaveSlots(
+                first.context.Pages, first.context.Slots, first.stores.Settings));
+        }
+        Program next(base);
+        next.Start();
+        QCOMPARE(next.context.Pages.PageCount, 1);
+        QCOMPARE(next.context.Slots.Slot(0, 3).FolderPath, QStringLiteral("/photos/sea/"));
+        QCOMPARE(next.context.Slots.Slot(0, 0).FolderName, QStringLiteral("マイドキュメント"));
+    }
+
     void savedFilesAreLoadedInOrder()
     {
         Sandbox base;
