@@ -8,7 +8,8 @@ as a data disk or a USB stick is) and undoes with Ctrl+Z, by the keyboard alone,
 - another program has trashed a different file of the same path in the same second;
 - another program has put a different picture where ours was moved to;
 - the folder on show is the one the undone move took the picture out of;
-- the program was killed while an undo copied a large picture back across volumes.
+- the program was killed while an undo copied a large picture back across volumes;
+- the program was killed while it warned that a folder could not be flushed.
 
 Needs root (for the disk image and to act as two users through setpriv); exit status 77
 (skipped) elsewhere, or where no desktop can be set up.
@@ -20,6 +21,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -233,12 +235,23 @@ class Suite:
                  lambda: "e-big.jpg" in entries(self.kept)
                  and "e-big.jpg" not in entries(self.photos), timeout=60)
         wait_status(self.d, app, r"/3 ")
-        self.d.keys("ctrl+z")
-        temporary = wait_for("the undo's temporary copy", lambda: [
-            n for n in entries(self.photos) if n.startswith(".vorn-copy")], interval=0.002)
-        os.kill(self.process.pid, signal.SIGKILL)
+        # The program is killed the moment the undo's temporary copy appears, from a
+        # thread that does nothing else, so that the kill lands while it is copied.
+        seen = []
+
+        def kill_on_sight():
+            deadline = time.monotonic() + 30
+            while not seen and time.monotonic() < deadline:
+                seen.extend(n for n in os.listdir(self.photos) if n.startswith(".vorn-copy"))
+            if seen:
+                os.kill(self.process.pid, signal.SIGKILL)
+        watcher = threading.Thread(target=kill_on_sight)
+        watcher.start()
+        self.d.run(["xdotool", "key", "ctrl+z"], check=True)
+        watcher.join()
+        assert seen, "the undo made no temporary copy"
         self.process.wait(10)
-        assert any(n in entries(self.photos) for n in temporary), "the kill came too late"
+        assert any(n in entries(self.photos) for n in seen), "the kill came too late"
         # The next start removes what the killed copy left, at once.
         app, main = self.launch(self.photos)
         wait_status(self.d, app, r"/\d+ ")
@@ -250,6 +263,52 @@ class Suite:
                  if os.path.exists(os.path.join(f, "e-big.jpg"))]
         assert sizes == [BIG_MB << 20], sizes
         return main
+
+    def flush_failure(self, main):
+        """A move whose folder cannot be flushed is journalled before the warning about
+        it shows: killed while the warning is open, the program can still take the move
+        back at its next start."""
+        self.quit(main)
+        command = [self.program, self.photos]
+        if shutil.which("strace"):
+            # Every fsync fails; the journal is flushed with fdatasync, so only the
+            # folders' flushes are hit.
+            command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                       "-e", "inject=fsync:error=EIO"] + command
+        else:
+            print("the flush failure is left out: strace is not installed")
+            return self.launch(self.photos)[1]
+        self.process = self.d.start_as_guest(command)
+        app = self.d.app()
+        self.d.window(self.title(self.photos))
+        wait_status(self.d, app, r"\d+/\d+ \S+\.jpg ")
+        name = next(part for part in status_text(self.d, app).split() if part.endswith(".jpg"))
+        self.d.keys("0")
+        wait_for("%s in sorted" % name, lambda: name in entries(self.sorted))
+        warning = self.d.window("Vorn")
+        journal = os.path.join(self.d.guest_env["XDG_CONFIG_HOME"], "vorn", "config",
+                               "元に戻す.journal")
+        assert name in read(journal).decode("utf-8", "replace"), "the move is not journalled"
+        self.d.screenshot(warning, os.path.join(self.shots, "undo-flush-warning.png"))
+        for pid in self.running_programs():
+            os.kill(pid, signal.SIGKILL)
+        self.process.wait(10)  # strace ends with it
+        app, main = self.launch(self.photos)
+        self.d.keys("ctrl+z")
+        wait_for("%s back in photos" % name, lambda: name in entries(self.photos))
+        assert name not in entries(self.sorted)
+        return main
+
+    def running_programs(self):
+        program = os.path.realpath(self.program)
+        found = []
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid) == program:
+                    found.append(int(pid))
+            except OSError:
+                continue
+        return found
 
     def quit(self, window):
         self.d.run(["xdotool", "windowfocus", "--sync", window])
@@ -267,6 +326,7 @@ class Suite:
             self.same_second_tie(app)
             self.stale_entry(app)
             main = self.killed_undo(app)
+            main = self.flush_failure(main)
             self.quit(main)
         except Exception:
             for folder in (self.photos, self.sorted, self.kept):
@@ -277,6 +337,8 @@ class Suite:
                 pass
             raise
         finally:
+            for pid in self.running_programs():
+                os.kill(pid, signal.SIGKILL)
             if self.process is not None and self.process.poll() is None:
                 self.process.kill()
                 print("-- the program's errors:\n" + self.process.communicate()[1],
