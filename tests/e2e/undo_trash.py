@@ -21,6 +21,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -346,6 +347,20 @@ class Suite:
             subprocess.run(["umount", "-l", self.shared])
 
 
+def can_mount_a_disk_image():
+    with tempfile.TemporaryDirectory(prefix="vorn-undo-probe-") as probe:
+        image, volume = os.path.join(probe, "probe.img"), os.path.join(probe, "volume")
+        os.makedirs(volume)
+        quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        mounted = (subprocess.run(["truncate", "-s", "8M", image], **quiet).returncode == 0
+                   and subprocess.run(["mkfs.ext4", "-q", image], **quiet).returncode == 0
+                   and subprocess.run(["mount", "-o", "loop", image, volume],
+                                      **quiet).returncode == 0)
+        if mounted:
+            subprocess.run(["umount", volume], **quiet)
+        return mounted
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -353,6 +368,9 @@ def main():
     args = parser.parse_args()
     if os.geteuid() != 0 or not shutil.which("setpriv") or not shutil.which("gio"):
         print("skipped: needs root, setpriv and gio, to act as two users on a shared volume")
+        return SKIP
+    if not can_mount_a_disk_image():
+        print("skipped: no disk image can be mounted here")
         return SKIP
     return run_suite(
         args.build,
