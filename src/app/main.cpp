@@ -46,8 +46,10 @@ class StartUpPreload {
 public:
     StartUpPreload()
         : bus_([this] {
-            applicationExists_.wait();
-            QDBusConnection::sessionBus();
+            // Only the program that runs connects: a later start that hands over and
+            // leaves has no use for the bus.
+            if (running_.get())
+                QDBusConnection::sessionBus();
         })
         , fonts_([this] {
             FcInit();
@@ -67,6 +69,16 @@ public:
     StartUpPreload(const StartUpPreload&) = delete;
     StartUpPreload& operator=(const StartUpPreload&) = delete;
 
+    // This process runs the program (true), or leaves (false): the bus is connected
+    // for the first only.
+    void Runs(bool runs)
+    {
+        if (!decided_) {
+            decided_ = true;
+            runs_.set_value(runs);
+        }
+    }
+
     // The application object has been made: the rest can start.
     void ApplicationMade()
     {
@@ -83,6 +95,7 @@ public:
     void Finish()
     {
         ApplicationMade();
+        Runs(false);
         for (std::jthread* thread : { &bus_, &fonts_, &icons_ }) {
             if (thread->joinable())
                 thread->join();
@@ -104,6 +117,9 @@ private:
     std::promise<void> applicationMade_;
     std::shared_future<void> applicationExists_ { applicationMade_.get_future().share() };
     bool made_ = false;
+    std::promise<bool> runs_;
+    std::future<bool> running_ { runs_.get_future() };
+    bool decided_ = false;
     // Last: they use the members above.
     std::jthread bus_;
     std::jthread fonts_;
@@ -166,6 +182,7 @@ int main(int argc, char* argv[])
         return 1;
     case vorn::SingleInstance::Role::First: break;
     }
+    preload.Runs(true);
 
     vorn::MainWindow window(baseFolder, launch, prompts);
     prompts.SetParent(&window);
