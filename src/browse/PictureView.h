@@ -9,7 +9,6 @@ namespace vorn {
 // over, whatever the window system does. It has the size of the view on screen.
 class PictureView {
 public:
-
     // Follows the view's new size in device pixels, keeping what it showed at the
     // top-left corner. `devicePixelRatio` lets a high-density screen show the image
     // pixel for pixel, so a fitted picture stays sharp.

@@ -58,28 +58,6 @@ QByteArray FolderOf(const QByteArray& path)
     return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// Closes a descriptor whatever happens to the rest of the function.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value)
-        : fd(value)
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Release()
-    {
-        const int value = fd;
-        fd = -1;
-        return value;
-    }
-};
-
 bool IsRefusedFlag(int error)
 {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;

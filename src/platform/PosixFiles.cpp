@@ -28,6 +28,12 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 bool SyncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -10,6 +10,25 @@ namespace vorn {
 
 // Small POSIX helpers shared by the file writers, in the file system's encoding.
 
+// Closes a descriptor whatever happens to the rest of the function.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int value)
+        : fd(value)
+    {
+    }
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    // Hands the descriptor over; this one then closes nothing.
+    int Release()
+    {
+        const int value = fd;
+        fd = -1;
+        return value;
+    }
+};
+
 // Writes every byte, going on after short writes and interruptions; false with errno
 // set on failure (ENOSPC when the disk takes no more).
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "Paths.h"
+#include "PosixFiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -66,25 +67,6 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
     }
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 // One later start's connection, until it has said what it wants or its time is up.
@@ -99,7 +81,6 @@ public:
     }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
-    ~Request() override { ::close(fd_); }
 
     QSocketNotifier& Readable() { return readable_; }
 
@@ -109,7 +90,7 @@ public:
     {
         char chunk[4096];
         for (;;) {
-            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            const ssize_t got = ::read(fd_.fd, chunk, sizeof chunk);
             if (got > 0) {
                 received_.append(chunk, got);
                 if (received_.size() > qsizetype(4 + kMaxRequest)) {
@@ -144,11 +125,11 @@ public:
         // Six bytes into a fresh local socket never block; a later start that has gone
         // meanwhile misses them and nothing else.
         [[maybe_unused]] const ssize_t sent
-            = ::send(fd_, kTaken.constData(), std::size_t(kTaken.size()), MSG_NOSIGNAL);
+            = ::send(fd_.fd, kTaken.constData(), std::size_t(kTaken.size()), MSG_NOSIGNAL);
     }
 
 private:
-    int fd_;
+    Descriptor fd_;
     QSocketNotifier readable_;
     QByteArray received_;
 };
@@ -238,17 +219,17 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs)
     if (!address)
         return false;
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.Get() < 0)
+    if (socket.fd < 0)
         return false;
-    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address)
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address)
         != 0) {
         // A listener whose queue is full takes the connection once it has room.
         if (errno != EAGAIN && errno != EINPROGRESS)
             return false;
         int error = 0;
         socklen_t size = sizeof error;
-        if (!WaitFor(socket.Get(), POLLOUT, deadline)
-            || ::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0
+        if (!WaitFor(socket.fd, POLLOUT, deadline)
+            || ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0
             || error != 0)
             return false;
     }
@@ -259,23 +240,23 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs)
     qToBigEndian<quint32>(quint32(bytes.size()), request.data());
     request += bytes;
     for (qsizetype sent = 0; sent < request.size();) {
-        const ssize_t done = ::send(socket.Get(), request.constData() + sent,
+        const ssize_t done = ::send(socket.fd, request.constData() + sent,
             std::size_t(request.size() - sent), MSG_NOSIGNAL);
         if (done > 0)
             sent += done;
         else if (done < 0 && errno == EINTR)
             continue;
-        else if (done < 0 && errno == EAGAIN && WaitFor(socket.Get(), POLLOUT, deadline))
+        else if (done < 0 && errno == EAGAIN && WaitFor(socket.fd, POLLOUT, deadline))
             continue;
         else
             return false;
     }
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() <= kTaken.size()) {
-        if (!WaitFor(socket.Get(), POLLIN, deadline))
+        if (!WaitFor(socket.fd, POLLIN, deadline))
             return false;
         char chunk[16];
-        const ssize_t got = ::read(socket.Get(), chunk, sizeof chunk);
+        const ssize_t got = ::read(socket.fd, chunk, sizeof chunk);
         if (got > 0)
             answer.append(chunk, got);
         else if (got == 0 || (errno != EINTR && errno != EAGAIN))

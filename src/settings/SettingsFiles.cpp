@@ -116,12 +116,16 @@ QString SettingsFiles::GetSettingsFilePath(SettingsFileKind kind) const
                               : QStringLiteral("設定_個別転送.ini"));
 }
 
-void SettingsFiles::LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read)
+std::optional<QStringList> SettingsFiles::ReadSettingsLines(
+    SettingsFileKind kind, const TextLinesReader& read) const
 {
     const QString path = GetSettingsFilePath(kind);
-    if (!IsOrdinaryFile(path))
-        return;
-    const auto lines = read(path);
+    return IsOrdinaryFile(path) ? read(path) : std::nullopt;
+}
+
+void SettingsFiles::LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read)
+{
+    const auto lines = ReadSettingsLines(kind, read);
     if (!lines)
         return;
     for (const QString& line : *lines) {

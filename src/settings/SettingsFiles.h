@@ -41,6 +41,10 @@ public:
 
     QString GetSettingsFilePath(SettingsFileKind kind) const;
 
+    // The file's lines, or nothing when it is missing or not an ordinary file.
+    std::optional<QStringList> ReadSettingsLines(
+        SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines) const;
+
     // Applies every line of the file in order, so a later line for the same key wins.
     // A missing file changes nothing; nothing is ever reported.
     void LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines);

@@ -22,7 +22,8 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import pump, wait_for  # noqa: E402
-from whole_program import entries, find, find_all, run_suite, wait_status  # noqa: E402
+from whole_program import (  # noqa: E402
+    entries, find, register_folder, run_suite, wait_status)
 
 GUEST = 65534  # nobody
 
@@ -175,18 +176,8 @@ class Suite:
         return found
 
     def register(self, app, slot, name, folder):
-        """Registers a folder through ページ → フォルダ設定, by keyboard only."""
         self.d.window(self.title())
-        self.d.keys("alt+p", "e", str(slot))
-        find(self.d, app, "dialog", "^フォルダ設定$")
-        self.d.window("フォルダ設定")
-        self.d.keys("alt+n", "ctrl+a")
-        self.d.type(name)
-        self.d.keys("alt+p", "ctrl+a")
-        self.d.type(folder)
-        self.d.keys("alt+r")
-        wait_for("the folder editor to close", lambda: not find_all(self.d, app, "dialog"))
-        find(self.d, app, "list item", "^%d\\. %s$" % (slot, name))
+        register_folder(self.d, app, slot, name, folder)
         self.d.window(self.title())
 
     def step_briskly(self, app, count, expected):

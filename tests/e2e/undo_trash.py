@@ -27,7 +27,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import SKIP, pump, wait_for  # noqa: E402
-from whole_program import entries, find, find_all, run_suite, status_text, wait_status  # noqa: E402
+from whole_program import (  # noqa: E402
+    entries, find_all, register_folder, run_suite, status_text, wait_status)
 
 GUEST = 65534  # the user, nobody
 STRANGER = 65533  # another user of the shared volume
@@ -125,16 +126,7 @@ class Suite:
         return self.d.window(self.title(folder))
 
     def register(self, app, window, slot, name, folder):
-        self.d.keys("alt+p", "e", str(slot))
-        find(self.d, app, "dialog", "^フォルダ設定$")
-        self.d.window("フォルダ設定")
-        self.d.keys("alt+n", "ctrl+a")
-        self.d.type(name)
-        self.d.keys("alt+p", "ctrl+a")
-        self.d.type(folder)
-        self.d.keys("alt+r")
-        wait_for("the folder editor to close", lambda: not find_all(self.d, app, "dialog"))
-        find(self.d, app, "list item", "^%d\\. %s$" % (slot, name))
+        register_folder(self.d, app, slot, name, folder)
         self.d.run(["xdotool", "windowfocus", "--sync", window])
 
     def delete(self, app, early_in_a_second=False):

@@ -82,6 +82,22 @@ def make_pictures(desktop, folder, names):
                      os.path.join(folder, name)], check=True)
 
 
+def register_folder(desktop, app, slot, name, folder):
+    """Registers `folder` as `name` in `slot` of the current page through ページ →
+    フォルダ設定, by keyboard only, from the main window; the keyboard is then the
+    main window's again only once the caller gives it back (no window manager does)."""
+    desktop.keys("alt+p", "e", str(slot))
+    find(desktop, app, "dialog", "^フォルダ設定$")
+    desktop.window("フォルダ設定")
+    desktop.keys("alt+n", "ctrl+a")
+    desktop.type(name)
+    desktop.keys("alt+p", "ctrl+a")
+    desktop.type(folder)
+    desktop.keys("alt+r")
+    wait_for("the folder editor to close", lambda: not find_all(desktop, app, "dialog"))
+    find(desktop, app, "list item", "^%d\\. %s$" % (slot, name))
+
+
 def entries(folder):
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
