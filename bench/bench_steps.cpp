@@ -21,7 +21,9 @@
 // Start-up is timed last (or alone, with --startup-only): from starting the process to
 // its window's map and to the last large paint before it goes quiet, against an empty
 // Qt window of the same size started the same way, with the program installed as it
-// ships (every plug-in and the helpers beside it) and 250 pages registered; --against
+// ships (every plug-in and the helpers beside it) and 250 pages registered; the first
+// picture drawn is set against a Qt window that decodes it whole with TurboJPEG, fits
+// it and paints it, with nothing else (picture_window); --against
 // times another build of the program (the one before a change, say) in the same rounds.
 
 #include "StepCorpus.h"
@@ -754,9 +756,13 @@ int main(int argc, char* argv[])
             std::vector<double> map;
             std::vector<double> drawn;
         };
+        const QString firstPicture = startFolder + u'/'
+            + QDir(startFolder).entryList(QDir::Files, QDir::Name).value(0);
         std::vector<Case> cases {
             { QStringLiteral("an empty Qt window"), &shipped,
                 here + QStringLiteral("/empty_window"), {}, {}, {} },
+            { QStringLiteral("Qt and TurboJPEG, the first picture"), &shipped,
+                here + QStringLiteral("/picture_window"), { firstPicture }, {}, {} },
         };
         for (const Installation* installation : { &shipped, &other }) {
             if (installation->base.isEmpty())
@@ -779,14 +785,20 @@ int main(int argc, char* argv[])
             }
         }
         const double emptyMap = Summarise(cases[0].map).median;
+        const double pictureDrawn = Summarise(cases[1].drawn).median;
         std::printf("\nstart-up, 250 pages with every slot registered, every plug-in tried (median "
-                    "of %d; drawn: the last large paint before the window goes quiet):\n",
+                    "of %d; drawn: the last large paint before the window goes quiet; "
+                    "drawn/picture: against Qt and TurboJPEG alone):\n",
             kRounds);
-        std::printf("%-44s %9s %11s %9s\n", "", "map ms", "map/empty", "drawn ms");
+        std::printf("%-44s %9s %11s %9s %13s\n", "", "map ms", "map/empty", "drawn ms",
+            "drawn/picture");
         for (const Case& c : cases) {
             const double map = Summarise(c.map).median;
-            std::printf("%-44s %9.1f %11.2f %9.1f\n", qPrintable(c.name), map, map / emptyMap,
-                Summarise(c.drawn).median);
+            const double drawn = Summarise(c.drawn).median;
+            std::printf("%-44s %9.1f %11.2f %9.1f", qPrintable(c.name), map, map / emptyMap, drawn);
+            if (c.arguments.contains(startFolder))
+                std::printf(" %13.2f", drawn / pictureDrawn);
+            std::printf("\n");
         }
     };
     if (only == QStringList { QStringLiteral("startup") }) {
