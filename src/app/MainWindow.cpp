@@ -397,6 +397,9 @@ void MainWindow::ShowAsPlaced()
     case WindowPlacement::Minimized: showMinimized(); break;
     default: show(); break;
     }
+    placed_ = true;
+    if (panesPending_)
+        FillPanes();
     pages_->setFocus();
 }
 
@@ -479,6 +482,14 @@ QString MainWindow::StatusText() const
 
 void MainWindow::FillPanes()
 {
+    // Laying out every page's row takes longer than the rest of the window, and the
+    // rows are first drawn after the window has been mapped: so at start-up they are
+    // filled right after the request to show it, before anything is painted.
+    if (!placed_) {
+        panesPending_ = true;
+        return;
+    }
+    panesPending_ = false;
     const PageTable& pages = context_->Pages;
     pages_->clear();
     for (int i = 0; i < pages.PageCount; ++i)

@@ -167,6 +167,8 @@ private:
 
     int showState_ = WindowPlacement::Normal;
     bool startingUp_ = true;
+    bool placed_ = false; // shown once; until then the panes wait to be filled
+    bool panesPending_ = false;
     bool unloaded_ = false;
     // Key presses that arrive before this moment (in the events' own clock) piled up
     // while the program was busy stepping, and are dropped rather than replayed.

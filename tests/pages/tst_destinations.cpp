@@ -214,6 +214,7 @@ private Q_SLOTS:
         base.Write("config/設定_ページ.ini", "first\r\n" + huge + "\r\n");
         RecordingPrompts prompts;
         MainWindow window(base.Path(), { {}, base.Path() }, prompts);
+        window.ShowAsPlaced();
         auto* pages = window.findChild<QListWidget*>("Pages");
         QCOMPARE(pages->count(), 2);
         const QString shown = pages->item(1)->text();
