@@ -9,12 +9,19 @@ namespace vorn {
 
 FileWorkPanel::FileWorkPanel(QWidget* parent)
     : QFrame(parent)
-    , name_(new QLabel(this))
-    , bar_(new QProgressBar(this))
-    , cancel_(new QPushButton(QStringLiteral("キャンセル"), this))
 {
     setObjectName(QStringLiteral("FileWorkPanel"));
     setAutoFillBackground(true);
+    hide();
+}
+
+void FileWorkPanel::BuildParts()
+{
+    // Most runs never copy a file long enough to show the panel, so its parts are made
+    // the first time it shows rather than while the window starts.
+    name_ = new QLabel(this);
+    bar_ = new QProgressBar(this);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     name_->setTextFormat(Qt::PlainText);
     bar_->setRange(0, 1000);
     bar_->setTextVisible(false);
@@ -28,11 +35,12 @@ FileWorkPanel::FileWorkPanel(QWidget* parent)
     layout->addWidget(bar_, 3);
     layout->addWidget(cancel_);
     connect(cancel_, &QPushButton::clicked, this, &FileWorkPanel::CancelRequested);
-    hide();
 }
 
 void FileWorkPanel::Start(const QString& fileName)
 {
+    if (name_ == nullptr)
+        BuildParts();
     name_->setText(QStringLiteral("転送中: ") + fileName);
     bar_->setValue(0);
     show();
@@ -41,7 +49,8 @@ void FileWorkPanel::Start(const QString& fileName)
 
 void FileWorkPanel::ShowProgress(qint64 done, qint64 total)
 {
-    bar_->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
+    if (bar_ != nullptr)
+        bar_->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
 }
 
 } // namespace vorn

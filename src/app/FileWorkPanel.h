@@ -23,6 +23,8 @@ Q_SIGNALS:
     void CancelRequested();
 
 private:
+    void BuildParts();
+
     QLabel* name_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;
