@@ -91,6 +91,9 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
 void Lifecycle::Form_Shown(std::function<void()> done)
 {
     startedUp_ = std::move(done);
+    // What saves killed part way left in the config folder. Only files untouched for
+    // long go, so a save of this run is never taken; the window need not wait for it.
+    RemoveLeftovers(context_.ConfigFolder, SettingsLeftoverName());
     if (numberingLoad_.valid())
         settings_.ApplySlotNumbering(numberingLoad_.get());
     ContinueStartUp();
@@ -157,8 +160,6 @@ void Lifecycle::InitWindowState()
     // first save then says so.
     if (!PathExists(context_.ConfigFolder))
         QDir().mkpath(context_.ConfigFolder);
-    // What saves killed part way left in the config folder.
-    RemoveLeftovers(context_.ConfigFolder, SettingsLeftoverName());
 
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 0) {
