@@ -9,6 +9,7 @@
 //
 //   build/bench/bench_steps [--cores N] [--busy N] [--steps N] [--display N]
 //                           [--program PATH] [--against PATH] [--only RUNS] [--startup-only]
+//                           [--no-bus]
 //
 // --cores pins the benchmark, the X server and the program to the first N cores it may
 // use (so `taskset -c 8-15 bench_steps --cores 2` takes cores 8 and 9); --busy keeps N
@@ -25,6 +26,9 @@
 // picture drawn is set against a Qt window that decodes it whole with TurboJPEG, fits
 // it and paints it, with nothing else (picture_window); --against
 // times another build of the program (the one before a change, say) in the same rounds.
+//
+// Every program runs with a session bus of the benchmark's own, as on a desktop;
+// --no-bus runs them all without one.
 
 #include "StepCorpus.h"
 #include "XDriver.h"
@@ -232,12 +236,47 @@ private:
     QString display_;
 };
 
+// A session bus of the benchmark's own, where the program finds one on a desktop
+// ($XDG_RUNTIME_DIR/bus): without one, the first control that speaks to screen readers
+// has libdbus try to start a bus (a fork of the whole process), which no desktop does.
+class SessionBus {
+public:
+    QString Start(const QString& folder)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return QStringLiteral("dbus-daemon is not installed");
+        const QString socket = folder + QStringLiteral("/bus");
+        daemon_.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--nopidfile"), QStringLiteral("--address=unix:path=") + socket });
+        if (!daemon_.waitForStarted(3000))
+            return QStringLiteral("dbus-daemon did not start");
+        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+            QThread::msleep(20);
+        if (!QFile::exists(socket))
+            return QStringLiteral("dbus-daemon made no socket");
+        address_ = QStringLiteral("unix:path=") + socket;
+        return {};
+    }
+    ~SessionBus()
+    {
+        daemon_.terminate();
+        daemon_.waitForFinished(3000);
+    }
+    QString Address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
 // The program in a folder of its own, so its settings are the benchmark's: with the
 // helpers beside it (the decoders, the plug-in check) and its PNG and HEIF plug-ins,
 // each taken from the program's own folder where it has one.
 struct Installation {
     QString base; // ends in '/'
     QString runtime;
+    QString bus; // the session bus's address, or none
 
     bool Install(const QString& root, const QString& program)
     {
@@ -302,6 +341,10 @@ struct Installation {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (bus.isEmpty())
+            environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        else
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         return environment;
     }
 };
@@ -626,6 +669,7 @@ int main(int argc, char* argv[])
     QStringList only;
     if (args.contains(QStringLiteral("--startup-only")))
         only << QStringLiteral("startup");
+    const bool withBus = !args.contains(QStringLiteral("--no-bus"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--cores"))
             cores = args[i + 1].toInt();
@@ -699,7 +743,15 @@ int main(int argc, char* argv[])
         return 0;
     }
     QTemporaryDir work;
+    SessionBus bus;
+    if (withBus) {
+        if (const QString why = bus.Start(work.path()); !why.isEmpty())
+            std::printf("without a session bus: %s\n\n", qPrintable(why));
+    } else {
+        std::printf("without a session bus (--no-bus)\n\n");
+    }
     Installation app;
+    app.bus = bus.Address();
     if (!app.Install(work.path(), program)) {
         std::fprintf(
             stderr, "the program could not be installed into %s\n", qPrintable(work.path()));
@@ -728,6 +780,7 @@ int main(int argc, char* argv[])
     // by the helper at each start, and 250 pages with every slot registered. --against
     // installs another build the same way, timed in the same rounds.
     auto ship = [&](const QString& folder, const QString& executable, Installation& shipped) {
+        shipped.bus = bus.Address();
         if (!shipped.Install(work.path() + folder, executable)
             || !shipped.AddShippedPlugins(
                 QStringLiteral(VORN_PLUGIN_DIR), QStringLiteral(VORN_PLUGIN_CHECK))) {
@@ -775,7 +828,7 @@ int main(int argc, char* argv[])
             cases.push_back({ QStringLiteral("a folder of camera pictures") + which, installation,
                 executable, { startFolder }, {}, {} });
         }
-        constexpr int kRounds = 9;
+        constexpr int kRounds = 15;
         for (int i = 0; i < kRounds; ++i) {
             for (Case& c : cases) {
                 const Bench::StartTimes times
