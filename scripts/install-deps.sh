@@ -14,6 +14,7 @@ packages=(
   libglib2.0-dev                 # GIO, for the desktop's trash
   libseccomp-dev                 # the decoder helpers confine themselves
   libfontconfig-dev              # fonts are set up while the window connects to the display
+  libxcb-xkb-dev                 # a held key is one press on X11 (XKB detectable auto-repeat)
   fonts-ipafont-gothic           # a Japanese font for the program's texts
   libbenchmark-dev               # the benchmarks under bench/
   strace                         # tests that make system calls fail

@@ -1,6 +1,7 @@
 #include "InputQueue.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -27,12 +28,27 @@ bool IsInput(QEvent::Type type)
     }
 }
 
+// A key by its hardware code, or by Qt's code for keys that have none (those made up
+// by another program or a test), kept apart by the top bit.
+quint32 KeyIdentity(const QKeyEvent& event)
+{
+    if (event.nativeScanCode() != 0)
+        return event.nativeScanCode();
+    return quint32(event.key()) | 0x80000000U;
+}
+
 } // namespace
 
 InputQueue::InputQueue(QObject* parent)
     : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
+    // Keys let go while another program has the keyboard are never seen released.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                keyOwners_.Forget();
+        });
 }
 
 InputQueue::~InputQueue()
@@ -78,8 +94,33 @@ bool InputQueue::IsForDialog(QObject* watched)
     return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog;
 }
 
+bool InputQueue::TakeForeignOrMisread(QObject* window, QKeyEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const quint32 key = KeyIdentity(*event);
+    const KeyOwners::Verdict verdict = press
+        ? keyOwners_.Press(key, window, event->isAutoRepeat(), quint32(event->timestamp()))
+        : keyOwners_.Release(key, window, event->isAutoRepeat(), quint32(event->timestamp()));
+    if (!verdict.deliver)
+        return true;
+    if (!verdict.repeat || event->isAutoRepeat())
+        return false;
+    QKeyEvent repeat(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+        event->nativeVirtualKey(), event->nativeModifiers(), event->text(), true,
+        quint16(event->count()), event->device());
+    repeat.setTimestamp(event->timestamp());
+    correcting_ = &repeat;
+    QCoreApplication::sendEvent(window, &repeat);
+    correcting_ = nullptr;
+    return true;
+}
+
 bool InputQueue::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && watched->isWindowType() && event != delivering_ && event != correcting_
+        && TakeForeignOrMisread(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     // A drag with a button down is held back like a click; hovering is not input.
     const bool drag = event->type() == QEvent::MouseMove
         && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sort/KeyOwners.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -8,6 +10,7 @@
 #include <memory>
 
 class QEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace vorn {
@@ -18,6 +21,10 @@ namespace vorn {
 // picture current then. Painting, timers and the cancel button go on meanwhile. Input
 // that arrives while earlier input is still waiting queues behind it; input for a
 // dialog open meanwhile (a message at start-up) goes to it.
+//
+// Every key also belongs to the window it went down in: a held key's repeats and its
+// release never reach a dialog that opened meanwhile, and a press of a key already
+// down is marked as the repeat it is.
 class InputQueue final : public QObject {
     Q_OBJECT
 
@@ -34,6 +41,9 @@ public:
     // Input for this widget and its children goes through while holding.
     void PassTo(QWidget* widget) { passed_ = widget; }
 
+    // The longest a held key goes between repeats (see KeyOwners).
+    void SetLongestRepeatGap(quint32 ms) { keyOwners_.SetLongestRepeatGap(ms); }
+
     // Called instead of holding Escape back, while holding.
     void SetEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
 
@@ -47,6 +57,9 @@ private:
     };
 
     bool IsPassed(QObject* watched, QEvent* event) const;
+    // Whether the key is another window's (true: drop it); a press the toolkit did not
+    // see was a repeat goes on marked as one.
+    bool TakeForeignOrMisread(QObject* window, QKeyEvent* event);
     static bool IsForDialog(QObject* watched);
     void ScheduleDelivery();
     void DeliverNext();
@@ -54,6 +67,8 @@ private:
     std::deque<Held> held_;
     int holding_ = 0;
     QEvent* delivering_ = nullptr; // the held event being handed on
+    QEvent* correcting_ = nullptr; // a key handed on again, marked as a repeat
+    KeyOwners keyOwners_;
     bool scheduled_ = false;
     bool closing_ = false; // a held close is being carried out
     QPointer<QWidget> passed_;

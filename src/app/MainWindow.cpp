@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DetectableAutoRepeat.h"
 #include "FileWorkPanel.h"
 #include "HelpWindow.h"
 #include "InputQueue.h"
@@ -398,6 +399,10 @@ void MainWindow::ShowAsPlaced()
     default: show(); break;
     }
     placed_ = true;
+    // After the request to show the window: no key reaches it before it maps.
+    const KeyRepeatFacts repeat = UseDetectableAutoRepeat();
+    if (repeat.longestGap)
+        input_->SetLongestRepeatGap(*repeat.longestGap);
     if (panesPending_)
         FillPanes();
     pages_->setFocus();

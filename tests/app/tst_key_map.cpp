@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -66,6 +68,13 @@ struct Sorter {
         QKeyEvent event(type, key, mods, QString(), repeat);
         event.setTimestamp(time);
         QApplication::sendEvent(pages, &event);
+    }
+    // At the window, as the keyboard's keys come in.
+    void SendAtWindow(QEvent::Type type, int key, bool repeat, ulong time)
+    {
+        QKeyEvent event(type, key, {}, QString(), repeat);
+        event.setTimestamp(time);
+        QApplication::sendEvent(window->windowHandle(), &event);
     }
     void Tap(int key, Qt::KeyboardModifiers mods = {})
     {
@@ -381,31 +390,80 @@ private Q_SLOTS:
         QVERIFY(s.prompts.messages.isEmpty());
     }
 
-    // A held key repeats press and release; only the real release transfers.
+    // A held digit transfers once, at its release, however the system reports the
+    // holding: as release-press pairs the toolkit marks as repeats, or as presses alone
+    // (X's detectable auto-repeat), which the toolkit cannot tell from new ones. The
+    // keys come in at the window, as the keyboard's do.
+    void holdingADigitTransfersOnce_data()
+    {
+        QTest::addColumn<bool>("pairs");
+        QTest::newRow("release-press pairs") << true;
+        QTest::newRow("presses only") << false;
+    }
     void holdingADigitTransfersOnce()
     {
+        QFETCH(bool, pairs);
         Sorter s;
-        s.Send(QEvent::KeyPress, Qt::Key_1, {});
+        QWindow* window = s.window->windowHandle();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::simulateEvent(window, true, Qt::Key_1, {}, "1", false);
         for (int i = 0; i < 5; ++i) {
-            s.Send(QEvent::KeyRelease, Qt::Key_1, {}, true);
-            s.Send(QEvent::KeyPress, Qt::Key_1, {}, true);
+            if (pairs)
+                QTest::simulateEvent(window, false, Qt::Key_1, {}, "1", true);
+            QTest::simulateEvent(window, true, Qt::Key_1, {}, "1", pairs);
         }
-        s.Send(QEvent::KeyRelease, Qt::Key_1, {});
+        QCOMPARE(s.base.Entries("one"), QStringList {});
+        QTest::simulateEvent(window, false, Qt::Key_1, {}, "1", false);
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         QCOMPARE(s.C().State.Images.ImageCount(), 4);
     }
 
-    // Repeats that piled up while a step was drawn are dropped, not replayed.
-    void piledUpRepeatsAreDropped()
+    // A dialog that opens while a key is held gets neither its repeats nor its release,
+    // and the key, let go in the dialog, does not act in the window either; what the
+    // user then types into the dialog reaches it.
+    void aHeldKeyStaysOutOfADialog()
     {
         Sorter s;
-        s.Send(QEvent::KeyPress, Qt::Key_Space, {}, false, 5000);
+        QWindow* window = s.window->windowHandle();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::simulateEvent(window, true, Qt::Key_2, {}, "2", false);
+        QDialog dialog(s.window.get());
+        auto* name = new QLineEdit(&dialog);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        name->setFocus();
+        QWindow* dialogWindow = dialog.windowHandle();
+        for (int i = 0; i < 3; ++i)
+            QTest::simulateEvent(dialogWindow, true, Qt::Key_2, {}, "2", false);
+        QTest::simulateEvent(dialogWindow, false, Qt::Key_2, {}, "2", false);
+        QCOMPARE(name->text(), QString());
+        QTest::keyClick(dialogWindow, Qt::Key_A, {}, -1);
+        QCOMPARE(name->text(), QStringLiteral("a"));
+        dialog.close();
+        QCOMPARE(s.base.Entries("two"), QStringList {});
+        QCOMPARE(s.C().State.Images.ImageCount(), 5);
+    }
+
+    // Repeats that piled up while a step was drawn are dropped, not replayed, whether
+    // the toolkit marked them as repeats or they came as presses alone.
+    void piledUpRepeatsAreDropped_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("marked as repeats") << true;
+        QTest::newRow("presses only") << false;
+    }
+    void piledUpRepeatsAreDropped()
+    {
+        QFETCH(bool, marked);
+        Sorter s;
+        QVERIFY(QTest::qWaitForWindowActive(s.window->windowHandle()));
+        s.SendAtWindow(QEvent::KeyPress, Qt::Key_Space, false, 5000);
         QCOMPARE(s.Current(), 2);
-        s.Send(QEvent::KeyPress, Qt::Key_Space, {}, true, 4990);
+        s.SendAtWindow(QEvent::KeyPress, Qt::Key_Space, marked, 4990);
         QCOMPARE(s.Current(), 2);
-        s.Send(QEvent::KeyPress, Qt::Key_Space, {}, true, 9000);
+        s.SendAtWindow(QEvent::KeyPress, Qt::Key_Space, marked, 5600);
         QCOMPARE(s.Current(), 3);
-        s.Send(QEvent::KeyRelease, Qt::Key_Space, {}, false, 9100);
+        s.SendAtWindow(QEvent::KeyRelease, Qt::Key_Space, false, 5700);
     }
 
     void moveModeAfterACopy()
