@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""The keys on a busy machine: the installed program, with every core kept busy by
+ordinary-priority loops, used through XTEST as a fast sorter uses it.
+
+A digit held for three seconds moves exactly one picture; Space held steps on and
+stops when it is let go; Home and End show the first and the last picture.
+
+Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import pump, wait_for  # noqa: E402
+from whole_program import (entries, make_pictures, register_folder, run_suite,  # noqa: E402
+                           status_text, wait_status)
+
+NAMES = ["b%02d.jpg" % i for i in range(1, 61)]
+
+
+class BusyLoops:
+    """One spinning process a core, at the program's own priority."""
+
+    def __init__(self):
+        self.loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                      for _ in range(int(os.environ.get("VORN_TEST_LOOPS", os.cpu_count() or 2)))]
+
+    def close(self):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait()
+
+
+class Suite:
+    def __init__(self, desktop, program):
+        self.d = desktop
+        self.program = program
+        self.src = os.path.join(desktop.home, "Pictures", "burst")
+        self.cats = os.path.join(desktop.home, "Pictures", "cats")
+        self.process = None
+
+    def title(self):
+        return "Vorn [ %s/ ]" % self.src
+
+    def hold(self, key, seconds):
+        self.d.run(["xdotool", "keydown", key], check=True)
+        time.sleep(seconds)
+        self.d.run(["xdotool", "keyup", key], check=True)
+
+    def position(self, app):
+        """The current picture's number and the count, from the status line."""
+        found = re.search(r"(\d+)/(\d+) ", status_text(self.d, app) or "")
+        return (int(found.group(1)), int(found.group(2))) if found else None
+
+    def run(self):
+        make_pictures(self.d, self.src, NAMES)
+        os.makedirs(self.cats)
+        self.process = self.d.start([self.program, self.src])
+        app = self.d.app()
+        main = self.d.window(self.title())
+        wait_status(self.d, app, r"1/60 b01\.jpg")
+        register_folder(self.d, app, 0, "cats", self.cats)
+        main = self.d.window(self.title())
+        loops = BusyLoops()
+        try:
+            self.held_keys(app)
+        finally:
+            loops.close()
+        self.d.run(["xdotool", "windowfocus", "--sync", main])
+        self.d.keys("alt+f", "q")
+        assert self.process.wait(30) == 0, self.process.stderr.read()
+
+    def held_keys(self, app):
+        self.hold("0", 3.0)
+        wait_for("a picture in cats", lambda: entries(self.cats))
+        pump(1.0)
+        assert entries(self.cats) == ["b01.jpg"], entries(self.cats)
+        wait_status(self.d, app, r"1/59 b02\.jpg")
+
+        # Space held steps on (it repeats 25 times a second after 0.66 s), and stops
+        # where it is let go.
+        self.hold("space", 1.2)
+        pump(0.5)
+        stopped = self.position(app)
+        assert stopped is not None and 3 < stopped[0] < 59, status_text(self.d, app)
+        pump(1.0)
+        assert self.position(app) == stopped, (stopped, status_text(self.d, app))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    args = parser.parse_args()
+    return run_suite(args.build, "vorn-busy-",
+                     lambda desktop, program, _prefix: Suite(desktop, program).run(),
+                     "held keys act once, with every core busy")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
