@@ -33,6 +33,7 @@ QString HelpWindow::HelpText()
     return QStringLiteral(
         "キー\n"
         "  Space / Shift+Space, Backspace\t次の画像 / 前の画像\n"
+        "  Home / End\t最初の画像 / 最後の画像\n"
         "  → ← / ↓ ↑\t次と前の画像 / 次と前のページ（オプションで画像のスクロール）\n"
         "  Shift + 矢印\t表示より大きい画像をスクロール\n"
         "  テンキーの + −, Shift と + キー, − キー\t次のページ / 前のページ\n"

@@ -88,6 +88,31 @@ void Navigation::Step(int direction)
     window_.UpdateStatus();
 }
 
+void Navigation::ShowFirstImage()
+{
+    ShowAt(1, +1);
+}
+
+void Navigation::ShowLastImage()
+{
+    ShowAt(context_.State.Images.ImageCount(), -1);
+}
+
+void Navigation::ShowAt(int index, int ahead)
+{
+    MainWindowState& state = context_.State;
+    ImageList& list = state.Images;
+    if (list.ImageCount() < 1 || index == list.CurrentIndex)
+        return;
+    ClearCopyMark(context_, window_);
+    list.CurrentIndex = index;
+    // From the first the user goes on forward, from the last back: that is where the
+    // pictures are decoded ahead.
+    browser_.ShowImage(list.ImagePath(index), ahead);
+    state.PictureLoaded = true;
+    window_.UpdateStatus();
+}
+
 void Navigation::ShowNextImage()
 {
     Step(+1);

@@ -14,6 +14,9 @@ public:
     Navigation(ProgramContext& context, Browser& browser, MainWindowView& window);
 
     void ShowNextImage();
+    // The first and the last picture of the list; a held key shows it once.
+    void ShowFirstImage();
+    void ShowLastImage();
     void ShowPreviousImage();
 
     // Mouse on the view: button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl,
@@ -37,6 +40,7 @@ public:
 
 private:
     void Step(int direction);
+    void ShowAt(int index, int ahead);
 
     ProgramContext& context_;
     Browser& browser_;

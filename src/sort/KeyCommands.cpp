@@ -72,6 +72,8 @@ bool KeyCommands::IsCommandKey(int command, int key, int mask) const
     case PreviousPage:
         return key == vk::NumpadMinus || key == vk::OemMinus || (key == vk::Up && mode == 1);
     case SlidePicture: return IsArrow(key) && mode == 0;
+    case FirstImage: return listed && key == vk::Home && mask == 0;
+    case LastImage: return listed && key == vk::End && mask == 0;
     case TransferToSlot: return DigitSlot(key) >= 0 && mask == 0;
     case OpenSlotFolder: return DigitSlot(key) >= 0 && mask == kMaskCtrl;
     default: return false;
@@ -117,6 +119,10 @@ void KeyCommands::Picture1_KeyDown(int key, int mask, bool repeat)
         navigation_.ShowNextImage();
     } else if (IsCommandKey(PreviousImage, key, mask)) {
         navigation_.ShowPreviousImage();
+    } else if (IsCommandKey(FirstImage, key, mask)) {
+        navigation_.ShowFirstImage();
+    } else if (IsCommandKey(LastImage, key, mask)) {
+        navigation_.ShowLastImage();
     } else if (IsCommandKey(NextPage, key, mask)) {
         StepPage(+1);
     } else if (IsCommandKey(PreviousPage, key, mask)) {

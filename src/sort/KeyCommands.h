@@ -24,6 +24,8 @@ public:
         SlidePicture = 104,
         TransferToSlot = 105,
         OpenSlotFolder = 106,
+        FirstImage = 107,
+        LastImage = 108,
     };
 
     KeyCommands(ProgramContext& context, UndoHistory& undo, Browser& browser,

@@ -28,6 +28,8 @@ int FromKeypad(int key)
     case Qt::Key_Minus: return vk::NumpadMinus;
     case Qt::Key_Enter:
     case Qt::Key_Return: return vk::Enter;
+    case Qt::Key_Home: return vk::Home; // 7 and 1 with Num Lock off
+    case Qt::Key_End: return vk::End;
     default: return 0;
     }
 }
@@ -44,6 +46,8 @@ int FromKey(int key)
     case Qt::Key_Return:
     case Qt::Key_Enter: return vk::Enter;
     case Qt::Key_Delete: return vk::Delete;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_End: return vk::End;
     case Qt::Key_Left: return vk::Left;
     case Qt::Key_Up: return vk::Up;
     case Qt::Key_Right: return vk::Right;

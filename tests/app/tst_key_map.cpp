@@ -144,6 +144,13 @@ private Q_SLOTS:
         QCOMPARE(s.Current(), 4);
         s.Tap(Qt::Key_Space);
         QCOMPARE(s.Current(), 5);
+        // Home and End show the first and the last picture; with Shift they do nothing.
+        s.Tap(Qt::Key_Home);
+        QCOMPARE(s.Current(), 1);
+        s.Tap(Qt::Key_End, kShift);
+        QCOMPARE(s.Current(), 1);
+        s.Tap(Qt::Key_End);
+        QCOMPARE(s.Current(), 5);
 
         s.Tap(Qt::Key_Minus); // page 0 back to the last page
         QCOMPARE(s.Page(), 2);
@@ -158,6 +165,7 @@ private Q_SLOTS:
 
         Sorter empty({ 8, 8 }, 0);
         empty.Tap(Qt::Key_Space);
+        empty.Tap(Qt::Key_End);
         QCOMPARE(empty.Current(), 0);
         empty.Tap(Qt::Key_Minus, kKeypad);
         QCOMPARE(empty.Page(), 2);

@@ -3,7 +3,7 @@
 ordinary-priority loops, used through XTEST as a fast sorter uses it.
 
 A digit held for three seconds moves exactly one picture; Space held steps on and
-stops when it is let go; Home and End show the first and the last picture.
+stops when it is let go; End and Home show the last and the first picture.
 
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
@@ -90,6 +90,11 @@ class Suite:
         assert stopped is not None and 3 < stopped[0] < 59, status_text(self.d, app)
         pump(1.0)
         assert self.position(app) == stopped, (stopped, status_text(self.d, app))
+
+        self.d.keys("End")
+        wait_status(self.d, app, r"59/59 b60\.jpg")
+        self.d.keys("Home")
+        wait_status(self.d, app, r"1/59 b02\.jpg")
 
 
 def main():

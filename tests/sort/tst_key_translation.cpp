@@ -57,6 +57,9 @@ private Q_SLOTS:
         QTest::newRow("up") << int(Qt::Key_Up) << none << 111 << 38 << 0;
         QTest::newRow("right") << int(Qt::Key_Right) << shift << 114 << 39 << 1;
         QTest::newRow("down") << int(Qt::Key_Down) << none << 116 << 40 << 0;
+        QTest::newRow("home") << int(Qt::Key_Home) << none << 110 << 36 << 0;
+        QTest::newRow("end") << int(Qt::Key_End) << shift << 115 << 35 << 1;
+        QTest::newRow("keypad home (Num Lock off)") << int(Qt::Key_Home) << keypad << 79 << 36 << 0;
         QTest::newRow("shift itself") << int(Qt::Key_Shift) << shift << 50 << 16 << 1;
         QTest::newRow("unused key") << int(Qt::Key_F5) << none << 71 << 0 << 0;
     }
