@@ -28,6 +28,8 @@ bool IsInput(QEvent::Type type)
     }
 }
 
+constexpr qint64 kClockSlackMs = 3;
+
 // A key by its hardware code, or by Qt's code for keys that have none (those made up
 // by another program or a test), kept apart by the top bit.
 quint32 KeyIdentity(const QKeyEvent& event)
@@ -43,6 +45,7 @@ InputQueue::InputQueue(QObject* parent)
     : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
+    clock_.start();
     // Keys let go while another program has the keyboard are never seen released.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) {
@@ -94,10 +97,38 @@ bool InputQueue::IsForDialog(QObject* watched)
     return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog;
 }
 
+void InputQueue::WatchDialogs(QObject* window, QEvent* event)
+{
+    if (event->type() == QEvent::Hide) {
+        dialogShownAt_.remove(window);
+        return;
+    }
+    // The first exposure of a modal window is when it is on screen for the user.
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(window)->modality() != Qt::NonModal
+        && !dialogShownAt_.contains(window))
+        dialogShownAt_.insert(window, clock_.elapsed());
+}
+
+bool InputQueue::PressedBeforeShown(QObject* window, const QKeyEvent& event) const
+{
+    const auto shown = dialogShownAt_.constFind(window);
+    if (shown == dialogShownAt_.cend())
+        return false;
+    const std::optional<qint64> pressed = eventClock_.ToLocal(event.timestamp());
+    // Both clocks count whole milliseconds: what lies that close is not told apart.
+    return pressed && *pressed + kClockSlackMs < *shown;
+}
+
 bool InputQueue::TakeForeignOrMisread(QObject* window, QKeyEvent* event)
 {
     const bool press = event->type() == QEvent::KeyPress;
     const quint32 key = KeyIdentity(*event);
+    eventClock_.Observe(event->timestamp(), clock_.elapsed());
+    if (press && PressedBeforeShown(window, *event)) {
+        // Its repeats and its release are nobody's either.
+        keyOwners_.Press(key, nullptr, event->isAutoRepeat(), quint32(event->timestamp()));
+        return true;
+    }
     const KeyOwners::Verdict verdict = press
         ? keyOwners_.Press(key, window, event->isAutoRepeat(), quint32(event->timestamp()))
         : keyOwners_.Release(key, window, event->isAutoRepeat(), quint32(event->timestamp()));
@@ -117,6 +148,9 @@ bool InputQueue::TakeForeignOrMisread(QObject* window, QKeyEvent* event)
 
 bool InputQueue::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::Expose || event->type() == QEvent::Hide)
+        && watched->isWindowType())
+        WatchDialogs(watched, event);
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && watched->isWindowType() && event != delivering_ && event != correcting_
         && TakeForeignOrMisread(watched, static_cast<QKeyEvent*>(event)))

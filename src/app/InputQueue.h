@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sort/EventClock.h"
 #include "sort/KeyOwners.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -24,7 +27,8 @@ namespace vorn {
 //
 // Every key also belongs to the window it went down in: a held key's repeats and its
 // release never reach a dialog that opened meanwhile, and a press of a key already
-// down is marked as the repeat it is.
+// down is marked as the repeat it is. A key pressed before a dialog was on screen was
+// meant for what was there before it, and never reaches the dialog.
 class InputQueue final : public QObject {
     Q_OBJECT
 
@@ -60,6 +64,9 @@ private:
     // Whether the key is another window's (true: drop it); a press the toolkit did not
     // see was a repeat goes on marked as one.
     bool TakeForeignOrMisread(QObject* window, QKeyEvent* event);
+    // Notes when dialogs come on screen and go.
+    void WatchDialogs(QObject* window, QEvent* event);
+    bool PressedBeforeShown(QObject* window, const QKeyEvent& event) const;
     static bool IsForDialog(QObject* watched);
     void ScheduleDelivery();
     void DeliverNext();
@@ -69,6 +76,9 @@ private:
     QEvent* delivering_ = nullptr; // the held event being handed on
     QEvent* correcting_ = nullptr; // a key handed on again, marked as a repeat
     KeyOwners keyOwners_;
+    EventClock eventClock_;
+    QElapsedTimer clock_;
+    QHash<QObject*, qint64> dialogShownAt_; // on clock_
     bool scheduled_ = false;
     bool closing_ = false; // a held close is being carried out
     QPointer<QWidget> passed_;

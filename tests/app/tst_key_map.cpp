@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -450,6 +451,41 @@ private Q_SLOTS:
         dialog.close();
         QCOMPARE(s.base.Entries("two"), QStringList {});
         QCOMPARE(s.C().State.Images.ImageCount(), 5);
+    }
+
+    // Keys pressed before a dialog came on screen were meant for the window: they never
+    // reach the dialog, and neither do their repeats. Keys pressed once it shows do.
+    void keysPressedBeforeADialogShowsStayOut()
+    {
+        Sorter s;
+        QVERIFY(QTest::qWaitForWindowActive(s.window->windowHandle()));
+        QElapsedTimer since;
+        since.start();
+        const ulong start = 100000;
+        s.SendAtWindow(QEvent::KeyPress, Qt::Key_Shift, false, start); // sets the clock
+        s.SendAtWindow(QEvent::KeyRelease, Qt::Key_Shift, false, start + 1);
+        QTest::qWait(50);
+        QDialog dialog(s.window.get());
+        auto* name = new QLineEdit(&dialog);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        name->setFocus();
+        QWindow* at = dialog.windowHandle();
+        auto send = [at](QEvent::Type type, int key, const QString& text, ulong time) {
+            QKeyEvent event(type, key, {}, text);
+            event.setTimestamp(time);
+            QApplication::sendEvent(at, &event);
+        };
+        // Typed before it showed, and held while it came up: the events arrive late, as
+        // from a busy machine.
+        send(QEvent::KeyPress, Qt::Key_3, "3", start + 2);
+        send(QEvent::KeyPress, Qt::Key_3, "3", start + ulong(since.elapsed()));
+        send(QEvent::KeyRelease, Qt::Key_3, "3", start + ulong(since.elapsed()));
+        QCOMPARE(name->text(), QString());
+        const ulong now = start + ulong(since.elapsed()) + 20;
+        send(QEvent::KeyPress, Qt::Key_4, "4", now);
+        send(QEvent::KeyRelease, Qt::Key_4, "4", now + 50);
+        QCOMPARE(name->text(), QStringLiteral("4"));
     }
 
     // Repeats that piled up while a step was drawn are dropped, not replayed, whether

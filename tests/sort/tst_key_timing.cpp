@@ -1,3 +1,4 @@
+#include "sort/EventClock.h"
 #include "sort/KeyOwners.h"
 
 #include <QTest>
@@ -22,8 +23,8 @@ struct Step {
 Q_DECLARE_METATYPE(std::vector<Step>)
 
 // A held key is one press, in the window it went down in, however the system
-// reports the holding.
-class KeyOwnersTest : public QObject {
+// reports the holding; and when a key was pressed, on the program's clock.
+class KeyTimingTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -89,7 +90,21 @@ private Q_SLOTS:
         const KeyOwners::Verdict fresh = owners.Press(1, &two, false, 40);
         QVERIFY(fresh.deliver && !fresh.repeat);
     }
+
+    // The closest an event's arrival came to its time stamp sets the clocks apart; a
+    // clock that starts again is followed.
+    void eventTimesOnTheProgramsClock()
+    {
+        EventClock clock;
+        QCOMPARE(clock.ToLocal(500), std::nullopt);
+        clock.Observe(1000, 5030); // 30 ms late
+        clock.Observe(1100, 5105); // 5 ms late: the better estimate
+        clock.Observe(1200, 5400); // a busy moment changes nothing
+        QCOMPARE(clock.ToLocal(1300), std::optional<qint64>(5305));
+        clock.Observe(10, 90000); // the X server's clock began again
+        QCOMPARE(clock.ToLocal(20), std::optional<qint64>(90010));
+    }
 };
 
-QTEST_GUILESS_MAIN(KeyOwnersTest)
-#include "tst_key_owners.moc"
+QTEST_GUILESS_MAIN(KeyTimingTest)
+#include "tst_key_timing.moc"
