@@ -59,7 +59,11 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     ok_ = ok;
     cancel_ = cancel;
 
-    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    // The page follows the current entry however it changes: a click, the arrow keys,
+    // Home and End, or a typed letter.
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item == nullptr)
+            return;
         Read();
         dialog_.TreeView1_NodeClick(item->data(0, Qt::UserRole).toString());
         Show();

@@ -2,6 +2,7 @@
 // is where a second press within the double-click time becomes a double-click.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "app/HelpWindow.h"
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
 #include "browse/Browser.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -599,7 +601,12 @@ private Q_SLOTS:
         help->trigger();
         auto* helpWindow = s.window->findChild<QDialog*>("Help");
         QVERIFY(helpWindow != nullptr && helpWindow->isVisible());
-        QVERIFY(helpWindow->findChild<QLabel*>()->text().contains("Ctrl + 0 〜 9"));
+        // A read-only text, which a screen reader reads line by line, not a label.
+        auto* helpText = helpWindow->findChild<QPlainTextEdit*>("HelpText");
+        QVERIFY(helpText != nullptr && helpText->isReadOnly());
+        QCOMPARE(helpText->toPlainText(), HelpWindow::HelpText());
+        QVERIFY(helpText->toPlainText().contains("Ctrl + 0 〜 9"));
+        QVERIFY(helpText->textInteractionFlags() & Qt::TextSelectableByKeyboard);
         helpWindow->close();
 
         menus[0]->menu()->actions()[3]->trigger(); // 閉じる: like the close box, saves the options

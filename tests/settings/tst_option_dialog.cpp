@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -86,6 +87,41 @@ private Q_SLOTS:
                     { "設定項目", "カーソルキーの設定", "画像の向き情報(Exif)に従って表示する(B)" })
                     + buttons);
             CheckAccessKeys(w, 4);
+        });
+    }
+
+    // The page follows the tree's current entry whichever key moves it, and what was
+    // chosen on a page is still there when the keys come back to it.
+    void theTreesKeysSwitchPages()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            auto* tree = w.findChild<QTreeWidget*>("TreeView1");
+            tree->setFocus();
+            auto heading = [&w] {
+                for (QLabel* label : w.findChildren<QLabel*>())
+                    if (label->text().endsWith(QStringLiteral("設定")) && label->isVisible())
+                        return label->text();
+                return QString();
+            };
+            QCOMPARE(heading(), QStringLiteral("転送処理設定"));
+            auto* check = w.findChild<QCheckBox*>("Check1_0");
+            check->setChecked(!check->isChecked());
+            const bool remembered = check->isChecked();
+            const struct {
+                Qt::Key key;
+                const char* shown;
+            } steps[] = { { Qt::Key_Down, "削除処理設定" }, { Qt::Key_Down, "操作設定" },
+                { Qt::Key_Up, "削除処理設定" }, { Qt::Key_End, "操作設定" },
+                { Qt::Key_Home, "転送処理設定" } };
+            for (const auto& step : steps) {
+                QTest::keyClick(tree, step.key);
+                QCOMPARE(heading(), QString::fromUtf8(step.shown));
+            }
+            QCOMPARE(check->isChecked(), remembered);
+            QCOMPARE(w.focusWidget(), tree);
         });
     }
 
