@@ -430,10 +430,17 @@ void MainWindow::ShowAsPlaced()
     pages_->setFocus();
 }
 
+// The option file keeps the window's rectangle in screen pixels, as the platform counts
+// them, whatever the screens' scale; the window itself is placed in Qt's scaled points.
 WindowPlacement MainWindow::QueryPlacement() const
 {
     const bool restorable = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    const QRect rect = restorable && normalGeometry().isValid() ? normalGeometry() : geometry();
+    QRect rect = restorable && normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QScreen* on = QGuiApplication::screenAt(rect.center());
+    if (on == nullptr)
+        on = screen();
+    if (on != nullptr)
+        rect = ToScreenPixels(rect, on->geometry().topLeft(), on->devicePixelRatio());
     int show = WindowPlacement::Normal;
     if (windowState() & Qt::WindowMinimized)
         show = WindowPlacement::Minimized;
@@ -446,16 +453,34 @@ WindowPlacement MainWindow::QueryPlacement() const
 void MainWindow::ApplyPlacement(const WindowPlacement& placement)
 {
     showState_ = placement.Show;
-    QRect rect(placement.Left, placement.Top, placement.Right - placement.Left,
+    const QRect rect(placement.Left, placement.Top, placement.Right - placement.Left,
         placement.Bottom - placement.Top);
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    // A window remembered on a monitor that is no longer attached, or pushed off the
-    // edge, comes back onto the nearest screen.
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    setGeometry(PlaceOnScreens(rect, screens));
+    // A window remembered on a monitor that is no longer attached, pushed off the edge,
+    // or larger than its screen (saved at a smaller scale) comes back wholly onto the
+    // screen it lands on. Each screen is measured in its own pixels, like the rectangle.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        setGeometry(rect);
+        return;
+    }
+    QList<QRect> areas;
+    for (const QScreen* screen : screens)
+        areas << ToScreenPixels(
+            screen->availableGeometry(), screen->geometry().topLeft(), screen->devicePixelRatio());
+    const QRect placed = PlaceOnScreens(rect, areas);
+    const QScreen* on = screens.first();
+    qint64 mostShown = -1;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QRect shown = areas[i].intersected(placed);
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (area > mostShown) {
+            on = screens[i];
+            mostShown = area;
+        }
+    }
+    setGeometry(FromScreenPixels(placed, on->geometry().topLeft(), on->devicePixelRatio()));
 }
 
 void MainWindow::RefreshView()
