@@ -150,12 +150,17 @@ private Q_SLOTS:
         Options o;
         o.Open([](OptionDialogWidget& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("オプション"));
-            QCOMPARE(w.size(), QSize(416, 271));
+            // The designed size, wider only as far as the widest page's texts need; the
+            // same on every page.
+            QCOMPARE(w.height(), 271);
+            QVERIFY(w.width() >= 416 && w.width() < 460);
+            const int width = w.width();
             auto* connect = w.findChild<QLineEdit*>("Text1_0");
             connect->clear();
             QTest::keyClicks(connect, " - ");
             Options::Page(w, 1);
             w.findChild<QComboBox*>("Combo1_0")->setCurrentIndex(1); // 直接削除
+            QCOMPARE(w.width(), width);
             Options::Page(w, 0); // back: the typed text is still there
             QCOMPARE(w.findChild<QLineEdit*>("Text1_0")->text(), QStringLiteral(" - "));
             Options::Ok(w);
