@@ -228,19 +228,10 @@ private Q_SLOTS:
             [](QDialog& w) { Check(w, QStringLiteral("page-editor")); });
     }
 
-    // Both files' facts: a large size and a date in the long forms of Japanese and
-    // English.
-    void duplicateNameDialog_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::newRow("Japanese") << "ja_JP";
-        QTest::newRow("English") << "en_US";
-    }
+    // Both files' facts: a large size and the date in the locale's short form (the test
+    // runs in the C locale, whose form is the longest).
     void duplicateNameDialog()
     {
-        QFETCH(QString, locale);
-        qputenv("LC_ALL", locale.toLatin1() + ".UTF-8");
-        QLocale::setDefault(QLocale(locale));
         Dialogs d;
         const QString source = d.base.MakeFolder("src");
         const QString dest = d.base.MakeFolder("dest");
@@ -255,9 +246,7 @@ private Q_SLOTS:
         DuplicateNameDialog dialog(d.prompts);
         dialog.SetSeqenceParam(3, "_", 1);
         WhileOpen([&] { dialog.GetFileName("IMG_20261231_235959.jpg", source, dest); },
-            [&locale](QDialog& w) { Check(w, QStringLiteral("same-name-") + locale); });
-        qputenv("LC_ALL", "C.UTF-8");
-        QLocale::setDefault(QLocale::c());
+            [](QDialog& w) { Check(w, QStringLiteral("same-name")); });
     }
 
     // The help's lines fit its window: none needs scrolling sideways.
