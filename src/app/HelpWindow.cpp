@@ -1,9 +1,14 @@
 #include "HelpWindow.h"
 
 #include <QDialogButtonBox>
-#include <QLabel>
-#include <QScrollArea>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorn {
 
@@ -12,20 +17,40 @@ HelpWindow::HelpWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("キーとマウスの操作"));
-    auto* text = new QLabel(HelpText());
-    text->setTextFormat(Qt::PlainText);
+    // A read-only text with a caret, not a label: a screen reader reads it line by line
+    // as the arrow keys move through it, where a label would be read as its name alone.
+    auto* text = new QPlainTextEdit(HelpText());
+    text->setObjectName(QStringLiteral("HelpText"));
+    text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setAccessibleName(QStringLiteral("キーとマウスの操作"));
-    text->setMargin(8);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(text);
-    scroll->setWidgetResizable(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Each line's key and what it does stand in two columns; the tab stop lies past the
+    // longest key, so every description starts at the same place.
+    const QFontMetricsF metrics(text->font());
+    qreal keyColumn = 0;
+    qreal whatColumn = 0;
+    for (const QString& line : HelpText().split(u'\n')) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab > 0) {
+            keyColumn = std::max(keyColumn, metrics.horizontalAdvance(line.left(tab)));
+            whatColumn = std::max(whatColumn, metrics.horizontalAdvance(line.mid(tab + 1)));
+        } else {
+            whatColumn = std::max(whatColumn, metrics.horizontalAdvance(line) - keyColumn);
+        }
+    }
+    const qreal tabStop = keyColumn + metrics.horizontalAdvance(QStringLiteral("　"));
+    text->setTabStopDistance(tabStop);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll);
+    layout->addWidget(text);
     layout->addWidget(buttons);
-    resize(560, 620);
+    // Wide enough for the longest line, so that none needs scrolling sideways.
+    const int lines = int(std::ceil(tabStop + whatColumn + 2 * text->document()->documentMargin()))
+        + 2 * text->frameWidth() + text->verticalScrollBar()->sizeHint().width();
+    const QMargins around = layout->contentsMargins();
+    resize(std::max(560, lines + around.left() + around.right()), 620);
 }
 
 QString HelpWindow::HelpText()

@@ -51,6 +51,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -61,8 +63,10 @@ constexpr QSize kDesignedClientSize(639, 509);
 QPushButton* Button(const QString& caption, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
-    // Buttons never keep the focus: Space must step, not press a button.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches a button, so that a screen reader can name it, but a click leaves the
+    // focus where it was; and a focused button hands its keys to the key map like any
+    // other control (the window's filter): Space steps, it does not press the button.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -146,6 +150,8 @@ MainWindow::~MainWindow()
     for (QObject* watched : std::initializer_list<QObject*> {
              display_, pages_, folderList_, folderList_->viewport(), client_, bar_ })
         watched->removeEventFilter(this);
+    for (QPushButton* button : Buttons())
+        button->removeEventFilter(this);
     delete takeCentralWidget();
 }
 
@@ -214,6 +220,25 @@ void MainWindow::BuildControls(QWidget* client)
     comSwapDown_->setObjectName(QStringLiteral("comSwapDown"));
     comAddPage_->setObjectName(QStringLiteral("comAddPage"));
     comDelPage_->setObjectName(QStringLiteral("comDelPage"));
+    // The page buttons show arrows and short words; a screen reader says what they do,
+    // and every button tells the key or menu that does the same from anywhere.
+    comSwapUp_->setAccessibleName(QStringLiteral("ページを上へ"));
+    comSwapDown_->setAccessibleName(QStringLiteral("ページを下へ"));
+    comAddPage_->setAccessibleName(QStringLiteral("新しいページ"));
+    comDelPage_->setAccessibleName(QStringLiteral("ページを削除"));
+    comDelete_->setAccessibleDescription(QStringLiteral("Delete キー"));
+    comResize_->setAccessibleDescription(QStringLiteral("Enter キー"));
+    comChangeTrans_->setAccessibleDescription(QStringLiteral("M キー / C キー"));
+    comLock_->setAccessibleDescription(QStringLiteral("L キー"));
+    for (QPushButton* button : { comSwapUp_, comSwapDown_, comAddPage_, comDelPage_ })
+        button->setAccessibleDescription(QStringLiteral("ページ メニュー (Alt+P)"));
+    // The view takes the focus from Tab as well as from a click. Tab goes through the
+    // controls as they stand: down the left column, then the view.
+    display_->setFocusPolicy(Qt::StrongFocus);
+    const std::array<QWidget*, 11> tabOrder { folderList_, comDelete_, comResize_, comChangeTrans_,
+        comLock_, pages_, comSwapUp_, comSwapDown_, comAddPage_, comDelPage_, display_ };
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     // The caption bars are drawn after the lists so that they lie on top of them.
     for (QWidget* caption : captions_)
         caption->raise();
@@ -302,6 +327,8 @@ void MainWindow::WireControls()
     for (QObject* keyed : { static_cast<QObject*>(display_), static_cast<QObject*>(pages_),
              static_cast<QObject*>(folderList_) })
         keyed->installEventFilter(this);
+    for (QPushButton* button : Buttons())
+        button->installEventFilter(this);
     client_->installEventFilter(this);
     bar_->installEventFilter(this);
 
@@ -408,10 +435,17 @@ void MainWindow::ShowAsPlaced()
     pages_->setFocus();
 }
 
+// The option file keeps the window's rectangle in screen pixels, as the platform counts
+// them, whatever the screens' scale; the window itself is placed in Qt's scaled points.
 WindowPlacement MainWindow::QueryPlacement() const
 {
     const bool restorable = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    const QRect rect = restorable && normalGeometry().isValid() ? normalGeometry() : geometry();
+    QRect rect = restorable && normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QScreen* on = QGuiApplication::screenAt(rect.center());
+    if (on == nullptr)
+        on = screen();
+    if (on != nullptr)
+        rect = ToScreenPixels(rect, on->geometry().topLeft(), on->devicePixelRatio());
     int show = WindowPlacement::Normal;
     if (windowState() & Qt::WindowMinimized)
         show = WindowPlacement::Minimized;
@@ -424,16 +458,34 @@ WindowPlacement MainWindow::QueryPlacement() const
 void MainWindow::ApplyPlacement(const WindowPlacement& placement)
 {
     showState_ = placement.Show;
-    QRect rect(placement.Left, placement.Top, placement.Right - placement.Left,
+    const QRect rect(placement.Left, placement.Top, placement.Right - placement.Left,
         placement.Bottom - placement.Top);
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    // A window remembered on a monitor that is no longer attached, or pushed off the
-    // edge, comes back onto the nearest screen.
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    setGeometry(PlaceOnScreens(rect, screens));
+    // A window remembered on a monitor that is no longer attached, pushed off the edge,
+    // or larger than its screen (saved at a smaller scale) comes back wholly onto the
+    // screen it lands on. Each screen is measured in its own pixels, like the rectangle.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        setGeometry(rect);
+        return;
+    }
+    QList<QRect> areas;
+    for (const QScreen* screen : screens)
+        areas << ToScreenPixels(
+            screen->availableGeometry(), screen->geometry().topLeft(), screen->devicePixelRatio());
+    const QRect placed = PlaceOnScreens(rect, areas);
+    const QScreen* on = screens.first();
+    qint64 mostShown = -1;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QRect shown = areas[i].intersected(placed);
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (area > mostShown) {
+            on = screens[i];
+            mostShown = area;
+        }
+    }
+    setGeometry(FromScreenPixels(placed, on->geometry().topLeft(), on->devicePixelRatio()));
 }
 
 void MainWindow::RefreshView()
@@ -522,9 +574,22 @@ void MainWindow::SelectPageRow(int page)
 void MainWindow::RefreshFolderList()
 {
     const int page = context_->Pages.CurrentPage;
-    for (int s = 0; s < SlotsPerPage && s < folderList_->count(); ++s)
-        folderList_->item(s)->setText(QString::number(s) + QStringLiteral(". ")
-            + ShownName(context_->Slots.Slot(page, s).FolderName));
+    for (int s = 0; s < SlotsPerPage && s < folderList_->count(); ++s) {
+        const DestinationSlot& slot = context_->Slots.Slot(page, s);
+        const QString number = QString::number(s) + QStringLiteral(". ");
+        const QString name = ShownName(slot.FolderName);
+        QListWidgetItem* row = folderList_->item(s);
+        row->setText(number + name);
+        // A row without a name shows only its number; a screen reader says whether the
+        // slot is free or which folder it sends to.
+        QVariant spoken;
+        if (name.isEmpty())
+            spoken = number
+                + (slot.FolderPath.isEmpty() ? QStringLiteral("未登録")
+                                             : ShownFileName(slot.FolderPath));
+        if (row->data(Qt::AccessibleTextRole) != spoken)
+            row->setData(Qt::AccessibleTextRole, spoken);
+    }
 }
 
 void MainWindow::FocusPageList()
@@ -700,12 +765,31 @@ bool MainWindow::HandleDrag(QEvent* event)
     }
 }
 
+bool MainWindow::IsFocusKey(const QKeyEvent& event)
+{
+    // Tab and Shift+Tab move the focus, as in any window; no command uses them.
+    return event.type() == QEvent::KeyPress
+        && (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
+        && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+}
+
+std::array<QPushButton*, 8> MainWindow::Buttons() const
+{
+    return { comDelete_, comResize_, comChangeTrans_, comLock_, comSwapUp_, comSwapDown_,
+        comAddPage_, comDelPage_ };
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    const bool keyed = watched == display_ || watched == pages_ || watched == folderList_;
-    if (keyed && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+    const auto buttons = Buttons();
+    const bool keyed = watched == display_ || watched == pages_ || watched == folderList_
+        || std::find(buttons.begin(), buttons.end(), watched) != buttons.end();
+    if (keyed && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        if (IsFocusKey(*static_cast<QKeyEvent*>(event)))
+            return false;
         return HandleKey(static_cast<QKeyEvent*>(event));
+    }
     if ((watched == display_ || watched == bar_) && HandleDrag(event))
         return true;
     if (watched == folderList_->viewport() && HandleFolderListDrag(event))

@@ -11,6 +11,7 @@
 #include <thread>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QWidget;
@@ -116,6 +117,8 @@ private:
     void WireControls();
     void LayOut();
     bool HandleKey(QKeyEvent* event);
+    static bool IsFocusKey(const QKeyEvent& event);
+    std::array<QPushButton*, 8> Buttons() const;
     bool HandleDrag(QEvent* event);
     bool HandleFolderListDrag(QEvent* event);
     void MarkDropRow(int row);

@@ -85,25 +85,53 @@ QRect PlaceOnScreens(QRect remembered, const QList<QRect>& screens)
 {
     if (screens.isEmpty())
         return remembered;
+    // The screen it lands on: the one that shows the most of it, while that is enough
+    // to grab; otherwise the nearest one.
     const QSize needed = kGrabbable.boundedTo(remembered.size());
+    const QRect* landing = nullptr;
+    qint64 mostShown = 0;
     for (const QRect& screen : screens) {
         const QRect shown = screen.intersected(remembered);
-        if (shown.width() >= needed.width() && shown.height() >= needed.height())
-            return remembered;
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (shown.width() >= needed.width() && shown.height() >= needed.height()
+            && area > mostShown) {
+            landing = &screen;
+            mostShown = area;
+        }
     }
-    const QPoint centre = remembered.center();
-    auto distance = [&centre](const QRect& screen) {
-        const int dx = std::max({ screen.left() - centre.x(), 0, centre.x() - screen.right() });
-        const int dy = std::max({ screen.top() - centre.y(), 0, centre.y() - screen.bottom() });
-        return qint64(dx) * dx + qint64(dy) * dy;
-    };
-    const QRect nearest = *std::min_element(screens.begin(), screens.end(),
-        [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
-    QRect placed(remembered.topLeft(), remembered.size().boundedTo(nearest.size()));
+    // Where it was, while it fits the screen it is on.
+    if (landing != nullptr && remembered.width() <= landing->width()
+        && remembered.height() <= landing->height())
+        return remembered;
+    if (landing == nullptr) {
+        const QPoint centre = remembered.center();
+        auto distance = [&centre](const QRect& screen) {
+            const int dx = std::max({ screen.left() - centre.x(), 0, centre.x() - screen.right() });
+            const int dy = std::max({ screen.top() - centre.y(), 0, centre.y() - screen.bottom() });
+            return qint64(dx) * dx + qint64(dy) * dy;
+        };
+        landing = &*std::min_element(screens.begin(), screens.end(),
+            [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
+    }
+    // As much of it as fits, wholly on that screen.
+    QRect placed(remembered.topLeft(), remembered.size().boundedTo(landing->size()));
     placed.moveLeft(
-        std::clamp(placed.left(), nearest.left(), nearest.right() + 1 - placed.width()));
-    placed.moveTop(std::clamp(placed.top(), nearest.top(), nearest.bottom() + 1 - placed.height()));
+        std::clamp(placed.left(), landing->left(), landing->right() + 1 - placed.width()));
+    placed.moveTop(
+        std::clamp(placed.top(), landing->top(), landing->bottom() + 1 - placed.height()));
     return placed;
+}
+
+QRect ToScreenPixels(QRect points, QPoint screenOrigin, qreal ratio)
+{
+    const QPointF from = QPointF(points.topLeft() - screenOrigin) * ratio + screenOrigin;
+    return { from.toPoint(), (QSizeF(points.size()) * ratio).toSize() };
+}
+
+QRect FromScreenPixels(QRect pixels, QPoint screenOrigin, qreal ratio)
+{
+    const QPointF from = QPointF(pixels.topLeft() - screenOrigin) / ratio + screenOrigin;
+    return { from.toPoint(), (QSizeF(pixels.size()) / ratio).toSize() };
 }
 
 } // namespace vorn

@@ -38,8 +38,15 @@ MainWindowGeometry LayOutMainWindow(QSize client);
 QSize MinimumClientSize();
 
 // Where a remembered window rectangle goes on the screens there are now (their
-// available areas): where it was, while a good part of it is on one of them; else onto
-// the nearest, at its size or as much of it as fits.
+// available areas): where it was, while a good part of it is on one of them and it fits
+// that screen; else wholly onto that screen, or the nearest, at its size or as much of
+// it as fits.
 QRect PlaceOnScreens(QRect remembered, const QList<QRect>& screens);
+
+// A rectangle in the window system's device-independent points and the same one in
+// the screen's own pixels, on a screen scaled by `ratio`: Qt keeps a screen's top-left
+// corner where it is and scales what lies beyond it.
+QRect ToScreenPixels(QRect points, QPoint screenOrigin, qreal ratio);
+QRect FromScreenPixels(QRect pixels, QPoint screenOrigin, qreal ratio);
 
 } // namespace vorn

@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace vorn {
 
@@ -19,7 +23,6 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     , dialog_(dialog)
 {
     setWindowTitle(QStringLiteral("オプション"));
-    setFixedSize(416, 271);
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeView1"));
@@ -43,6 +46,7 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     for (std::size_t i = 0; i < combos_.size(); ++i) {
         combos_[i] = new QComboBox(this);
         combos_[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        combos_[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("Text1_0"));
@@ -52,17 +56,21 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     tree_->setAccessibleName(QStringLiteral("設定項目"));
     auto* ok = new QPushButton(QStringLiteral("決定(&O)"), this);
     ok->setObjectName(QStringLiteral("Command1_0"));
-    ok->setGeometry(224, 240, 89, 25); // room for the access keys
+    ok->resize(89, 25); // room for the access keys
     auto* cancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
     cancel->setObjectName(QStringLiteral("Command1_1"));
-    cancel->setGeometry(320, 240, 89, 25);
+    cancel->resize(89, 25);
     ok_ = ok;
     cancel_ = cancel;
 
-    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    // The page follows the current entry however it changes: a click, the arrow keys,
+    // Home and End, or a typed letter.
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item == nullptr)
+            return;
         Read();
         dialog_.TreeView1_NodeClick(item->data(0, Qt::UserRole).toString());
-        Show();
+        Show(dialog_);
     });
     connect(ok, &QPushButton::clicked, this, [this] {
         Read();
@@ -71,7 +79,35 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     });
     connect(cancel, &QPushButton::clicked, this, &OptionDialogWidget::reject);
 
-    Show();
+    // The dialog keeps one size on every page: the designed one, or as wide as the
+    // widest page needs where a caption or an entry would not fit (a larger font, a
+    // screen scaled by a fraction).
+    int right = 0;
+    OptionDialog probe = dialog_;
+    for (const auto& [key, caption] : OptionDialog::PageTree()) {
+        probe.ShowOptionPage(key);
+        Show(probe);
+        // Where the texts end: a designed rectangle may reach past the dialog's edge.
+        for (QWidget* field : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!field->isVisibleTo(this) || field == heading_ || field == ok_ || field == cancel_)
+                continue;
+            const QRect at = field->geometry();
+            const auto* label = qobject_cast<QLabel*>(field);
+            const bool toTheRight = label != nullptr && (label->alignment() & Qt::AlignRight) != 0;
+            right = std::max(right,
+                toTheRight ? at.right() + 1
+                           : at.left() + std::min(at.width(), field->sizeHint().width()));
+        }
+    }
+    constexpr QSize kDesigned(416, 271);
+    constexpr int kMargin = 7;
+    const int width = std::max(kDesigned.width(), right + kMargin);
+    setFixedSize(width, kDesigned.height());
+    heading_->setGeometry(160, 8, width - kMargin - 160, 17);
+    cancel_->move(width - kMargin - cancel_->width(), 240);
+    ok_->move(cancel_->x() - 7 - ok_->width(), 240);
+
+    Show(dialog_);
     tree_->setCurrentItem(tree_->topLevelItem(0));
 }
 
@@ -90,9 +126,9 @@ void OptionDialogWidget::Read()
     }
 }
 
-void OptionDialogWidget::Show()
+void OptionDialogWidget::Show(const OptionDialog& page)
 {
-    heading_->setText(dialog_.Heading);
+    heading_->setText(page.Heading);
     for (QLabel* label : labels_) {
         label->hide();
         label->setBuddy(nullptr);
@@ -103,7 +139,7 @@ void OptionDialogWidget::Show()
     }
     text_->hide();
     check_->hide();
-    for (const OptionPageControl& control : dialog_.Controls) {
+    for (const OptionPageControl& control : page.Controls) {
         QWidget* widget = nullptr;
         switch (control.kind) {
         case OptionPageControl::Label: {
@@ -134,7 +170,37 @@ void OptionDialogWidget::Show()
         widget->setGeometry(control.geometry);
         widget->show();
     }
-    LinkLabelsAndKeys();
+    LinkLabelsAndKeys(page);
+    FitFieldsToText(page);
+}
+
+// A field too narrow for its caption or its longest entry grows to the right.
+void OptionDialogWidget::FitFieldsToText(const OptionDialog& page)
+{
+    for (const OptionPageControl& control : page.Controls) {
+        QWidget* field = nullptr;
+        int needed = 0;
+        if (control.kind == OptionPageControl::Combo) {
+            QComboBox* combo = combos_[std::size_t(control.index)];
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option,
+                                     QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            int widest = 0;
+            for (int i = 0; i < combo->count(); ++i)
+                widest
+                    = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+            field = combo;
+            needed = combo->width() + widest - room;
+        } else if (control.kind == OptionPageControl::Check) {
+            field = check_;
+            needed = check_->sizeHint().width();
+        }
+        if (field != nullptr && needed > field->width())
+            field->resize(needed, field->height());
+    }
 }
 
 namespace {
@@ -152,14 +218,14 @@ QString WithKey(const QString& caption, QChar key)
 
 // Each field takes the label just before it as its name and its access key; Tab goes
 // from the page list through the fields in the order they stand, then to the buttons.
-void OptionDialogWidget::LinkLabelsAndKeys()
+void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
 {
     // C and O belong to the buttons.
     static constexpr std::u16string_view keys = u"ABDEFGHIJK";
     std::size_t nextKey = 0;
     QWidget* previous = tree_;
     QLabel* label = nullptr;
-    for (const OptionPageControl& control : dialog_.Controls) {
+    for (const OptionPageControl& control : page.Controls) {
         QWidget* field = nullptr;
         switch (control.kind) {
         case OptionPageControl::Label: label = labels_[std::size_t(control.index)]; continue;

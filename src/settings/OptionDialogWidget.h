@@ -14,8 +14,9 @@ namespace vorn {
 
 class OptionDialog;
 
-// The option dialog's window: a fixed 416 x 271 dialog with the page tree on the left
-// and one set of page controls that every page places and fills as it needs.
+// The option dialog's window: a fixed 416 x 271 dialog (wider where a page's texts need
+// it) with the page tree on the left and one set of page controls that every page
+// places and fills as it needs.
 class OptionDialogWidget final : public QDialog {
     Q_OBJECT
 
@@ -26,8 +27,10 @@ public:
     void reject() override;
 
 private:
-    void LinkLabelsAndKeys();
-    void Show();
+    void LinkLabelsAndKeys(const OptionDialog& page);
+    void FitFieldsToText(const OptionDialog& page);
+    // Places and fills the controls of the page `page` shows.
+    void Show(const OptionDialog& page);
     void Read();
 
     OptionDialog& dialog_;

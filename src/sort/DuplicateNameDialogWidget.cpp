@@ -3,29 +3,24 @@
 #include "DuplicateNameDialog.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace vorn {
 
 namespace {
 
-QLabel* Label(const QString& text, QWidget* parent, QRect geometry)
+QLabel* Label(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     // The labels show parts of file names: text, never markup.
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
     return label;
-}
-
-QGroupBox* Frame(const QString& title, QWidget* parent, QRect geometry)
-{
-    auto* frame = new QGroupBox(title, parent);
-    frame->setGeometry(geometry);
-    return frame;
 }
 
 } // namespace
@@ -35,33 +30,73 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     , dialog_(dialog)
 {
     setWindowTitle(QStringLiteral("ファイル名の重複"));
-    setFixedSize(487, 180);
 
-    Label(QStringLiteral("重複しないファイル名を設定してください。"), this, { 24, 16, 249, 17 });
-    Label(QStringLiteral("重複状態のまま決定を押すと上書きします。"), this, { 24, 32, 249, 17 });
+    // Laid out as designed (487 x 180 at the usual font: the question and the name on
+    // the left, the two files' facts on the right), and as large as the texts need
+    // where they need more: a long date form, a large size, a larger font.
+    auto* messages = new QVBoxLayout;
+    messages->setContentsMargins(16, 8, 0, 0);
+    messages->setSpacing(0);
+    messages->addWidget(Label(QStringLiteral("重複しないファイル名を設定してください。"), this));
+    messages->addWidget(Label(QStringLiteral("重複状態のまま決定を押すと上書きします。"), this));
 
-    QGroupBox* name = Frame(QStringLiteral("ファイル名設定(&F)"), this, { 8, 64, 281, 73 });
+    auto* name = new QGroupBox(QStringLiteral("ファイル名設定(&F)"), this);
+    name->setMinimumWidth(281);
     inputFilename_ = new QLineEdit(name);
     inputFilename_->setAccessibleName(QStringLiteral("ファイル名"));
-    inputFilename_->setGeometry(16, 24, 209, 18);
-    labelExtension_ = Label({}, name, { 230, 26, 41, 17 });
+    inputFilename_->setMinimumWidth(209);
+    labelExtension_ = Label({}, name);
+    labelExtension_->setMinimumWidth(41);
     useSeqNumber_ = new QCheckBox(QStringLiteral("連番を付加する(&S)"), name);
-    useSeqNumber_->setGeometry(24, 48, 209, 17);
+    auto* nameFields = new QGridLayout(name);
+    nameFields->setContentsMargins(16, 8, 8, 8);
+    nameFields->setVerticalSpacing(4);
+    nameFields->addWidget(inputFilename_, 0, 0);
+    nameFields->addWidget(labelExtension_, 0, 1);
+    nameFields->addWidget(useSeqNumber_, 1, 0, 1, 2);
+    nameFields->setColumnStretch(0, 1);
 
     auto* confirm = new QPushButton(QStringLiteral("決定(&O)"), this);
-    confirm->setGeometry(112, 144, 81, 25);
     confirm->setDefault(true); // Enter confirms
     auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setGeometry(200, 144, 81, 25);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 8, 0);
+    buttons->addStretch();
+    for (QPushButton* button : { confirm, cancel }) {
+        button->setMinimumSize(81, 25);
+        buttons->addWidget(button);
+    }
 
-    QGroupBox* source = Frame(QStringLiteral("転送するファイルの情報"), this, { 296, 8, 185, 73 });
-    labelSrcInfo_ = Label({}, source, { 16, 16, 153, 49 });
-    QGroupBox* existing
-        = Frame(QStringLiteral("重複しているファイルの情報"), this, { 296, 88, 185, 73 });
-    labelDestInfo_ = Label({}, existing, { 16, 16, 153, 49 });
-    // A long date form (or a large font) wraps instead of being cut off.
-    labelSrcInfo_->setWordWrap(true);
-    labelDestInfo_->setWordWrap(true);
+    auto* left = new QVBoxLayout;
+    left->addLayout(messages);
+    left->addSpacing(8);
+    left->addWidget(name);
+    left->addStretch();
+    left->addLayout(buttons);
+
+    auto* right = new QVBoxLayout;
+    auto facts = [this, right](const QString& title) {
+        auto* frame = new QGroupBox(title, this);
+        frame->setMinimumWidth(185);
+        QLabel* label = Label({}, frame);
+        label->setMinimumSize(153, 49);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* inside = new QVBoxLayout(frame);
+        inside->setContentsMargins(16, 4, 16, 4);
+        inside->addWidget(label);
+        right->addWidget(frame);
+        return label;
+    };
+    labelSrcInfo_ = facts(QStringLiteral("転送するファイルの情報"));
+    labelDestInfo_ = facts(QStringLiteral("重複しているファイルの情報"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 6, 8);
+    layout->setSpacing(7);
+    layout->addLayout(left);
+    layout->addLayout(right);
+    // Never smaller or larger than what it shows needs.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(inputFilename_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (showing_)

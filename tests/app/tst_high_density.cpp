@@ -7,7 +7,10 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vorn;
@@ -39,6 +42,38 @@ class HighDensityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The option file keeps screen pixels: a window saved at 1400 x 950 pixels comes back
+    // at 1400 x 950 pixels, and one saved larger than the screen comes back wholly on it.
+    void aRestoredWindowKeepsItsPixelsAndStaysOnTheScreen()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 960, 540));
+        const struct {
+            const char* saved;
+            QRect points;
+            const char* queried;
+        } cases[] = {
+            { "100,60,1500,1010", QRect(50, 30, 700, 475), "100,60,1500,1010" },
+            { "0,0,2800,1900", QRect(0, 0, 960, 540), "0,0,1920,1080" },
+            // Partly off the screen but fitting it, and enough of it to grab: it stays.
+            { "1000,900,2400,1850", QRect(500, 450, 700, 475), "1000,900,2400,1850" },
+            // Off the screen: it comes back wholly onto it.
+            { "5000,-3000,6400,-2050", QRect(260, 0, 700, 475), "520,0,1920,950" },
+        };
+        for (const auto& c : cases) {
+            Sandbox base;
+            base.MakeFolder("config");
+            base.Write(
+                "config/設定_オプション.ini", QByteArray("\"StateWndMain\",") + c.saved + ",1\r\n");
+            RecordingPrompts prompts;
+            MainWindow window(base.Path(), { {}, base.Path() }, prompts);
+            QCOMPARE(window.geometry(), c.points);
+            const WindowPlacement p = window.QueryPlacement();
+            QCOMPARE(
+                QStringLiteral("%1,%2,%3,%4").arg(p.Left).arg(p.Top).arg(p.Right).arg(p.Bottom),
+                QString::fromLatin1(c.queried));
+        }
+    }
+
     void actualSizeIsPixelForPixel()
     {
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
@@ -89,6 +124,17 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
+    // One screen of 1920 x 1080 pixels, scaled by two: 960 x 540 points.
+    QTemporaryDir screens;
+    const QString config = screens.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"({"screens":[{"name":"Wide","x":0,"y":0,"width":1920,"height":1080,)"
+                      R"("logicalDpi":96,"logicalBaseDpi":96}]})")
+            < 0)
+        return 1;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     HighDensityTest test;

@@ -2,6 +2,7 @@
 // is where a second press within the double-click time becomes a double-click.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "app/HelpWindow.h"
 #include "app/Lifecycle.h"
 #include "app/MainWindow.h"
 #include "browse/Browser.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -134,6 +137,66 @@ private Q_SLOTS:
         QCOMPARE(s.C().State.PanY, -30);
         s.Tap(Qt::Key_Space);
         QCOMPARE(s.Current(), 2);
+    }
+
+    // Tab and Shift+Tab go through every control in the order they stand, each named
+    // by what it does; wherever the focus is, the sorting keys do what they always do,
+    // and a focused button is never pressed by them.
+    void tabReachesEveryControlAndTheKeysStillSort()
+    {
+        Sorter s;
+        QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+        auto* folders = s.window->findChild<QListWidget*>("FolderList");
+        folders->setFocus();
+        auto name = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        const QStringList order { "ページ内フォルダ", "画像削除", "引き伸ばし", "転送切替",
+            "転送ロック", "ページ一覧", "ページを上へ", "ページを下へ", "新しいページ",
+            "ページを削除", "画像" };
+        QStringList forward;
+        QStringList backward;
+        for (int i = 0; i < order.size(); ++i) {
+            forward << name(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), folders);
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, kShift);
+            backward.prepend(name(QApplication::focusWidget()));
+        }
+        QCOMPARE(forward, order);
+        QCOMPARE(backward, order);
+
+        const auto pageNames = s.C().Pages.PageNames;
+        for (int i = 0; i < order.size(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            const int before = s.Current();
+            QTest::keyClick(focused, Qt::Key_Space);
+            QCOMPARE(s.Current(), before % 5 + 1);
+            QTest::keyClick(focused, Qt::Key_Space, kShift);
+            QCOMPARE(s.Current(), before);
+            QTest::keyClick(focused, Qt::Key_Return); // fits or shows at actual size
+            QCOMPARE(QApplication::focusWidget(), focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QVERIFY(s.C().Pages.PageNames == pageNames); // ▲ ▼ were not pressed
+        QCOMPARE(s.C().Pages.PageCount, 3); // nor 新規 and 削除
+        QVERIFY(s.prompts.messages.isEmpty());
+        // A digit on a focused button sends the picture.
+        auto* up = s.window->findChild<QWidget*>("comSwapUp");
+        up->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(up, Qt::Key_1);
+        QTRY_VERIFY(QDir(s.one).entryList(QDir::Files).size() == 1);
+        QCOMPARE(s.C().State.Images.ImageCount(), 4);
+
+        // A free slot's row shows its number alone but is read as unregistered.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(folders);
+        QStringList rows;
+        for (int i = 0; i < list->childCount(); ++i)
+            rows << list->child(i)->text(QAccessible::Name);
+        QCOMPARE(rows.mid(0, 4), (QStringList { "0. 未登録", "1. one", "2. two", "3. 未登録" }));
+        QCOMPARE(folders->item(0)->text(), QStringLiteral("0. "));
     }
 
     void spaceBackspaceAndPages()
@@ -701,7 +764,12 @@ private Q_SLOTS:
         help->trigger();
         auto* helpWindow = s.window->findChild<QDialog*>("Help");
         QVERIFY(helpWindow != nullptr && helpWindow->isVisible());
-        QVERIFY(helpWindow->findChild<QLabel*>()->text().contains("Ctrl + 0 〜 9"));
+        // A read-only text, which a screen reader reads line by line, not a label.
+        auto* helpText = helpWindow->findChild<QPlainTextEdit*>("HelpText");
+        QVERIFY(helpText != nullptr && helpText->isReadOnly());
+        QCOMPARE(helpText->toPlainText(), HelpWindow::HelpText());
+        QVERIFY(helpText->toPlainText().contains("Ctrl + 0 〜 9"));
+        QVERIFY(helpText->textInteractionFlags() & Qt::TextSelectableByKeyboard);
         helpWindow->close();
 
         menus[0]->menu()->actions()[3]->trigger(); // 閉じる: like the close box, saves the options

@@ -61,6 +61,17 @@ private Q_SLOTS:
         QVERIFY(!g.Display.intersects(g.Bar));
     }
 
+    // Points and a screen's pixels, on screens scaled by one, two and one and a half,
+    // with the screen's corner left where it is.
+    void pointsAndScreenPixels()
+    {
+        const QRect points(1920 + 100, 50, 700, 475);
+        QCOMPARE(ToScreenPixels(points, QPoint(1920, 0), 2.0), QRect(1920 + 200, 100, 1400, 950));
+        QCOMPARE(FromScreenPixels(QRect(1920 + 200, 100, 1400, 950), QPoint(1920, 0), 2.0), points);
+        QCOMPARE(ToScreenPixels(points, QPoint(1920, 0), 1.0), points);
+        QCOMPARE(ToScreenPixels(QRect(10, 20, 100, 60), QPoint(0, 0), 1.5), QRect(15, 30, 150, 90));
+    }
+
     void aRememberedPlacementLandsOnAScreen_data()
     {
         QTest::addColumn<QRect>("remembered");
@@ -77,6 +88,12 @@ private Q_SLOTS:
             << QRect(2500, -2000, 600, 400) << QRect(2500, 200, 600, 400);
         QTest::newRow("larger than the screen it lands on")
             << QRect(5000, 5000, 2000, 1500) << QRect(1920, 200, 1720, 1000);
+        QTest::newRow("on a screen, but larger than it")
+            << QRect(0, 0, 2800, 1900) << QRect(0, 0, 1920, 1080);
+        QTest::newRow("taller than its screen, from the middle")
+            << QRect(100, 300, 800, 1500) << QRect(100, 0, 800, 1080);
+        QTest::newRow("wider than the right screen it mostly lies on")
+            << QRect(1900, 400, 1800, 500) << QRect(1920, 400, 1720, 500);
     }
     void aRememberedPlacementLandsOnAScreen()
     {

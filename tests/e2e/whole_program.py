@@ -62,6 +62,34 @@ def find(desktop, root, role=None, name=None, timeout=20.0):
     return wait_for(what, lambda: (find_all(desktop, root, role, name) or [None])[0], timeout)
 
 
+def focused_name(desktop, root):
+    """The name a screen reader hears for the control that has the keyboard."""
+    for node in walk(root):
+        try:
+            if node.get_state_set().contains(desktop.atspi.StateType.FOCUSED) \
+                    and node.get_role_name() not in ("list item", "table cell"):
+                return node.get_name()
+        except Exception:
+            continue
+    return None
+
+
+def labels_of(desktop, node):
+    """The names of the labels that name `node` through a relation."""
+    names = []
+    for relation in node.get_relation_set():
+        if relation.get_relation_type() == desktop.atspi.RelationType.LABELLED_BY:
+            for i in range(relation.get_n_targets()):
+                names.append(relation.get_target(i).get_name())
+    return names
+
+
+# Tab and Shift+Tab through the main window, from the page list where the focus starts:
+# every control once, in the order they stand, each by what it does.
+TAB_ORDER = ["ページを上へ", "ページを下へ", "新しいページ", "ページを削除", "画像",
+             "ページ内フォルダ", "画像削除", "引き伸ばし", "転送切替", "転送ロック", "ページ一覧"]
+
+
 def status_text(desktop, app):
     bar = find(desktop, app, "status bar")
     return bar.get_child_at_index(0).get_name()
@@ -170,10 +198,41 @@ class Suite:
         assert {"ページ内フォルダ", "ページ一覧"} <= names, names
         assert not find_all(self.d, app, "label", "^$"), "an empty label is exposed"
         self.shot(main, "main-window-empty")
+        # Every control by keyboard, each named; a free slot is read as unregistered.
+        buttons = {n.get_name() for n in find_all(self.d, app, "push button")}
+        assert set(TAB_ORDER[:4]) <= buttons and not buttons & {"▲", "▼"}, buttons
+        find(self.d, app, "list item", r"^2\. 未登録$")
+        for name in TAB_ORDER:
+            self.d.keys("Tab")
+            wait_for("Tab to reach " + name, lambda: focused_name(self.d, app) == name)
+        for name in reversed(TAB_ORDER[:-1]):
+            self.d.keys("shift+Tab")
+            wait_for("Shift+Tab to reach " + name, lambda: focused_name(self.d, app) == name)
+        for _ in TAB_ORDER[:-1]:
+            self.d.keys("Tab")
+        wait_for("the focus back on the page list",
+                 lambda: focused_name(self.d, app) == "ページ一覧")
 
         self.d.keys("F1")
         help_window = self.d.window("キーとマウスの操作")
         self.shot(help_window, "help")
+        # A text read line by line, not one label read by its title.
+        # Qt's bridge answers the older per-line call, as Orca uses it.
+        line = self.d.atspi.TextBoundaryType.LINE_START
+
+        def help_text():
+            for node in find_all(self.d, app, None, "^キーとマウスの操作$"):
+                try:
+                    if node.get_role_name() not in ("dialog", "frame", "window"):
+                        whole = node.get_text(0, -1)
+                        return (node.get_role_name(), node.get_text_at_offset(0, line).content,
+                                whole)
+                except Exception:  # made anew while we looked
+                    continue
+            return None
+        role, first, whole = wait_for("the help's text", help_text)
+        assert first.strip() == "キー", (role, first)
+        assert "Ctrl + 0 〜 9" in whole and whole.count("\n") > 20, whole[:80]
         self.d.keys("Escape")
         wait_for("the help to close", lambda: not find_all(self.d, app, None, "^キーとマウスの操作$"))
 
@@ -297,6 +356,11 @@ class Suite:
         find(self.d, app, "dialog", "^オプション$")
         options = self.d.window("オプション")
         self.shot(options, "options")
+        dialog = find(self.d, app, "dialog", "^オプション$")
+        combos = find_all(self.d, dialog, "combo box")
+        named = sorted(sum((labels_of(self.d, c) or [c.get_name()] for c in combos), []))
+        assert [re.sub(r"\(.\)", "", n) for n in named] \
+            == sorted(["同名ファイルの処理", "0の桁数：", "連番開始番号："]), named
         self.d.keys("alt+a", "Down", "alt+o")              # 同名ファイルの処理: 強制的に上書き
         wait_for("the option saved",
                  lambda: '"owMode",1' in self.read_config("設定_オプション.ini"))
@@ -316,7 +380,7 @@ class Suite:
         assert "holiday" in pages, pages
         # The page added last is still the current one; "-" goes back to the first.
         slots = [n.get_name() for n in find_all(self.d, app, "list item", r"^\d\. ")]
-        assert slots[:2] == ["0. ", "1. "], slots
+        assert slots[:2] == ["0. 未登録", "1. 未登録"], slots
         self.d.keys("minus")
         find(self.d, app, "list item", r"^0\. cats$")
         find(self.d, app, "list item", r"^1\. dogs$")

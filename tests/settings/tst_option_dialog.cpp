@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +90,41 @@ private Q_SLOTS:
         });
     }
 
+    // The page follows the tree's current entry whichever key moves it, and what was
+    // chosen on a page is still there when the keys come back to it.
+    void theTreesKeysSwitchPages()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            auto* tree = w.findChild<QTreeWidget*>("TreeView1");
+            tree->setFocus();
+            auto heading = [&w] {
+                for (QLabel* label : w.findChildren<QLabel*>())
+                    if (label->text().endsWith(QStringLiteral("設定")) && label->isVisible())
+                        return label->text();
+                return QString();
+            };
+            QCOMPARE(heading(), QStringLiteral("転送処理設定"));
+            auto* check = w.findChild<QCheckBox*>("Check1_0");
+            check->setChecked(!check->isChecked());
+            const bool remembered = check->isChecked();
+            const struct {
+                Qt::Key key;
+                const char* shown;
+            } steps[] = { { Qt::Key_Down, "削除処理設定" }, { Qt::Key_Down, "操作設定" },
+                { Qt::Key_Up, "削除処理設定" }, { Qt::Key_End, "操作設定" },
+                { Qt::Key_Home, "転送処理設定" } };
+            for (const auto& step : steps) {
+                QTest::keyClick(tree, step.key);
+                QCOMPARE(heading(), QString::fromUtf8(step.shown));
+            }
+            QCOMPARE(check->isChecked(), remembered);
+            QCOMPARE(w.focusWidget(), tree);
+        });
+    }
+
     void pagesShowTheirControls()
     {
         Options o;
@@ -114,12 +150,17 @@ private Q_SLOTS:
         Options o;
         o.Open([](OptionDialogWidget& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("オプション"));
-            QCOMPARE(w.size(), QSize(416, 271));
+            // The designed size, wider only as far as the widest page's texts need; the
+            // same on every page.
+            QCOMPARE(w.height(), 271);
+            QVERIFY(w.width() >= 416 && w.width() < 460);
+            const int width = w.width();
             auto* connect = w.findChild<QLineEdit*>("Text1_0");
             connect->clear();
             QTest::keyClicks(connect, " - ");
             Options::Page(w, 1);
             w.findChild<QComboBox*>("Combo1_0")->setCurrentIndex(1); // 直接削除
+            QCOMPARE(w.width(), width);
             Options::Page(w, 0); // back: the typed text is still there
             QCOMPARE(w.findChild<QLineEdit*>("Text1_0")->text(), QStringLiteral(" - "));
             Options::Ok(w);
