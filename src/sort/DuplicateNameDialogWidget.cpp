@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QVBoxLayout>
 
 namespace vorn {
@@ -116,7 +117,28 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
         dialog_.Command1_Click(DuplicateNameDialog::CancelButton);
         QDialog::reject();
     });
+    for (QAbstractButton* button :
+        std::initializer_list<QAbstractButton*> { useSeqNumber_, confirm, cancel })
+        button->installEventFilter(this);
     Show();
+    // The dialog opens in the middle of sorting, with the sorter's fingers on the digits
+    // and Space: none of them may type into the name or press a button. The proposed
+    // name stays until the user goes to it (Alt+F, Tab or a click); Enter confirms and
+    // Escape cancels, as ever.
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool DuplicateNameDialogWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // An access key acts at once, not after the button's pressed look has shown: the
+    // Enter that follows Alt+S straight away confirms the numbered name.
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        auto* button = static_cast<QAbstractButton*>(watched);
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DuplicateNameDialogWidget::reject()

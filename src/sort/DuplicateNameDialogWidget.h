@@ -21,6 +21,9 @@ public:
     // Escape and the close box cancel.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Show();
 

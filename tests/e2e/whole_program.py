@@ -316,7 +316,10 @@ class Suite:
         self.d.keys("0")                                   # a4 is already in cats: asked
         question = find(self.d, app, "dialog", "^ファイル名の重複$")
         self.shot(self.d.window(question.get_name()), "duplicate-name")
-        self.d.keys("ctrl+a")
+        self.d.keys("0", "space")                          # sorting keys leave it alone
+        pump(0.3)
+        assert "a4-second.jpg" not in entries(self.cats)
+        self.d.keys("alt+f")                               # the name, all selected
         self.d.type("a4-second")
         self.d.keys("Return")
         wait_for("a4 renamed in cats", lambda: "a4-second.jpg" in entries(self.cats))

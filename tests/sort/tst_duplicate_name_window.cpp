@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -87,6 +88,58 @@ private Q_SLOTS:
         QCOMPARE(prompts.stops,
             (QStringList { "ファイル名", "連番を付加する(S)", "決定(O)", "取消(C)" }));
     }
+    // The dialog opens with the sorter's fingers on the digits and Space: they neither
+    // type into the proposed name nor press a button. Alt+S numbers at once, so an
+    // Enter straight after it confirms the numbered name; Alt+F goes to the name.
+    void theSortersKeysLeaveTheNameAlone_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("Alt+S, then Enter at once") << false << "img_001.jpg";
+        QTest::newRow("Alt+F, a name, Enter") << true << "mine.jpg";
+    }
+    void theSortersKeysLeaveTheNameAlone()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, result);
+        Sandbox box;
+        const QString dest = box.MakeFolder("dest");
+        box.Write("dest/img.jpg", "old");
+        struct Prompts final : RecordingPrompts {
+            void ShowDuplicateNameDialog(DuplicateNameDialog& dialog) override
+            {
+                DuplicateNameDialogWidget window(dialog, nullptr);
+                QTimer::singleShot(0, &window, [&] {
+                    if (!QTest::qWaitForWindowActive(&window))
+                        return window.reject();
+                    QWindow* at = window.windowHandle();
+                    for (Qt::Key key : { Qt::Key_0, Qt::Key_3, Qt::Key_Space, Qt::Key_Backspace })
+                        QTest::keyClick(at, key);
+                    name = window.findChild<QLineEdit*>()->text();
+                    open = window.isVisible();
+                    if (rename) {
+                        QTest::keyClick(at, Qt::Key_F, Qt::AltModifier);
+                        QTest::keyClicks(window.focusWidget(), "mine");
+                    } else {
+                        QTest::keyClick(at, Qt::Key_S, Qt::AltModifier);
+                    }
+                    QTest::keyClick(at, Qt::Key_Return);
+                });
+                window.exec();
+            }
+            bool rename = false;
+            QString name;
+            bool open = false;
+        } prompts;
+        prompts.rename = rename;
+
+        DuplicateNameDialog dialog(prompts);
+        dialog.SetSeqenceParam(3, "_", 1);
+        QCOMPARE(dialog.GetFileName("img.jpg", box.Path(), dest), dest + result);
+        QCOMPARE(prompts.name, QStringLiteral("img"));
+        QVERIFY(prompts.open);
+    }
+
     // Enter on a refused name leaves the window open with the user told why.
     void aRefusedNameKeepsTheWindowOpen()
     {
