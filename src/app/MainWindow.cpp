@@ -431,6 +431,12 @@ void MainWindow::ApplyPlacement(const WindowPlacement& placement)
     setGeometry(PlaceOnScreens(rect, screens));
 }
 
+QRect MainWindow::AvailableArea() const
+{
+    const QScreen* opensOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    return opensOn != nullptr ? opensOn->availableGeometry() : QRect();
+}
+
 void MainWindow::RefreshView()
 {
     display_->update();

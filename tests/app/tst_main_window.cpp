@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -23,7 +24,9 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstStartOpensAtTheDesignedSize()
+    // A first start opens centred at two thirds of the screen, never smaller than the
+    // designed window, and fits pictures to the view.
+    void firstStartOpensCentredAtTwoThirdsOfTheScreen()
     {
         Sandbox base;
         RecordingPrompts prompts;
@@ -31,7 +34,13 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("Vorn"));
         window.ShowAsPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.centralWidget()->size(), QSize(639, 509));
+        const QRect area = window.AvailableArea();
+        QVERIFY(area.isValid());
+        QCOMPARE(window.geometry().center(), area.center());
+        const QSize designed(639, 509 + window.menuBar()->height());
+        QCOMPARE(
+            window.size(), QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(designed));
+        QVERIFY(window.Context().Options.CurrentFullMode);
         // Until a folder is open the view says how to open one, on screen and in words.
         auto* view = window.findChild<QWidget*>("Display");
         QCOMPARE(view->accessibleDescription(),

@@ -154,6 +154,7 @@ class FakeWindow final : public WindowPlacementHost, public MainWindowView {
 public:
     WindowPlacement QueryPlacement() const override { return placement; }
     void ApplyPlacement(const WindowPlacement& p) override { applied = p; }
+    QRect AvailableArea() const override { return available; }
     void RefreshView() override { ++refreshes; }
     bool IsWindowNormal() const override { return normal; }
     void UpdateStatus() override { ++statusUpdates; }
@@ -171,6 +172,7 @@ public:
     void ShowLastAction(const QString& text) override { lastActions.append(text); }
 
     WindowPlacement placement { 10, 20, 810, 620, WindowPlacement::Normal };
+    QRect available { 0, 0, 1920, 1080 };
     std::optional<WindowPlacement> applied;
     bool normal = true;
     int refreshes = 0;
