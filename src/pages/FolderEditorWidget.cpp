@@ -96,7 +96,7 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     layout->addLayout(buttons, 0, 3, 3, 1);
     layout->addWidget(
         new QLabel(
-            QStringLiteral("エクスプローラからフォルダ一覧へのドロップでもフォルダ登録が可能です"),
+            QStringLiteral("ファイルマネージャからフォルダ一覧へのドロップでもフォルダ登録が可能です"),
             this),
         3, 0, 1, 4);
 
