@@ -9,6 +9,7 @@
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
 #include "pages/FolderRegistration.h"
+#include "pages/ShownName.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -20,6 +21,12 @@ namespace vorn {
 namespace {
 
 const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられません");
+
+// A slot as its row in the folder list reads: "3. 猫".
+QString SlotLabel(int slot, const QString& name)
+{
+    return (QString::number(slot) + QStringLiteral(". ") + ShownName(name)).trimmed();
+}
 
 } // namespace
 
@@ -55,13 +62,28 @@ void ImageTransfer::TransferCurrentImage(int slot)
         prompts.ShowMessage(QStringLiteral("指定の画像ファイルが見当たりません"));
         return;
     }
+    // A key whose slot has no folder yet, or whose folder has gone, is a question the
+    // user can answer on the spot; Cancel leaves everything as it was.
     if (destination.FolderPath.isEmpty()) {
-        prompts.ShowMessage(QStringLiteral("フォルダパスが設定されていません"));
+        if (prompts.AskOkCancel(QStringLiteral("%1 番にはフォルダが登録されていません。\n\n"
+                                               "フォルダ設定を開いて登録しますか？")
+                                    .arg(slot))
+            && window_.OpenFolderEditor(slot))
+            window_.RefreshFolderList();
         return;
     }
     if (!IsFolder(destination.FolderPath)) {
-        prompts.ShowMessage(QStringLiteral("転送先フォルダが見つかりません"));
-        return;
+        const QString shownPath = ShownFileName(destination.FolderPath);
+        if (!prompts.AskOkCancel(QStringLiteral("転送先フォルダが見つかりません。\n\n%1\n%2\n\n"
+                                                "フォルダを作成して転送しますか？")
+                                     .arg(SlotLabel(slot, destination.FolderName), shownPath)))
+            return;
+        const QString failure = MakeFolderPath(destination.FolderPath);
+        if (!failure.isEmpty()) {
+            prompts.ShowMessage(
+                QStringLiteral("フォルダを作成できませんでした。\n%1\n%2").arg(shownPath, failure));
+            return;
+        }
     }
     const QString folder = WithTrailingSlash(destination.FolderPath);
     // Sent to the folder it is in, a picture stays as it is: numbering or a same-name

@@ -167,7 +167,7 @@ public:
     bool OpenFolderEditor(int slot) override
     {
         editedSlots.append(slot);
-        return false;
+        return editorStores;
     }
     void ShowLastAction(const QString& text) override { lastActions.append(text); }
 
@@ -183,6 +183,7 @@ public:
     int pageRowRefreshes = 0;
     int focusReturns = 0;
     QList<int> editedSlots;
+    bool editorStores = false; // what the folder editor reports: a slot registered
     QStringList lastActions;
 };
 
