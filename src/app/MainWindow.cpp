@@ -35,6 +35,7 @@
 #include "sort/ImageTransfer.h"
 #include "sort/KeyCommands.h"
 #include "sort/KeyTranslation.h"
+#include "sort/SequenceNumbers.h"
 #include "sort/StatusCaption.h"
 #include "sort/UndoCommand.h"
 
@@ -536,7 +537,10 @@ void MainWindow::FocusPageList()
 bool MainWindow::OpenFolderEditor(int slot)
 {
     context_->EditSlot = slot;
-    FolderEditor editor(*context_, stores_->PageStore, stores_->Settings);
+    FolderEditor editor(
+        *context_, stores_->PageStore, stores_->Settings, [this](const DestinationSlot& edited) {
+            return NextNumberedNameOnShow(*context_, edited);
+        });
     editor.Form_Load();
     context_->Prompts.ShowFolderEditor(editor);
     return context_->EditorResult == 1;

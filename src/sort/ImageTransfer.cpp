@@ -166,16 +166,9 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
 {
     const OptionSettings& options = context_.Options;
     DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
-    const int start = options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart;
-    const QString prefix
-        = destination.NumName.isEmpty() ? QString() : destination.NumName + options.owConnectText;
     // Every listed name ends in a picture's extension, which the new name keeps.
-    const QString extension = u'.' + GetExtensionName(name);
-
-    const int digits = options.owSequenceNum + 1;
-    const std::optional<int> chosen
-        = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::AnyExtension, extension)
-              .FirstFree(start);
+    const std::optional<NumberedName> chosen
+        = NextNumberedName(destination, options, u'.' + GetExtensionName(name));
     if (!chosen) {
         context_.Prompts.ShowMessage(kNoMoreNumbers);
         return std::nullopt;
@@ -183,9 +176,8 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
     // The number is used up now, even if the copy or move is then refused.
     const bool remembered = options.owMemIndSeqNum == 1;
     if (remembered)
-        destination.NextNum = *chosen + 1;
-    return Target { folder + prefix + SequenceNumberText(*chosen, digits) + extension, {},
-        remembered ? *chosen : -1 };
+        destination.NextNum = chosen->number + 1;
+    return Target { folder + chosen->name, {}, remembered ? chosen->number : -1 };
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(

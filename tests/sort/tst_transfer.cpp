@@ -297,6 +297,8 @@ private Q_SLOTS:
         DestinationSlot& slot = s.SetSlot(2, s.destination);
         slot = { slot.FolderName, slot.FolderPath, 1, numName, nextNum };
         s.options.owMemIndSeqNum = remember;
+        // The folder editor shows the very name the transfer then gives.
+        QCOMPARE(NextNumberedNameOnShow(s.context, slot), expected);
         s.transfer.TransferCurrentImage(2);
         QVERIFY(s.base.Exists("dest/" + expected));
         QCOMPARE(slot.NextNum, nextAfter);
