@@ -76,9 +76,10 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     // Each slot's numbering matters only once a picture is sent, so its thousands of
     // lines are read on a thread while the window shows; Form_Shown applies them before
     // any key acts.
-    numberingLoad_ = std::async(
-        std::launch::async, [lines = settings_.ReadSettingsLines(IndividualTransferFile, read)] {
-            return lines ? SettingsFiles::ReadSlotNumbering(*lines) : std::vector<SlotNumbering> {};
+    numberingLoad_ = std::async(std::launch::async,
+        [lines = settings_.ReadSettingsLines(IndividualTransferFile, read)] {
+            return lines ? SettingsFiles::ReadSlotNumbering(*lines)
+                         : std::vector<SlotNumbering> {};
         });
     settingsAhead_.reset();
 
