@@ -4,6 +4,7 @@
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
+#include "pages/FolderRegistration.h"
 #include "pages/PageFiles.h"
 #include "platform/Leftovers.h"
 #include "platform/Paths.h"
@@ -68,7 +69,10 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
 
     // The defaults go in before the loads, which would otherwise be overwritten.
     SetDefaultOptions(context_.Options, context_.Slots);
-    settings_.LoadSettingsFile(OptionFile, read);
+    // Without an option file this is the user's first start: whatever a saved file
+    // says stays as it says.
+    if (!settings_.LoadSettingsFile(OptionFile, read))
+        settings_.UseFirstStartSettings();
     // Each slot's numbering matters only once a picture is sent, so its thousands of
     // lines are read on a thread while the window shows; Form_Shown applies them before
     // any key acts.
@@ -165,12 +169,18 @@ void Lifecycle::InitWindowState()
     if (pages.PageCount <= 0) {
         pages.PageCount = 1;
         pages.PageNames[0] = QStringLiteral("新規ページ");
-        DestinationSlot& documents = context_.Slots.Slot(0, 0);
-        documents.FolderName = QStringLiteral("マイドキュメント");
-        documents.FolderPath = GetSpecialFolder(QStringLiteral("mydocuments"));
-        DestinationSlot& pictures = context_.Slots.Slot(0, 1);
-        pictures.FolderName = QStringLiteral("マイピクチャー");
-        pictures.FolderPath = PicturesFolder();
+        // The user's own pictures and documents folders, those that exist, from the
+        // first slot on, each named as the file manager names it.
+        int slot = 0;
+        for (const auto location :
+            { QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation }) {
+            QString folder = ExistingUserFolder(location);
+            if (folder.isEmpty())
+                continue;
+            DestinationSlot& preset = context_.Slots.Slot(0, slot++);
+            preset.FolderName = LastPathComponent(folder);
+            preset.FolderPath = folder;
+        }
     }
 
     if (pages.CurrentPage > MaxPages - 1 || pages.CurrentPage < 0)

@@ -36,6 +36,7 @@
 #include "sort/ImageTransfer.h"
 #include "sort/KeyCommands.h"
 #include "sort/KeyTranslation.h"
+#include "sort/SequenceNumbers.h"
 #include "sort/StatusCaption.h"
 #include "sort/UndoCommand.h"
 
@@ -488,6 +489,12 @@ void MainWindow::ApplyPlacement(const WindowPlacement& placement)
     setGeometry(FromScreenPixels(placed, on->geometry().topLeft(), on->devicePixelRatio()));
 }
 
+QRect MainWindow::AvailableArea() const
+{
+    const QScreen* opensOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    return opensOn != nullptr ? opensOn->availableGeometry() : QRect();
+}
+
 void MainWindow::RefreshView()
 {
     display_->update();
@@ -600,7 +607,10 @@ void MainWindow::FocusPageList()
 bool MainWindow::OpenFolderEditor(int slot)
 {
     context_->EditSlot = slot;
-    FolderEditor editor(*context_, stores_->PageStore, stores_->Settings);
+    FolderEditor editor(
+        *context_, stores_->PageStore, stores_->Settings, [this](const DestinationSlot& edited) {
+            return NextNumberedNameOnShow(*context_, edited);
+        });
     editor.Form_Load();
     context_->Prompts.ShowFolderEditor(editor);
     return context_->EditorResult == 1;

@@ -78,6 +78,7 @@ public:
     // WindowPlacementHost
     WindowPlacement QueryPlacement() const override;
     void ApplyPlacement(const WindowPlacement& placement) override;
+    QRect AvailableArea() const override;
 
     // MainWindowView
     void RefreshView() override;

@@ -12,10 +12,12 @@
 
 namespace vorn {
 
-FolderEditor::FolderEditor(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings)
+FolderEditor::FolderEditor(
+    ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings, NamePreview preview)
     : context_(context)
     , pageStore_(pageStore)
     , settings_(settings)
+    , preview_(std::move(preview))
 {
 }
 
@@ -35,9 +37,26 @@ void FolderEditor::Form_Load()
 
 void FolderEditor::ApplyEnablingRule()
 {
+    // Both numbering fields belong to the slot's own numbering, so they can be edited
+    // whenever it is on, whatever the options say about remembering numbers.
     NumNameEnabled = inputEnableNum;
-    // The next number is the slot's own only when numbers are remembered per slot.
-    NextNumEnabled = inputEnableNum && (context_.Options.owMemIndSeqNum & 1) != 0;
+    NextNumEnabled = inputEnableNum;
+}
+
+QString FolderEditor::NextFileName() const
+{
+    if (!inputEnableNum || !preview_)
+        return {};
+    bool whole = false;
+    const int next = inputNextNum.trimmed().toInt(&whole);
+    if (!whole || (!inputNumName.isEmpty() && !IsNameWithinFolder(inputNumName)))
+        return {};
+    DestinationSlot edited;
+    edited.FolderPath = inputFolderPath;
+    edited.EnableNum = 1;
+    edited.NumName = inputNumName;
+    edited.NextNum = next;
+    return preview_(edited);
 }
 
 void FolderEditor::inputEnableNum_Click(bool checked)

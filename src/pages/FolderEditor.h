@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vorn {
 
+struct DestinationSlot;
 struct ProgramContext;
 class PageFiles;
 class SettingsFiles;
@@ -13,7 +16,13 @@ class SettingsFiles;
 // event handlers; the program shows it as a Qt dialog.
 class FolderEditor {
 public:
-    FolderEditor(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings);
+    // The name the slot's own numbering gives the next picture sent to a slot (as it
+    // stands in the editor), or empty text when no number is free. The program hands
+    // in the transfer's own rule, so that what the editor shows is what a transfer does.
+    using NamePreview = std::function<QString(const DestinationSlot& edited)>;
+
+    FolderEditor(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
+        NamePreview preview = {});
 
     // Loads slot EditSlot of the current page; EditorResult becomes 0.
     void Form_Load();
@@ -25,6 +34,10 @@ public:
     // number of 32 bits is refused with a message, and the editor stays open.
     void Regist_Click();
     void RegistCancel_Click();
+    // The name the next picture gets from the numbering as the fields now read; empty
+    // while the numbering is off, the next number is no whole number, the name cannot
+    // be used, or no number is free.
+    QString NextFileName() const;
     // "登録解除": empties the slot, its next number back at the option's start.
     void InfoClear_Click();
 
@@ -44,6 +57,7 @@ private:
     ProgramContext& context_;
     PageFiles& pageStore_;
     SettingsFiles& settings_;
+    NamePreview preview_;
 };
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include "FolderEditor.h"
 #include "core/AccessKeys.h"
+#include "platform/FileNames.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -77,6 +78,10 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     inner->addWidget(numName_, 1, 1);
     inner->addWidget(Caption(QStringLiteral("次転送番号(&X)"), nextNum_, numbering), 2, 0);
     inner->addWidget(nextNum_, 2, 1);
+    nextFileName_ = new QLabel(numbering);
+    nextFileName_->setObjectName(QStringLiteral("NextFileName"));
+    nextFileName_->setTextFormat(Qt::PlainText); // a name may look like markup
+    inner->addWidget(nextFileName_, 3, 0, 1, 2);
     layout->addWidget(numbering, 2, 0, 1, 3);
 
     auto* buttons = new QVBoxLayout;
@@ -95,19 +100,26 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     buttons->addStretch();
     layout->addLayout(buttons, 0, 3, 3, 1);
     layout->addWidget(
-        new QLabel(
-            QStringLiteral("エクスプローラからフォルダ一覧へのドロップでもフォルダ登録が可能です"),
+        new QLabel(QStringLiteral(
+                       "ファイルマネージャからフォルダ一覧へのドロップでもフォルダ登録が可能です"),
             this),
         3, 0, 1, 4);
 
     connect(name_, &QLineEdit::textEdited, this,
         [this](const QString& t) { editor_.inputFolderName = t; });
-    connect(path_, &QLineEdit::textEdited, this,
-        [this](const QString& t) { editor_.inputFolderPath = t; });
-    connect(numName_, &QLineEdit::textEdited, this,
-        [this](const QString& t) { editor_.inputNumName = t; });
-    connect(nextNum_, &QLineEdit::textEdited, this,
-        [this](const QString& t) { editor_.inputNextNum = t; });
+    // The next file name follows every key typed into what it is made of.
+    connect(path_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        editor_.inputFolderPath = t;
+        ShowNextFileName();
+    });
+    connect(numName_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        editor_.inputNumName = t;
+        ShowNextFileName();
+    });
+    connect(nextNum_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        editor_.inputNextNum = t;
+        ShowNextFileName();
+    });
     connect(enableNum_, &QCheckBox::clicked, this, [this](bool checked) {
         editor_.inputEnableNum_Click(checked);
         Show();
@@ -137,6 +149,15 @@ void FolderEditorWidget::Show()
     nextNum_->setText(editor_.inputNextNum);
     ShowEnabled(numName_, editor_.NumNameEnabled);
     ShowEnabled(nextNum_, editor_.NextNumEnabled);
+    ShowNextFileName();
+}
+
+void FolderEditorWidget::ShowNextFileName()
+{
+    const QString name = editor_.NextFileName();
+    nextFileName_->setText(QStringLiteral("次のファイル名：")
+        + (name.isEmpty() ? QStringLiteral("―") : ShownFileName(name)));
+    nextFileName_->setEnabled(editor_.inputEnableNum);
 }
 
 void FolderEditorWidget::CloseIfDone()

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace vorn {
@@ -23,6 +24,7 @@ public:
 private:
     void Show();
     void CloseIfDone();
+    void ShowNextFileName();
 
     FolderEditor& editor_;
     QLineEdit* name_ = nullptr;
@@ -30,6 +32,7 @@ private:
     QCheckBox* enableNum_ = nullptr;
     QLineEdit* numName_ = nullptr;
     QLineEdit* nextNum_ = nullptr;
+    QLabel* nextFileName_ = nullptr; // what the numbering names the next picture
 };
 
 } // namespace vorn

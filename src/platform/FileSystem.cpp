@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace vorn {
@@ -19,6 +21,24 @@ QString GetParentFolderName(const QString& path)
     if (slash < 0)
         return {};
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString MakeFolderPath(const QString& path)
+{
+    const QByteArray bytes = EncodeFileName(path);
+    // Each folder from the root down; one that is already there is no failure. The
+    // first refusal says why, as the folders below it then cannot be made either.
+    int failure = 0;
+    qsizetype end = 0;
+    do {
+        end = bytes.indexOf('/', end + 1);
+        const QByteArray folder = end == -1 ? bytes : bytes.left(end);
+        if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST && failure == 0)
+            failure = errno;
+    } while (end != -1);
+    if (KindOfPath(path) == PathKind::Folder)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(failure != 0 ? failure : EEXIST));
 }
 
 QString GetDriveName(const QString& path)

@@ -18,6 +18,10 @@ QString GetParentFolderName(const QString& path);
 // afresh every time: discs are ejected and drives mounted while the program runs.
 QString GetDriveName(const QString& path);
 
+// Makes the folder at `path` (absolute) and every missing folder above it, by the
+// path's exact bytes; empty text when the folder is there afterwards, else why not.
+QString MakeFolderPath(const QString& path);
+
 // True when a regular file (not a folder) is at `path`.
 bool FileExists(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "PosixFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -38,11 +39,13 @@ QString StandardFolder(QStandardPaths::StandardLocation location)
 
 } // namespace
 
-QString GetSpecialFolder(const QString& name)
+QString ExistingUserFolder(QStandardPaths::StandardLocation location)
 {
-    if (name.compare(QStringLiteral("mydocuments"), Qt::CaseInsensitive) != 0)
+    const QString folder = StandardFolder(location);
+    if (folder.isEmpty() || !IsFolder(folder)
+        || QDir::cleanPath(folder) == QDir::cleanPath(QDir::homePath()))
         return {};
-    return StandardFolder(QStandardPaths::DocumentsLocation);
+    return folder;
 }
 
 QString PicturesFolder()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStandardPaths>
 #include <QString>
 
 namespace vorn {
@@ -21,9 +22,10 @@ bool IsFolder(const QString& path);
 // The path with exactly one '/' at its end added when it has none.
 QString WithTrailingSlash(const QString& path);
 
-// For "mydocuments" (in any letter case) the user's documents folder ending in '/';
-// for any other name empty text.
-QString GetSpecialFolder(const QString& name);
+// One of the user's own folders as xdg-user-dirs names it (pictures, documents),
+// ending in '/'; empty text when that folder does not exist, or is the home folder
+// itself, which is how xdg-user-dirs turns one off.
+QString ExistingUserFolder(QStandardPaths::StandardLocation location);
 
 // The user's pictures folder, ending in '/'.
 QString PicturesFolder();

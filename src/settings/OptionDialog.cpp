@@ -82,7 +82,7 @@ void OptionDialog::ShowOptionPage(const QString& key)
         ShownPage = key;
         Controls.clear();
         Heading = QStringLiteral("削除処理設定");
-        const QStringList trash { QStringLiteral("ごみ箱の設定に準拠"),
+        const QStringList trash { QStringLiteral("ごみ箱へ移動"),
             QStringLiteral("直接削除") };
         const QStringList caution { QStringLiteral("なし"), QStringLiteral("あり") };
         Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("削除時の動作"));

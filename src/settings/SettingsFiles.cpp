@@ -123,16 +123,25 @@ std::optional<QStringList> SettingsFiles::ReadSettingsLines(
     return IsOrdinaryFile(path) ? read(path) : std::nullopt;
 }
 
-void SettingsFiles::LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read)
+bool SettingsFiles::LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read)
 {
     const auto lines = ReadSettingsLines(kind, read);
     if (!lines)
-        return;
+        return false;
     for (const QString& line : *lines) {
         SettingsFields fields;
         const int count = SplitSettingsLine(line, fields);
         ApplySettingsLine(kind, count, fields);
     }
+    return true;
+}
+
+void SettingsFiles::UseFirstStartSettings()
+{
+    // Actual size shows a camera's picture as a corner of sky; a new user would take
+    // the program for broken.
+    options_.CurrentFullMode = true;
+    window_.ApplyPlacement(FirstStartPlacement(window_.AvailableArea(), window_.QueryPlacement()));
 }
 
 void SettingsFiles::ApplySettingsLine(

@@ -46,8 +46,13 @@ public:
         SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines) const;
 
     // Applies every line of the file in order, so a later line for the same key wins.
-    // A missing file changes nothing; nothing is ever reported.
-    void LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines);
+    // A missing file changes nothing; nothing is ever reported. False when the file is
+    // missing.
+    bool LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines);
+
+    // What a first start (no option file yet) shows instead of what the file would say:
+    // pictures fitted to the view, and the window centred at two thirds of the screen.
+    void UseFirstStartSettings();
 
     // The numbering lines of an individual-transfer file, in order. Touches no table, so
     // start-up reads the file's thousands of lines on a thread.

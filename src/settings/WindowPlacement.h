@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 namespace vorn {
 
 // The main window's restored rectangle (left, top, right, bottom, in screen pixels of
@@ -16,6 +18,13 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
+// Where the window opens when no option file remembers a place: centred in the
+// screen's free area (`available`, without panels) at about two thirds of its width
+// and height, so that a first picture shows large enough to judge. Never smaller than
+// the window's designed rectangle `designed`, never larger than the area; shown
+// normally.
+WindowPlacement FirstStartPlacement(const QRect& available, const WindowPlacement& designed);
+
 // The window whose placement the option file remembers. Saving asks it, loading tells
 // it at once; the placement is never held anywhere else.
 class WindowPlacementHost {
@@ -23,6 +32,8 @@ public:
     virtual ~WindowPlacementHost() = default;
     virtual WindowPlacement QueryPlacement() const = 0;
     virtual void ApplyPlacement(const WindowPlacement& placement) = 0;
+    // The free area of the screen the window opens on.
+    virtual QRect AvailableArea() const = 0;
 };
 
 } // namespace vorn

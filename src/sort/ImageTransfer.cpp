@@ -9,6 +9,7 @@
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
 #include "pages/FolderRegistration.h"
+#include "pages/ShownName.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -20,6 +21,12 @@ namespace vorn {
 namespace {
 
 const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられません");
+
+// A slot as its row in the folder list reads: "3. 猫".
+QString SlotLabel(int slot, const QString& name)
+{
+    return (QString::number(slot) + QStringLiteral(". ") + ShownName(name)).trimmed();
+}
 
 } // namespace
 
@@ -55,13 +62,28 @@ void ImageTransfer::TransferCurrentImage(int slot)
         prompts.ShowMessage(QStringLiteral("指定の画像ファイルが見当たりません"));
         return;
     }
+    // A key whose slot has no folder yet, or whose folder has gone, is a question the
+    // user can answer on the spot; Cancel leaves everything as it was.
     if (destination.FolderPath.isEmpty()) {
-        prompts.ShowMessage(QStringLiteral("フォルダパスが設定されていません"));
+        if (prompts.AskOkCancel(QStringLiteral("%1 番にはフォルダが登録されていません。\n\n"
+                                               "フォルダ設定を開いて登録しますか？")
+                                    .arg(slot))
+            && window_.OpenFolderEditor(slot))
+            window_.RefreshFolderList();
         return;
     }
     if (!IsFolder(destination.FolderPath)) {
-        prompts.ShowMessage(QStringLiteral("転送先フォルダが見つかりません"));
-        return;
+        const QString shownPath = ShownFileName(destination.FolderPath);
+        if (!prompts.AskOkCancel(QStringLiteral("転送先フォルダが見つかりません。\n\n%1\n%2\n\n"
+                                                "フォルダを作成して転送しますか？")
+                                     .arg(SlotLabel(slot, destination.FolderName), shownPath)))
+            return;
+        const QString failure = MakeFolderPath(destination.FolderPath);
+        if (!failure.isEmpty()) {
+            prompts.ShowMessage(
+                QStringLiteral("フォルダを作成できませんでした。\n%1\n%2").arg(shownPath, failure));
+            return;
+        }
     }
     const QString folder = WithTrailingSlash(destination.FolderPath);
     // Sent to the folder it is in, a picture stays as it is: numbering or a same-name
@@ -144,16 +166,9 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
 {
     const OptionSettings& options = context_.Options;
     DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
-    const int start = options.owMemIndSeqNum == 1 ? destination.NextNum : options.owSeqStart;
-    const QString prefix
-        = destination.NumName.isEmpty() ? QString() : destination.NumName + options.owConnectText;
     // Every listed name ends in a picture's extension, which the new name keeps.
-    const QString extension = u'.' + GetExtensionName(name);
-
-    const int digits = options.owSequenceNum + 1;
-    const std::optional<int> chosen
-        = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::AnyExtension, extension)
-              .FirstFree(start);
+    const std::optional<NumberedName> chosen
+        = NextNumberedName(destination, options, u'.' + GetExtensionName(name));
     if (!chosen) {
         context_.Prompts.ShowMessage(kNoMoreNumbers);
         return std::nullopt;
@@ -161,9 +176,8 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
     // The number is used up now, even if the copy or move is then refused.
     const bool remembered = options.owMemIndSeqNum == 1;
     if (remembered)
-        destination.NextNum = *chosen + 1;
-    return Target { folder + prefix + SequenceNumberText(*chosen, digits) + extension, {},
-        remembered ? *chosen : -1 };
+        destination.NextNum = chosen->number + 1;
+    return Target { folder + chosen->name, {}, remembered ? chosen->number : -1 };
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(

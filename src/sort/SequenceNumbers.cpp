@@ -1,5 +1,6 @@
 #include "SequenceNumbers.h"
 
+#include "core/ProgramContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/PosixFiles.h"
@@ -63,6 +64,31 @@ std::optional<int> TakenNumbers::FirstFree(int start) const
             return n;
     }
     return std::nullopt;
+}
+
+std::optional<NumberedName> NextNumberedName(
+    const DestinationSlot& slot, const OptionSettings& options, const QString& extension)
+{
+    const int start = options.owMemIndSeqNum == 1 ? slot.NextNum : options.owSeqStart;
+    const QString prefix
+        = slot.NumName.isEmpty() ? QString() : slot.NumName + options.owConnectText;
+    const int digits = options.owSequenceNum + 1;
+    const std::optional<int> chosen = TakenNumbers(
+        slot.FolderPath, prefix, digits, TakenNumbers::Ending::AnyExtension, extension)
+                                          .FirstFree(start);
+    if (!chosen)
+        return std::nullopt;
+    return NumberedName { prefix + SequenceNumberText(*chosen, digits) + extension, *chosen };
+}
+
+QString NextNumberedNameOnShow(const ProgramContext& context, const DestinationSlot& slot)
+{
+    const ImageList& list = context.State.Images;
+    const QString extension = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount()
+        ? u'.' + GetExtensionName(list.ImageName(list.CurrentIndex))
+        : QStringLiteral(".jpg");
+    const std::optional<NumberedName> next = NextNumberedName(slot, context.Options, extension);
+    return next ? next->name : QString();
 }
 
 } // namespace vorn

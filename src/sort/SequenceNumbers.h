@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/OptionSettings.h"
+#include "core/SlotTable.h"
+
 #include <QString>
 
 #include <optional>
@@ -44,5 +47,25 @@ public:
 private:
     std::vector<bool> taken_;
 };
+
+// The name a slot's own numbering gives the next picture sent to it whose extension
+// (with its dot) is `extension`: the slot's number name and the connect text (none
+// without a number name), then the first number not taken in the slot's folder,
+// searched from the slot's next number when numbers are remembered per slot and from
+// the option's start otherwise, written with the option's digits. With number name
+// "trip_", number 1 and three digits: "trip__001.jpg". Nothing when no number is free.
+struct NumberedName {
+    QString name;
+    int number = 0;
+};
+std::optional<NumberedName> NextNumberedName(
+    const DestinationSlot& slot, const OptionSettings& options, const QString& extension);
+
+struct ProgramContext;
+
+// The name NextNumberedName gives the picture on show next in `slot` (a ".jpg" picture
+// when none is shown): what the folder editor shows while the user types. Empty when
+// no number is free.
+QString NextNumberedNameOnShow(const ProgramContext& context, const DestinationSlot& slot);
 
 } // namespace vorn

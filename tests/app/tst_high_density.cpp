@@ -82,6 +82,8 @@ private Q_SLOTS:
         const QString source = base.MakeFolder("src");
         const QSize size(2000, 1500);
         base.Write("src/big.bmp", Encode(Surveyed(size.width(), size.height()), "bmp"));
+        base.MakeFolder("config");
+        base.Write("config/設定_オプション.ini", "\"CurrentFullMode\",0\r\n");
         RecordingPrompts prompts;
         MainWindow window(base.Path(), { { source }, base.Path() }, prompts);
         window.ShowAsPlaced();

@@ -38,6 +38,7 @@ namespace {
 
 // The real window on the offscreen platform over a folder of five pictures, with
 // slots 1 and 2 of page 0 pointing at folders of their own and three pages.
+// Pictures show at actual size.
 struct Sorter {
     explicit Sorter(QSize picture = { 8, 8 }, int pictures = 5)
     {
@@ -52,6 +53,8 @@ struct Sorter {
         base.Write("config/設定_ページ.ini", "a\r\nb\r\nc\r\n");
         base.Write("config/設定_フォルダ.ini",
             ("\r\n\r\none\r\n" + one + "\r\ntwo\r\n" + two + "\r\n").toUtf8());
+        // A returning user's options: pictures at actual size, the window as designed.
+        base.Write("config/設定_オプション.ini", "\"CurrentFullMode\",0\r\n");
         window = std::make_unique<MainWindow>(
             base.Path(), LaunchArguments { { source }, base.Path() }, prompts);
         window->ShowAsPlaced();

@@ -2,14 +2,19 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowLayout.h"
 #include "app/QtUserPrompts.h"
+#include "browse/Browser.h"
 #include "browse/PictureView.h"
 #include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -23,7 +28,9 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstStartOpensAtTheDesignedSize()
+    // A first start opens centred at two thirds of the screen, never smaller than the
+    // designed window, and fits pictures to the view.
+    void firstStartOpensCentredAtTwoThirdsOfTheScreen()
     {
         Sandbox base;
         RecordingPrompts prompts;
@@ -31,7 +38,13 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("Vorn"));
         window.ShowAsPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.centralWidget()->size(), QSize(639, 509));
+        const QRect area = window.AvailableArea();
+        QVERIFY(area.isValid());
+        QCOMPARE(window.geometry().center(), area.center());
+        const QSize designed(639, 509 + window.menuBar()->height());
+        QCOMPARE(
+            window.size(), QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(designed));
+        QVERIFY(window.Context().Options.CurrentFullMode);
         // Until a folder is open the view says how to open one, on screen and in words.
         auto* view = window.findChild<QWidget*>("Display");
         QCOMPARE(view->accessibleDescription(),
@@ -173,6 +186,79 @@ private Q_SLOTS:
         QVERIFY2(told.endsWith("ifBAD.spi: 読み込めません"), qPrintable(told));
         QCOMPARE(toldOver, &window);
         QTRY_COMPARE(window.Context().State.Images.CurrentIndex, 2);
+    }
+
+    // A slot's key asks on the real window: Enter takes the default, Cancel, and
+    // leaves the picture; OK makes the missing folder and sends the picture there. An
+    // empty slot's key opens the folder editor, whose registration the list shows.
+    void aSlotWithoutItsFolderAsksOnTheWindow()
+    {
+        Sandbox base;
+        base.MakeFolder("src");
+        for (const char* name : { "src/a.bmp", "src/b.bmp" })
+            base.Write(name, Encode(Gradient(4, 4), "bmp"));
+        const QString gone = base.FilePath("sorted/cats/");
+        const QString registered = base.MakeFolder("dogs");
+        base.MakeFolder("config");
+        base.Write("config/設定_ページ.ini", "a\r\n");
+        base.Write("config/設定_フォルダ.ini",
+            ("\r\n\r\n\r\n\r\n\r\n\r\ncats\r\n" + gone + "\r\n").toUtf8());
+        QtUserPrompts prompts;
+        MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
+        prompts.SetParent(&window);
+        window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
+        QVERIFY(window.Pictures().WaitForPicture());
+        QWidget* keys = window.findChild<QWidget*>("Pages");
+
+        // Each modal dialog is answered once it is up; `answer` acts in it.
+        QStringList asked;
+        auto answerNext = [&](std::function<void(QWidget*)> answer) {
+            QTimer::singleShot(0, &window, [&asked, answer] {
+                QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* box = qobject_cast<QMessageBox*>(modal))
+                    asked << box->text();
+                answer(modal);
+            });
+        };
+        answerNext([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QTest::keyClick(keys, Qt::Key_3);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains("3. cats\n" + gone), qPrintable(asked[0]));
+        QVERIFY(!base.Exists("sorted"));
+        QVERIFY(base.Exists("src/a.bmp"));
+
+        answerNext([](QWidget* box) {
+            QTest::mouseClick(
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        QTest::keyClick(keys, Qt::Key_3);
+        QTRY_VERIFY(base.Exists("sorted/cats/a.bmp"));
+        QVERIFY(!base.Exists("src/a.bmp"));
+
+        // Slot 5 has nothing: OK opens its folder editor, where the user types a path.
+        answerNext([&](QWidget* box) {
+            QTimer::singleShot(0, &window, [&] {
+                QTRY_VERIFY(QApplication::activeModalWidget() != box);
+                QWidget* editor = QApplication::activeModalWidget();
+                QCOMPARE(editor->windowTitle(), QStringLiteral("フォルダ設定"));
+                QTest::keyClicks(editor->findChild<QLineEdit*>("inputFolderName"), "dogs");
+                auto* path = editor->findChild<QLineEdit*>("inputFolderPath");
+                QTest::keyClicks(path, registered);
+                QTest::keyClick(path, Qt::Key_Return);
+            });
+            QTest::mouseClick(
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        QTest::keyClick(keys, Qt::Key_5);
+        QCOMPARE(asked.size(), 3);
+        QVERIFY2(asked[2].startsWith("5 番に"), qPrintable(asked[2]));
+        QCOMPARE(window.Context().Slots.Slot(0, 5).FolderPath, registered);
+        auto* folders = window.findChild<QListWidget*>("FolderList");
+        QCOMPARE(folders->item(5)->text(), QStringLiteral("5. dogs"));
+        QVERIFY(base.Exists("src/b.bmp")); // the picture waits for the next key
+        QVERIFY(base.Read("config/設定_フォルダ.ini").contains(registered.toUtf8()));
     }
 
     // A folder handed over by a second start while a dialog is open waits for the

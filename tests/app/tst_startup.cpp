@@ -44,6 +44,36 @@ struct Program {
 
 const QString kMissingPath = QStringLiteral("指定のパスが見つかりません");
 
+// The user's folders as xdg-user-dirs writes them into user-dirs.dirs, under a home
+// folder of the test's own, for as long as this lives. A name left empty stands for
+// the home folder itself.
+class UserFolders {
+public:
+    UserFolders(const Sandbox& home, const QList<QPair<QString, QString>>& folders)
+        : savedHome_(qgetenv("HOME"))
+        , savedConfigHome_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        QByteArray file;
+        for (const auto& [key, name] : folders)
+            file += "XDG_" + key.toUtf8() + "_DIR=\"$HOME/" + name.toUtf8() + "\"\n";
+        home.MakeFolder(".config");
+        home.Write(".config/user-dirs.dirs", file);
+        qputenv("HOME", QFile::encodeName(home.Path().chopped(1)));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.FilePath(".config")));
+    }
+    ~UserFolders()
+    {
+        qputenv("HOME", savedHome_);
+        qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+    }
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+
+private:
+    QByteArray savedHome_;
+    QByteArray savedConfigHome_;
+};
+
 } // namespace
 
 class StartupTest : public QObject {
@@ -56,6 +86,10 @@ private Q_SLOTS:
     void firstStartCreatesTheConfigFolderAndADefaultPage()
     {
         Sandbox base;
+        Sandbox home;
+        home.MakeFolder("写真");
+        home.MakeFolder("Documents");
+        const UserFolders folders(home, { { "PICTURES", "写真" }, { "DOCUMENTS", "Documents" } });
         Program program(base);
         program.Start();
 
@@ -66,17 +100,21 @@ private Q_SLOTS:
         QCOMPARE(c.Pages.PageCount, 1);
         QCOMPARE(c.Pages.CurrentPage, 0);
         QCOMPARE(c.Pages.PageNames[0], QStringLiteral("新規ページ"));
-        QCOMPARE(c.Slots.Slot(0, 0).FolderName, QStringLiteral("マイドキュメント"));
-        QCOMPARE(c.Slots.Slot(0, 0).FolderPath,
-            WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
-        QCOMPARE(c.Slots.Slot(0, 1).FolderName, QStringLiteral("マイピクチャー"));
-        QCOMPARE(c.Slots.Slot(0, 1).FolderPath,
-            WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+        QCOMPARE(c.Slots.Slot(0, 0),
+            (DestinationSlot { QStringLiteral("写真"), home.FilePath("写真/"), 0, {}, 1 }));
+        QCOMPARE(c.Slots.Slot(0, 1),
+            (DestinationSlot {
+                QStringLiteral("Documents"), home.FilePath("Documents/"), 0, {}, 1 }));
         QCOMPARE(c.Slots.Slot(0, 2), DestinationSlot {});
-        QCOMPARE(c.Options, OptionSettings {});
+        // Pictures fit the view, and the window opens centred at two thirds of the
+        // screen; every other option is at its default.
+        OptionSettings fitted;
+        fitted.CurrentFullMode = true;
+        QCOMPARE(c.Options, fitted);
+        QCOMPARE(program.window.applied,
+            std::optional(WindowPlacement { 320, 180, 1600, 900, WindowPlacement::Normal }));
         QCOMPARE(c.Formats, PictureFormats());
         QVERIFY(c.State.Images.SourceFolder.isEmpty());
-        QCOMPARE(program.window.applied, std::nullopt);
         QCOMPARE(program.window.statusUpdates, 1);
         QCOMPARE(program.window.paneFills, 1);
         QVERIFY(program.prompts.messages.isEmpty());
@@ -84,11 +122,71 @@ private Q_SLOTS:
         QCOMPARE(base.Entries("config"), QStringList {});
     }
 
+    // The first page offers the user's pictures and documents folders, those that
+    // exist, from slot 0 on; a folder xdg-user-dirs turned off (set to the home folder)
+    // or one that does not exist is not offered.
+    void firstStartOffersTheUsersOwnFolders_data()
+    {
+        QTest::addColumn<QStringList>("pictures"); // "-": not in the file; "~": the home folder
+        QTest::addColumn<QStringList>("documents"); // the name, and "made" when it exists
+        QTest::addColumn<QStringList>("slots"); // the names of slots 0 and 1
+        QTest::newRow("both") << QStringList { "Pictures", "made" }
+                              << QStringList { "Documents", "made" }
+                              << QStringList { "Pictures", "Documents" };
+        QTest::newRow("no pictures folder")
+            << QStringList { "Pictures" } << QStringList { "文書", "made" }
+            << QStringList { "文書", "" };
+        QTest::newRow("pictures turned off")
+            << QStringList { "~" } << QStringList { "Documents", "made" }
+            << QStringList { "Documents", "" };
+        QTest::newRow("neither") << QStringList { "Pictures" } << QStringList { "Documents" }
+                                 << QStringList { "", "" };
+    }
+    void firstStartOffersTheUsersOwnFolders()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, slots);
+        Sandbox base;
+        Sandbox home;
+        for (const QStringList& folder : { pictures, documents })
+            if (folder.contains("made"))
+                home.MakeFolder(folder[0]);
+        const UserFolders folders(home,
+            { { "PICTURES", pictures[0] == u"~" ? QString() : pictures[0] },
+                { "DOCUMENTS", documents[0] } });
+        Program program(base);
+        program.Start();
+        for (int slot = 0; slot < 2; ++slot) {
+            const DestinationSlot& preset = program.context.Slots.Slot(0, slot);
+            QCOMPARE(preset.FolderName, slots[slot]);
+            QCOMPARE(preset.FolderPath,
+                slots[slot].isEmpty() ? QString() : home.FilePath(slots[slot] + u'/'));
+        }
+        QCOMPARE(program.context.Slots.Slot(0, 2), DestinationSlot {});
+    }
+
+    // Once an option file exists, it alone says how pictures show and where the
+    // window is; one without a placement places nothing.
+    void aSavedOptionFileKeepsWhatItSays()
+    {
+        Sandbox base;
+        base.MakeFolder("config");
+        base.Write("config/設定_オプション.ini", "\"owMode\",1\r\n");
+        Program program(base);
+        program.Start();
+        QVERIFY(!program.context.Options.CurrentFullMode);
+        QCOMPARE(program.window.applied, std::nullopt);
+    }
+
     // A folder registered on the first start, before any page was saved, is still
     // there at the next start.
     void aFolderRegisteredOnTheFirstStartStays()
     {
         Sandbox base;
+        Sandbox home;
+        home.MakeFolder("Pictures");
+        const UserFolders folders(home, { { "PICTURES", "Pictures" } });
         {
             Program first(base);
             first.Start();
@@ -102,7 +200,7 @@ private Q_SLOTS:
         next.Start();
         QCOMPARE(next.context.Pages.PageCount, 1);
         QCOMPARE(next.context.Slots.Slot(0, 3).FolderPath, QStringLiteral("/photos/sea/"));
-        QCOMPARE(next.context.Slots.Slot(0, 0).FolderName, QStringLiteral("マイドキュメント"));
+        QCOMPARE(next.context.Slots.Slot(0, 0).FolderPath, home.FilePath("Pictures/"));
     }
 
     void savedFilesAreLoadedInOrder()

@@ -196,6 +196,18 @@ class Suite:
         assert "F1: キー一覧" in view.get_description(), view.get_description()
         names = {n.get_name() for n in find_all(self.d, app, "list")}
         assert {"ページ内フォルダ", "ページ一覧"} <= names, names
+        # The first page offers the user's pictures folder, named as it is on disk; the
+        # window opens centred on the screen, at least as large as it was designed.
+        find(self.d, app, "list item", r"^0\. Pictures$")
+        find(self.d, app, "list item", r"^1\. $")
+        geometry = self.d.run(["xdotool", "getwindowgeometry", "--shell", main],
+                              capture_output=True, text=True).stdout
+        placed = dict(line.split("=", 1) for line in geometry.split())
+        screen = self.d.run(["xdotool", "getdisplaygeometry"],
+                            capture_output=True, text=True).stdout.split()
+        for start, size, whole in (("X", "WIDTH", screen[0]), ("Y", "HEIGHT", screen[1])):
+            left, width, total = int(placed[start]), int(placed[size]), int(whole)
+            assert abs(2 * left + width - total) <= 64 and width >= total // 2, (placed, screen)
         assert not find_all(self.d, app, "label", "^$"), "an empty label is exposed"
         self.shot(main, "main-window-empty")
         # Every control by keyboard, each named; a free slot is read as unregistered.

@@ -5,11 +5,13 @@
 #include "pages/PageEditor.h"
 #include "pages/PageEditorWidget.h"
 #include "platform/Paths.h"
+#include "sort/SequenceNumbers.h"
 #include "support/KeyboardReach.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -102,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(e.context.Pages.PageNames[1], QStringLiteral("  holiday  "));
     }
 
-    // The numbering boxes: the name box follows the check box; the next-number box also
-    // needs remembered numbers. Disabled boxes have the colour of button faces.
+    // The numbering boxes follow the check box, whether numbers are remembered or not.
+    // Disabled boxes have the colour of button faces.
     void theEnablingRule_data()
     {
         QTest::addColumn<int>("remembered");
@@ -133,7 +135,68 @@ private Q_SLOTS:
             window.palette().color(QPalette::Button));
         e.Find<QCheckBox>(window, "inputEnableNum")->click();
         QVERIFY(numName->isEnabled());
-        QCOMPARE(nextNum->isEnabled(), remembered == 1);
+        QVERIFY(nextNum->isEnabled());
+        // The hint speaks of what Linux users drag folders from.
+        QStringList labels;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            labels << label->text();
+        QVERIFY(labels.contains(QStringLiteral(
+            "ファイルマネージャからフォルダ一覧へのドロップでもフォルダ登録が可能です")));
+    }
+
+    // The editor shows the name the next picture gets, by the transfer's own rule, and
+    // follows every key typed: the number name, the connect text and the number with
+    // the option's digits; a number already taken in the folder is skipped; without
+    // remembered numbers the search starts at the option's start, whatever is typed.
+    void theNextFileNameFollowsTyping_data()
+    {
+        QTest::addColumn<int>("remembered");
+        QTest::addColumn<QStringList>("shown"); // at opening, after the name, after the number
+        QTest::newRow("numbers remembered")
+            << 1 << QStringList { "cat_012.jpg", "trip__012.jpg", "trip__002.jpg" };
+        QTest::newRow("numbers not remembered")
+            << 0 << QStringList { "cat_002.jpg", "trip__002.jpg", "trip__002.jpg" };
+    }
+    void theNextFileNameFollowsTyping()
+    {
+        QFETCH(int, remembered);
+        QFETCH(QStringList, shown);
+        Editing e;
+        e.context.Options.owMemIndSeqNum = remembered;
+        const QString folder = e.base.MakeFolder("trips");
+        e.base.Write("trips/trip__001.png", "taken"); // any extension takes its number
+        e.base.Write("trips/cat_001.jpg", "taken");
+        e.context.Slots.Slot(1, 3).FolderPath = folder;
+        FolderEditor editor(
+            e.context, e.stores.PageStore, e.stores.Settings, [&e](const DestinationSlot& edited) {
+                return NextNumberedNameOnShow(e.context, edited);
+            });
+        editor.Form_Load();
+        FolderEditorWidget window(editor, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* next = e.Find<QLabel>(window, "NextFileName");
+        auto says = [](const QString& name) { return QStringLiteral("次のファイル名：") + name; };
+        QCOMPARE(next->text(), says(shown[0]));
+
+        auto* numName = e.Find<QLineEdit>(window, "inputNumName");
+        numName->setFocus();
+        QTest::keyClick(numName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(numName, "trip_");
+        QCOMPARE(next->text(), says(shown[1]));
+        auto* nextNum = e.Find<QLineEdit>(window, "inputNextNum");
+        nextNum->setFocus();
+        QTest::keyClick(nextNum, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nextNum, "1");
+        QCOMPARE(next->text(), says(shown[2]));
+
+        QTest::keyClicks(nextNum, "x"); // no whole number: no name
+        QCOMPARE(next->text(), says("―"));
+        QTest::keyClick(nextNum, Qt::Key_Backspace);
+        QTest::keyClick(nextNum, 'u', Qt::AltModifier); // numbering off
+        QTRY_VERIFY(!e.Find<QCheckBox>(window, "inputEnableNum")->isChecked());
+        QVERIFY(!next->isEnabled());
+        QCOMPARE(next->text(), says("―"));
     }
 
     void registeringStoresEveryField()

@@ -138,6 +138,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.Control(OptionPageControl::Combo, 1)->selected, 2); // three digits
         dialog.TreeView1_NodeClick("delete");
         QCOMPARE(dialog.Heading, QStringLiteral("削除処理設定"));
+        // Linux has no trash settings to follow: a delete goes to the trash.
+        QCOMPARE(dialog.Control(OptionPageControl::Combo, 0)->entries,
+            QStringList({ QStringLiteral("ごみ箱へ移動"), QStringLiteral("直接削除") }));
         QCOMPARE(dialog.Control(OptionPageControl::Label, 1)->geometry.width(),
             200); // kept from "update"
         dialog.TreeView1_NodeClick("interface");

@@ -2,6 +2,7 @@
 #include "core/SlotTable.h"
 #include "settings/SettingsFiles.h"
 #include "settings/SettingsLine.h"
+#include "settings/WindowPlacement.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -308,6 +309,33 @@ private Q_SLOTS:
         if (applied) {
             QCOMPARE(*f.window.applied, (WindowPlacement { 1, 2, 300, 400, show }));
         }
+    }
+
+    // A first start centres the window at two thirds of the screen's free area, but
+    // never smaller than the window was designed nor larger than the area.
+    void theFirstPlacementIsCentredAtTwoThirds_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        const QRect designed(0, 0, 639, 528);
+        QTest::newRow("full hd") << QRect(0, 0, 1920, 1080) << QRect(320, 180, 1280, 720);
+        QTest::newRow("under a top panel")
+            << QRect(0, 32, 1920, 1048) << QRect(320, 207, 1280, 698);
+        QTest::newRow("second screen") << QRect(1920, 0, 1200, 1920) << QRect(2120, 320, 800, 1280);
+        QTest::newRow("small screen: the designed size")
+            << QRect(0, 0, 800, 600) << QRect(80, 36, 639, 528);
+        QTest::newRow("tiny screen: the whole area")
+            << QRect(0, 0, 600, 400) << QRect(0, 0, 600, 400);
+        QTest::newRow("no screen: as designed") << QRect() << designed;
+    }
+    void theFirstPlacementIsCentredAtTwoThirds()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        const WindowPlacement p
+            = FirstStartPlacement(available, { 0, 0, 639, 528, WindowPlacement::Maximized });
+        QCOMPARE(QRect(p.Left, p.Top, p.Right - p.Left, p.Bottom - p.Top), placed);
+        QCOMPARE(p.Show, int(WindowPlacement::Normal));
     }
 
     void numberingLinesOutsideTheTableAreIgnored()

@@ -25,20 +25,28 @@ private Q_SLOTS:
         QCOMPARE(s.base.Entries("dest"), QStringList {});
     }
 
-    // The checks come in this order, each ending the transfer with nothing changed.
+    // The checks come in this order, each ending the transfer with nothing changed
+    // when the user does not answer OK.
     void checksComeInOrder_data()
     {
         QTest::addColumn<bool>("sourceGone");
         QTest::addColumn<QString>("folder"); // "@": the destination folder
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("question");
         QTest::newRow("source gone comes first")
-            << true << "" << 0 << "指定の画像ファイルが見当たりません";
-        QTest::newRow("no folder path") << false << "" << 0 << "フォルダパスが設定されていません";
+            << true << "" << 0 << "指定の画像ファイルが見当たりません"
+            << "";
+        QTest::newRow("no folder path")
+            << false << "" << 0 << ""
+            << "3 番にはフォルダが登録されていません。\n\nフォルダ設定を開いて登録しますか？";
         QTest::newRow("folder deleted")
-            << false << "/nowhere/at/all" << 0 << "転送先フォルダが見つかりません";
+            << false << "/nowhere/at/all" << 0 << ""
+            << "転送先フォルダが見つかりません。\n\n3. slot 3\n/nowhere/at/all\n\n"
+               "フォルダを作成して転送しますか？";
         QTest::newRow("unknown same-name mode")
-            << false << "@" << 7 << "対応していない上書き対応モードです";
+            << false << "@" << 7 << "対応していない上書き対応モードです"
+            << "";
     }
     void checksComeInOrder()
     {
@@ -46,6 +54,7 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(int, mode);
         QFETCH(QString, message);
+        QFETCH(QString, question);
         Sorting s;
         s.AddPicture("dest/a.jpg");
         s.SetSlot(3, folder == u"@" ? s.destination : folder);
@@ -53,7 +62,82 @@ private Q_SLOTS:
         if (sourceGone)
             QFile::remove(s.source + "a.jpg");
         s.transfer.TransferCurrentImage(3);
-        QCOMPARE(s.Messages(), QStringList { message });
+        QCOMPARE(s.Messages(), message.isEmpty() ? QStringList {} : QStringList { message });
+        QStringList asked;
+        for (const auto& q : s.prompts.questions)
+            asked << q.text;
+        QCOMPARE(asked, question.isEmpty() ? QStringList {} : QStringList { question });
+        QVERIFY(s.files.calls.isEmpty());
+        QCOMPARE(s.list.ImageCount(), 3);
+        QVERIFY(s.window.editedSlots.isEmpty());
+        QVERIFY(!QFileInfo::exists("/nowhere"));
+    }
+
+    // A slot whose folder has gone offers to make it: OK makes every missing folder of
+    // the path and the picture goes on into it; Cancel leaves all as it was.
+    void aMissingFolderIsMadeWhenTheUserSaysSo_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void aMissingFolderIsMadeWhenTheUserSaysSo()
+    {
+        QFETCH(bool, ok);
+        Sorting s;
+        const QString gone = s.base.FilePath("dest/trip/2024/");
+        s.SetSlot(3, gone).FolderName = QStringLiteral("旅行");
+        s.prompts.answerOk = ok;
+        s.transfer.TransferCurrentImage(3);
+        QCOMPARE(s.prompts.questions.size(), 1);
+        QVERIFY(s.prompts.questions[0].text.contains("\n3. 旅行\n" + gone + "\n"));
+        QVERIFY(s.Messages().isEmpty());
+        QCOMPARE(s.base.Entries("dest/trip/2024"), ok ? QStringList { "a.jpg" } : QStringList {});
+        QCOMPARE(s.base.Exists("dest/trip"), ok);
+        QCOMPARE(s.base.Exists("src/a.jpg"), !ok);
+        QCOMPARE(s.list.ImageCount(), ok ? 2 : 3);
+    }
+
+    // A folder that cannot be made (a file stands in its path) is named with the
+    // reason, and the picture stays.
+    void aFolderThatCannotBeMadeIsReported()
+    {
+        Sorting s;
+        s.base.Write("dest/file", "x");
+        const QString blocked = s.base.FilePath("dest/file/sub");
+        s.SetSlot(3, blocked);
+        s.prompts.answerOk = true;
+        s.transfer.TransferCurrentImage(3);
+        QCOMPARE(s.Messages().size(), 1);
+        QVERIFY2(s.Messages()[0].startsWith("フォルダを作成できませんでした。\n" + blocked + "\n"),
+            qPrintable(s.Messages()[0]));
+        QCOMPARE(s.Messages()[0].count(u'\n'), 2); // and a reason after the path
+        QVERIFY(s.files.calls.isEmpty());
+        QVERIFY(s.base.Exists("src/a.jpg"));
+    }
+
+    // An empty slot's key offers its folder editor; what the editor registered shows in
+    // the folder list. The picture waits for the next key.
+    void anEmptySlotOffersItsFolderEditor_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("cancel") << false << false;
+        QTest::newRow("ok, editor cancelled") << true << false;
+        QTest::newRow("ok, folder registered") << true << true;
+    }
+    void anEmptySlotOffersItsFolderEditor()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, registered);
+        Sorting s;
+        s.prompts.answerOk = ok;
+        s.window.editorStores = registered;
+        s.transfer.TransferCurrentImage(7);
+        QCOMPARE(s.prompts.questions.size(), 1);
+        QVERIFY(s.prompts.questions[0].text.startsWith("7 番に"));
+        QCOMPARE(s.window.editedSlots, ok ? QList<int> { 7 } : QList<int> {});
+        QCOMPARE(s.window.folderRefreshes, registered ? 1 : 0);
         QVERIFY(s.files.calls.isEmpty());
         QCOMPARE(s.list.ImageCount(), 3);
     }
@@ -213,6 +297,8 @@ private Q_SLOTS:
         DestinationSlot& slot = s.SetSlot(2, s.destination);
         slot = { slot.FolderName, slot.FolderPath, 1, numName, nextNum };
         s.options.owMemIndSeqNum = remember;
+        // The folder editor shows the very name the transfer then gives.
+        QCOMPARE(NextNumberedNameOnShow(s.context, slot), expected);
         s.transfer.TransferCurrentImage(2);
         QVERIFY(s.base.Exists("dest/" + expected));
         QCOMPARE(slot.NextNum, nextAfter);

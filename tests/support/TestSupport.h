@@ -154,6 +154,7 @@ class FakeWindow final : public WindowPlacementHost, public MainWindowView {
 public:
     WindowPlacement QueryPlacement() const override { return placement; }
     void ApplyPlacement(const WindowPlacement& p) override { applied = p; }
+    QRect AvailableArea() const override { return available; }
     void RefreshView() override { ++refreshes; }
     bool IsWindowNormal() const override { return normal; }
     void UpdateStatus() override { ++statusUpdates; }
@@ -166,11 +167,12 @@ public:
     bool OpenFolderEditor(int slot) override
     {
         editedSlots.append(slot);
-        return false;
+        return editorStores;
     }
     void ShowLastAction(const QString& text) override { lastActions.append(text); }
 
     WindowPlacement placement { 10, 20, 810, 620, WindowPlacement::Normal };
+    QRect available { 0, 0, 1920, 1080 };
     std::optional<WindowPlacement> applied;
     bool normal = true;
     int refreshes = 0;
@@ -181,6 +183,7 @@ public:
     int pageRowRefreshes = 0;
     int focusReturns = 0;
     QList<int> editedSlots;
+    bool editorStores = false; // what the folder editor reports: a slot registered
     QStringList lastActions;
 };
 
