@@ -128,7 +128,8 @@ private Q_SLOTS:
     {
         QMimeDatabase database;
         QStringList read { QStringLiteral("inode/directory") };
-        for (const QString& extension : Installed().Formats().Extensions()) {
+        const PictureFormats formats = Installed().Formats();
+        for (const QString& extension : formats.Extensions()) {
             for (const QMimeType& type : database.mimeTypesForFileName(u'x' + extension))
                 read << type.name();
         }
