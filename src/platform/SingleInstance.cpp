@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "FileNames.h"
+#include "HandOverRequest.h"
 #include "Paths.h"
 #include "PosixFiles.h"
 
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
@@ -28,9 +28,6 @@ namespace vorn {
 
 namespace {
 
-// A request holds the paths a file manager hands over at once, thousands of them at
-// most; anything longer is not from the program.
-constexpr quint32 kMaxRequest = 1024 * 1024;
 // A later start that connects and then says nothing is let go after this long.
 constexpr int kRequestTimeoutMs = 5000;
 constexpr int kRetryMs = 100;
@@ -68,42 +65,6 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
     }
 }
 
-// A request is the length of its body in four bytes (big-endian), then the body: the
-// paths' bytes, as the file system has them, each but the last followed by a zero
-// byte, which no path can hold. A program that knows one path only reads the first.
-QByteArray RequestFor(const QStringList& paths)
-{
-    QByteArray body;
-    for (const QString& path : paths) {
-        const QByteArray bytes = EncodeFileName(path);
-        if (bytes.isEmpty() || bytes.contains('\0'))
-            continue;
-        if (body.size() + 1 + bytes.size() > qsizetype(kMaxRequest))
-            break;
-        if (!body.isEmpty())
-            body += '\0';
-        body += bytes;
-    }
-    QByteArray request(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), request.data());
-    return request + body;
-}
-
-// The paths of a request's body; empty names (two zero bytes in a row) are none.
-QStringList PathsOf(QByteArrayView body)
-{
-    QStringList paths;
-    for (qsizetype start = 0; start <= body.size();) {
-        qsizetype end = body.indexOf('\0', start);
-        if (end < 0)
-            end = body.size();
-        if (end > start)
-            paths << DecodeFileName(body.sliced(start, end - start));
-        start = end + 1;
-    }
-    return paths;
-}
-
 } // namespace
 
 // One later start's connection, until it has said what it wants or its time is up.
@@ -130,7 +91,8 @@ public:
             const ssize_t got = ::read(fd_.fd, chunk, sizeof chunk);
             if (got > 0) {
                 received_.append(chunk, got);
-                if (received_.size() > qsizetype(4 + kMaxRequest)) {
+                // No request is longer: this is not the program.
+                if (received_.size() > qsizetype(4 + kMaxHandOverBody)) {
                     broken = true;
                     return std::nullopt;
                 }
@@ -142,18 +104,13 @@ public:
             broken = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        // The length first (see RequestFor), checked before anything is taken on trust.
-        if (received_.size() < 4)
-            return std::nullopt;
-        const quint32 length = qFromBigEndian<quint32>(received_.constData());
-        if (length > kMaxRequest) {
-            broken = true;
-            return std::nullopt;
+        HandOverRead read = ReadHandOverRequest(received_);
+        switch (read.Is) {
+        case HandOverRead::State::Incomplete: return std::nullopt;
+        case HandOverRead::State::Broken: broken = true; return std::nullopt;
+        case HandOverRead::State::Complete: broken = false; return std::move(read.Paths);
         }
-        if (received_.size() < qsizetype(4 + length))
-            return std::nullopt;
-        broken = false;
-        return PathsOf(QByteArrayView(received_).sliced(4, length));
+        return std::nullopt;
     }
 
     void Reply() const
@@ -218,7 +175,8 @@ SingleInstance::Role SingleInstance::Start(const QStringList& paths, int timeout
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return Role::First;
-        if (HandOver(RequestFor(paths), int(std::max<qint64>(deadline.remainingTime(), kRetryMs))))
+        if (HandOver(EncodeHandOverRequest(paths),
+                int(std::max<qint64>(deadline.remainingTime(), kRetryMs))))
             return Role::HandedOver;
         // The program holding the lock is still starting up or shutting down.
         if (deadline.hasExpired())

@@ -82,6 +82,7 @@ private Q_SLOTS:
         QTest::newRow("a length beyond any path") << Announcing(0xFFFFFFFFu) << false;
         QTest::newRow("a length just beyond a request")
             << Announcing(1024 * 1024 + 1, QByteArray(70000, 'a')) << false;
+        QTest::newRow("more than its length said") << Announcing(2, "/abcdef") << false;
         QTest::newRow("half a request, then gone") << Announcing(100, "/abc") << true;
         QTest::newRow("a few bytes, then gone") << QByteArray("ab") << true;
     }
