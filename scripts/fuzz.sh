@@ -5,7 +5,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
-"$repo/scripts/install-deps.sh"
+"$repo/scripts/install-deps.sh" --tests
 CC=clang CXX=clang++ cmake -S "$repo" -B "$repo/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORN_SANITIZE=ON -DVORN_FUZZ=ON -DVORN_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build "$repo/build-sanitize" -j"$(nproc)"

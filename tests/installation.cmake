@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a prefix of its own and checks what a desktop expects there:
-# the launcher on the PATH runs the program, and the desktop entry and the AppStream
-# data pass their validators without a word. Skips (exit 77) where a validator is
-# not installed.
+# the launcher on the PATH runs the program, which keeps its settings in the user's
+# configuration folder and writes nothing beside itself, and the desktop entry and the
+# AppStream data pass their validators without a word. Skips (exit 77) where a
+# validator is not installed.
+include(${CMAKE_CURRENT_LIST_DIR}/installed_program.cmake)
 set(prefix "${BINARY_DIR}/installation-test")
 file(REMOVE_RECURSE "${prefix}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BINARY_DIR}" --prefix "${prefix}"
@@ -11,9 +13,10 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(path IN ITEMS bin/vorn lib/vorn/vorn lib/vorn/vorn-plugin-check lib/vorn/dll/ifPNG.spi
+    lib/vorn/vorn.installed share/doc/vorn/copyright
     share/applications/app.vorn.vorn.desktop share/icons/hicolor/scalable/apps/app.vorn.vorn.svg
     share/icons/hicolor/48x48/apps/app.vorn.vorn.png share/icons/hicolor/256x256/apps/app.vorn.vorn.png
-    share/metainfo/app.vorn.vorn.metainfo.xml share/man/man1/vorn.1)
+    share/metainfo/app.vorn.vorn.metainfo.xml share/man/man1/vorn.1.gz)
   if(NOT EXISTS "${prefix}/${path}")
     message(FATAL_ERROR "the installation lacks ${path}")
   endif()
@@ -26,6 +29,8 @@ execute_process(COMMAND "${prefix}/bin/vorn" --version OUTPUT_VARIABLE version R
 if(NOT ran EQUAL 0 OR NOT version STREQUAL "vorn ${VERSION}\n")
   message(FATAL_ERROR "bin/vorn --version said '${version}' (${ran})")
 endif()
+vorn_check_compressed_manual("${prefix}/share/man/man1/vorn.1.gz")
+vorn_check_settings_stay_out_of("${prefix}" "${BINARY_DIR}/installation-test-user")
 file(READ "${prefix}/share/metainfo/app.vorn.vorn.metainfo.xml" metainfo)
 if(NOT metainfo MATCHES "release version=\"${VERSION}\"")
   message(FATAL_ERROR "the AppStream data does not name version ${VERSION}")

@@ -29,13 +29,26 @@ Lifecycle::Lifecycle(ProgramContext& context, PageFiles& pageStore, SettingsFile
 {
 }
 
-QString Lifecycle::GetCommandLinePath(const LaunchArguments& launch)
+QStringList Lifecycle::GetCommandLinePaths(const LaunchArguments& launch)
 {
-    if (launch.Arguments.isEmpty() || launch.Arguments.first().isEmpty())
-        return {};
     // Made absolute before the working directory moves to the base folder, so that
     // "vorn photos" opens the photos folder the user was looking at.
-    return QDir(launch.LaunchFolder).absoluteFilePath(launch.Arguments.first());
+    QStringList paths;
+    for (const QString& argument : launch.Arguments) {
+        if (!argument.isEmpty())
+            paths << QDir(launch.LaunchFolder).absoluteFilePath(argument);
+    }
+    return paths;
+}
+
+QString Lifecycle::GetCommandLinePath(const LaunchArguments& launch)
+{
+    return FirstToOpen(GetCommandLinePaths(launch));
+}
+
+QString Lifecycle::FirstToOpen(const QStringList& paths)
+{
+    return paths.value(0);
 }
 
 void Lifecycle::StartPluginCheck()
@@ -76,10 +89,9 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     // Each slot's numbering matters only once a picture is sent, so its thousands of
     // lines are read on a thread while the window shows; Form_Shown applies them before
     // any key acts.
-    numberingLoad_ = std::async(std::launch::async,
-        [lines = settings_.ReadSettingsLines(IndividualTransferFile, read)] {
-            return lines ? SettingsFiles::ReadSlotNumbering(*lines)
-                         : std::vector<SlotNumbering> {};
+    numberingLoad_ = std::async(
+        std::launch::async, [lines = settings_.ReadSettingsLines(IndividualTransferFile, read)] {
+            return lines ? SettingsFiles::ReadSlotNumbering(*lines) : std::vector<SlotNumbering> {};
         });
     settingsAhead_.reset();
 

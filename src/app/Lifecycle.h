@@ -77,8 +77,13 @@ public:
     // Opens a folder as the source folder, or a picture with its folder, and draws.
     void OpenPath(const QString& path);
 
-    // The first argument made absolute, or empty text when there is none. The shell has
-    // already split the command line, so a path with blanks arrives whole.
+    // The arguments made absolute, empty ones left out. The shell has already split the
+    // command line, so a path with blanks arrives whole.
+    static QStringList GetCommandLinePaths(const LaunchArguments& launch);
+    // Of several paths (a file manager's selection, "vorn *.jpg"), the one opened: the
+    // first, as a folder or as a picture in its folder; empty text when there is none.
+    static QString FirstToOpen(const QStringList& paths);
+    // The one opened of the command line's paths.
     static QString GetCommandLinePath(const LaunchArguments& launch);
 
 private:

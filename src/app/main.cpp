@@ -169,11 +169,11 @@ int main(int argc, char* argv[])
     const vorn::LaunchArguments launch { line.Paths, QDir::currentPath() };
     vorn::QtUserPrompts prompts;
 
-    // One program per settings folder: a second start hands its folder or picture to
-    // the one running, which opens it and comes forward.
+    // One program per settings folder: a second start hands its folders or pictures to
+    // the one running, which opens the first and comes forward.
     const QString baseFolder = QCoreApplication::applicationDirPath();
     vorn::SingleInstance instance(vorn::ResolveConfigFolder(baseFolder));
-    switch (instance.Start(vorn::Lifecycle::GetCommandLinePath(launch))) {
+    switch (instance.Start(vorn::Lifecycle::GetCommandLinePaths(launch))) {
     case vorn::SingleInstance::Role::HandedOver: return 0;
     case vorn::SingleInstance::Role::Unreachable:
         QApplication::setWindowIcon(preload.Icon());
@@ -187,7 +187,9 @@ int main(int argc, char* argv[])
     vorn::MainWindow window(baseFolder, launch, prompts);
     prompts.SetParent(&window);
     QObject::connect(
-        &instance, &vorn::SingleInstance::Requested, &window, &vorn::MainWindow::OpenHandedOver);
+        &instance, &vorn::SingleInstance::Requested, &window, [&window](const QStringList& paths) {
+            window.OpenHandedOver(vorn::Lifecycle::FirstToOpen(paths));
+        });
     window.ShowAsPlaced();
     // The window and every one made from here on have it. It follows the request to
     // show the window, which the window manager reads it with, because making the

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "FileNames.h"
+#include "HandOverRequest.h"
 #include "Paths.h"
 #include "PosixFiles.h"
 
@@ -11,12 +12,11 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -28,8 +28,6 @@ namespace vorn {
 
 namespace {
 
-// A request is one path; anything longer is not from the program.
-constexpr quint32 kMaxRequest = 64 * 1024;
 // A later start that connects and then says nothing is let go after this long.
 constexpr int kRequestTimeoutMs = 5000;
 constexpr int kRetryMs = 100;
@@ -84,16 +82,17 @@ public:
 
     QSocketNotifier& Readable() { return readable_; }
 
-    // Reads what has arrived. The path, once it has all come; nothing while more is on
-    // its way; and `broken` set when the connection ended early or is not the program.
-    std::optional<QString> Read(bool& broken)
+    // Reads what has arrived. The paths, once they have all come; nothing while more is
+    // on its way; and `broken` set when the connection ended early or is not the program.
+    std::optional<QStringList> Read(bool& broken)
     {
         char chunk[4096];
         for (;;) {
             const ssize_t got = ::read(fd_.fd, chunk, sizeof chunk);
             if (got > 0) {
                 received_.append(chunk, got);
-                if (received_.size() > qsizetype(4 + kMaxRequest)) {
+                // No request is longer: this is not the program.
+                if (received_.size() > qsizetype(4 + kMaxHandOverBody)) {
                     broken = true;
                     return std::nullopt;
                 }
@@ -105,19 +104,13 @@ public:
             broken = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        // A request is the length of the path in four bytes (big-endian), then the
-        // path's bytes, as the file system has them.
-        if (received_.size() < 4)
-            return std::nullopt;
-        const quint32 length = qFromBigEndian<quint32>(received_.constData());
-        if (length > kMaxRequest) {
-            broken = true;
-            return std::nullopt;
+        HandOverRead read = ReadHandOverRequest(received_);
+        switch (read.Is) {
+        case HandOverRead::State::Incomplete: return std::nullopt;
+        case HandOverRead::State::Broken: broken = true; return std::nullopt;
+        case HandOverRead::State::Complete: broken = false; return std::move(read.Paths);
         }
-        if (received_.size() < qsizetype(4 + length))
-            return std::nullopt;
-        broken = false;
-        return DecodeFileName(QByteArrayView(received_).sliced(4, length));
+        return std::nullopt;
     }
 
     void Reply() const
@@ -164,7 +157,7 @@ QString SingleInstance::ServerPath(const QString& configFolder)
         + QStringLiteral("/vorn-") + QString::fromLatin1(digest);
 }
 
-SingleInstance::Role SingleInstance::Start(const QString& path, int timeoutMs)
+SingleInstance::Role SingleInstance::Start(const QStringList& paths, int timeoutMs)
 {
     // The lock file is the program's own; one planted as a link is not followed.
     lockFd_ = ::open(EncodeFileName(lockPath_).constData(),
@@ -182,7 +175,8 @@ SingleInstance::Role SingleInstance::Start(const QString& path, int timeoutMs)
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return Role::First;
-        if (HandOver(path, int(std::max<qint64>(deadline.remainingTime(), kRetryMs))))
+        if (HandOver(EncodeHandOverRequest(paths),
+                int(std::max<qint64>(deadline.remainingTime(), kRetryMs))))
             return Role::HandedOver;
         // The program holding the lock is still starting up or shutting down.
         if (deadline.hasExpired())
@@ -212,7 +206,7 @@ bool SingleInstance::Listen()
     return true;
 }
 
-bool SingleInstance::HandOver(const QString& path, int timeoutMs)
+bool SingleInstance::HandOver(const QByteArray& request, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     const std::optional<sockaddr_un> address = SocketAddress(serverPath_);
@@ -221,24 +215,16 @@ bool SingleInstance::HandOver(const QString& path, int timeoutMs)
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.fd < 0)
         return false;
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address)
-        != 0) {
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         // A listener whose queue is full takes the connection once it has room.
         if (errno != EAGAIN && errno != EINPROGRESS)
             return false;
         int error = 0;
         socklen_t size = sizeof error;
         if (!WaitFor(socket.fd, POLLOUT, deadline)
-            || ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0
-            || error != 0)
+            || ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
             return false;
     }
-    // The path's exact bytes, as the file system has them: a name that is not UTF-8
-    // must reach the running program as it is.
-    const QByteArray bytes = EncodeFileName(path);
-    QByteArray request(4, '\0');
-    qToBigEndian<quint32>(quint32(bytes.size()), request.data());
-    request += bytes;
     for (qsizetype sent = 0; sent < request.size();) {
         const ssize_t done = ::send(socket.fd, request.constData() + sent,
             std::size_t(request.size() - sent), MSG_NOSIGNAL);
@@ -280,15 +266,15 @@ void SingleInstance::Accept()
 void SingleInstance::Answer(Request* request)
 {
     bool broken = false;
-    const std::optional<QString> path = request->Read(broken);
-    if (!path && !broken)
+    const std::optional<QStringList> paths = request->Read(broken);
+    if (!paths && !broken)
         return; // the rest is still on its way
     request->Readable().setEnabled(false);
     request->deleteLater();
-    if (!path)
+    if (!paths)
         return;
     request->Reply();
-    Q_EMIT Requested(*path);
+    Q_EMIT Requested(*paths);
 }
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSocketNotifier;
 
@@ -9,7 +10,7 @@ namespace vorn {
 
 // Keeps one running program per settings folder. Two programs on the same settings
 // would each save their own tables over the other's, so a later start hands its
-// argument to the program already running and leaves.
+// arguments to the program already running and leaves.
 //
 // The first start holds a lock on a file in the settings folder (the system lets it
 // go when the program ends, however it ends) and listens on a local socket named from
@@ -29,23 +30,24 @@ public:
         Unreachable, // another program holds the lock but did not answer in time
     };
 
-    // Becomes the first, or hands `path` (absolute, or empty to only bring the
-    // running window forward) to the program that is. Waits up to `timeoutMs` for a
-    // program that is still starting up or shutting down.
-    Role Start(const QString& path, int timeoutMs = 5000);
+    // Becomes the first, or hands `paths` (absolute; none to only bring the running
+    // window forward) to the program that is. Waits up to `timeoutMs` for a program
+    // that is still starting up or shutting down. Paths beyond what one request holds (a
+    // megabyte) are left out from the end.
+    Role Start(const QStringList& paths, int timeoutMs = 5000);
 
     // The socket's full path for a settings folder.
     static QString ServerPath(const QString& configFolder);
 
 Q_SIGNALS:
-    // A later start asked for `path` to be opened (empty: only come forward).
-    void Requested(const QString& path);
+    // A later start asked for `paths` to be opened (none: only come forward).
+    void Requested(const QStringList& paths);
 
 private:
     class Request;
 
     bool Listen();
-    bool HandOver(const QString& path, int timeoutMs);
+    bool HandOver(const QByteArray& request, int timeoutMs);
     void Accept();
     void Answer(Request* request);
 

@@ -1,6 +1,7 @@
 #include "support/DesktopSession.h"
 #include "support/TestSupport.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <csignal>
@@ -93,6 +94,28 @@ private Q_SLOTS:
         QCOMPARE(vorn.desktop.WindowTitles("Vorn [ ").size(), 1);
         QVERIFY(!first->waitForFinished(200));
         QCOMPARE(vorn.base.Read("bin/config/設定_ページ.ini"), pagesBefore);
+    }
+
+    // Several paths (a file manager's selection): the first start opens the first, and
+    // so does the running program when a later start hands them all over. A picture
+    // opens with its folder.
+    void ofSeveralPathsTheFirstOpens()
+    {
+        Installed vorn;
+        if (!vorn.desktop.Ready())
+            QSKIP(qPrintable(vorn.desktop.Why()));
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        for (const char* name : { "first/a.bmp", "second/b.bmp", "third/c.bmp" })
+            QVERIFY(picture.save(vorn.base.FilePath(name), "BMP"));
+        vorn.Start({ vorn.base.FilePath("first/a.bmp"), vorn.base.FilePath("second") });
+        QVERIFY2(vorn.desktop.WaitForWindow(vorn.Title("first")),
+            qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
+
+        QCOMPARE(vorn.Run({ "third/c.bmp", "second/b.bmp", "first" }), 0);
+        QVERIFY2(vorn.desktop.WaitForWindow(vorn.Title("third")),
+            qPrintable(vorn.desktop.WindowTitles("").join(" | ")));
+        QCOMPARE(vorn.desktop.WindowTitles("Vorn [ ").size(), 1);
     }
 
     // A folder whose name is not UTF-8 opens from the command line, and reaches the

@@ -4,6 +4,8 @@
 #include "support/TestDng.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -118,6 +120,33 @@ class PluginFormatsTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QCOMPARE(Installed().Problems(), QStringList {}); }
+
+    // The desktop entry offers the program for exactly the types of file it reads, by
+    // the names the desktop's MIME database gives them (an extension the database has
+    // no type for, such as .jfif, is found by its content as another), and for folders.
+    void theDesktopEntryOffersEveryTypeRead()
+    {
+        QMimeDatabase database;
+        QStringList read { QStringLiteral("inode/directory") };
+        const PictureFormats formats = Installed().Formats();
+        for (const QString& extension : formats.Extensions()) {
+            for (const QMimeType& type : database.mimeTypesForFileName(u'x' + extension))
+                read << type.name();
+        }
+        read.removeDuplicates();
+        read.sort();
+
+        QFile entry(QStringLiteral(VORN_DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList offered;
+        for (const QByteArray& line : entry.readAll().split('\n')) {
+            if (line.startsWith("MimeType="))
+                offered = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+        }
+        offered.sort();
+        QCOMPARE(offered, read);
+        QVERIFY(read.contains(QStringLiteral("image/x-canon-cr3")));
+    }
 
     void formats_data()
     {

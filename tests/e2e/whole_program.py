@@ -148,11 +148,10 @@ class Suite:
         self.d.screenshot(window, os.path.join(self.shots, name + ".png"))
 
     def config(self):
-        """Where the program keeps its settings: beside itself when it may write there,
-        else under the user's config folder."""
+        """Where the program keeps its settings: installed, in the user's config folder,
+        and never beside itself, even run by root, who could write there."""
         beside = os.path.join(os.path.dirname(os.path.realpath(self.program)), "config")
-        if os.access(os.path.dirname(beside), os.W_OK):
-            return beside
+        assert not os.path.exists(beside), "the installed program wrote " + beside
         return os.path.join(self.d.env["XDG_CONFIG_HOME"], "vorn", "config")
 
     def read_config(self, name):

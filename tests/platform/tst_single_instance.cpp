@@ -29,7 +29,8 @@ public:
         address.sun_family = AF_UNIX;
         const QByteArray path = EncodeFileName(socketPath);
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        connected_
+            = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
             && ::send(fd_, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL)
                 == ssize_t(bytes.size());
         if (hangUp) {
@@ -72,13 +73,16 @@ private Q_SLOTS:
     }
 
     // Whatever another program sends the running one, a later start still hands its
-    // path over, with its exact bytes, and nothing reaches the window but that path.
+    // paths over, with their exact bytes, and nothing reaches the window but those.
     void aLaterStartGetsThroughWhateverCameBefore_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("hangUp");
         QTest::newRow("connects and says nothing") << QByteArray() << false;
         QTest::newRow("a length beyond any path") << Announcing(0xFFFFFFFFu) << false;
+        QTest::newRow("a length just beyond a request")
+            << Announcing(1024 * 1024 + 1, QByteArray(70000, 'a')) << false;
+        QTest::newRow("more than its length said") << Announcing(2, "/abcdef") << false;
         QTest::newRow("half a request, then gone") << Announcing(100, "/abc") << true;
         QTest::newRow("a few bytes, then gone") << QByteArray("ab") << true;
     }
@@ -89,24 +93,70 @@ private Q_SLOTS:
         QFETCH(bool, hangUp);
         Sandbox settings;
         SingleInstance first(settings.Path());
-        QCOMPARE(first.Start(QString()), SingleInstance::Role::First);
+        QCOMPARE(first.Start({}), SingleInstance::Role::First);
         QSignalSpy requested(&first, &SingleInstance::Requested);
         Stranger stranger(SingleInstance::ServerPath(settings.Path()), bytes, hangUp);
         QVERIFY(stranger.Connected());
         QTest::qWait(50); // the running program sees the stranger first
 
         // The later start waits for its answer, so it runs beside the first's loop.
-        const QString path = DecodeFileName("/photos/caf\xe9");
-        auto later = std::async(std::launch::async, [&] {
-            SingleInstance second(settings.Path());
-            return second.Start(path, 3000);
-        });
-        QVERIFY(QTest::qWaitFor(
-            [&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-            5000));
-        QCOMPARE(later.get(), SingleInstance::Role::HandedOver);
+        const QStringList paths { DecodeFileName("/photos/caf\xe9"), "/photos/b c.jpg" };
+        QCOMPARE(HandOver(settings, paths), SingleInstance::Role::HandedOver);
         QCOMPARE(requested.size(), 1);
-        QCOMPARE(EncodeFileName(requested.at(0).at(0).toString()), QByteArray("/photos/caf\xe9"));
+        const auto handed = requested.at(0).at(0).toStringList();
+        QCOMPARE(handed, paths);
+        QCOMPARE(EncodeFileName(handed.at(0)), QByteArray("/photos/caf\xe9"));
+    }
+
+    // What a request holds: the paths in their order, the empty ones left out; none
+    // only brings the window forward; a selection larger than a request loses its
+    // last paths, never its first.
+    void theRequestCarriesThePathsInOrder_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("arrived");
+        QTest::newRow("none") << QStringList {} << QStringList {};
+        QTest::newRow("only an empty one") << QStringList { "" } << QStringList {};
+        QTest::newRow("empty ones between")
+            << QStringList { "/a", "", "/b" } << QStringList { "/a", "/b" };
+        // A request's body holds a megabyte: the paths and a byte between each two.
+        QStringList many;
+        qsizetype fitting = 0;
+        for (qsizetype i = 0, size = -1; i < 20000; ++i) {
+            many << QStringLiteral("/photos/%1/%2.jpg").arg(QString(60, u'x')).arg(i);
+            size += many.last().size() + 1;
+            if (size <= 1024 * 1024)
+                fitting = i + 1;
+        }
+        QTest::newRow("more than a request holds") << many << many.mid(0, fitting);
+    }
+
+    void theRequestCarriesThePathsInOrder()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, arrived);
+        Sandbox settings;
+        SingleInstance first(settings.Path());
+        QCOMPARE(first.Start({}), SingleInstance::Role::First);
+        QSignalSpy requested(&first, &SingleInstance::Requested);
+        QCOMPARE(HandOver(settings, sent), SingleInstance::Role::HandedOver);
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.at(0).at(0).toStringList(), arrived);
+    }
+
+    // A running program of an earlier version, which takes one path, and a later
+    // start of one: the request is the same for the first path.
+    void oneRequestFramingForOnePath()
+    {
+        Sandbox settings;
+        SingleInstance first(settings.Path());
+        QCOMPARE(first.Start({}), SingleInstance::Role::First);
+        QSignalSpy requested(&first, &SingleInstance::Requested);
+        Stranger earlier(
+            SingleInstance::ServerPath(settings.Path()), Announcing(7, "/photos"), false);
+        QVERIFY(earlier.Connected());
+        QVERIFY(requested.wait(3000));
+        QCOMPARE(requested.at(0).at(0).toStringList(), QStringList { "/photos" });
     }
 
     // Once the first has gone, however it went, the next start is the first again.
@@ -115,13 +165,29 @@ private Q_SLOTS:
         Sandbox settings;
         {
             SingleInstance first(settings.Path());
-            QCOMPARE(first.Start(QString()), SingleInstance::Role::First);
+            QCOMPARE(first.Start({}), SingleInstance::Role::First);
         }
         SingleInstance next(settings.Path());
-        QCOMPARE(next.Start(QString(), 200), SingleInstance::Role::First);
+        QCOMPARE(next.Start({}, 200), SingleInstance::Role::First);
     }
 
 private:
+    // A later start on `settings`, beside the first's loop, which must answer it.
+    static SingleInstance::Role HandOver(const Sandbox& settings, const QStringList& paths)
+    {
+        auto later = std::async(std::launch::async, [&] {
+            SingleInstance second(settings.Path());
+            return second.Start(paths, 3000);
+        });
+        if (!QTest::qWaitFor(
+                [&] {
+                    return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                },
+                5000))
+            later.wait();
+        return later.get();
+    }
+
     Sandbox runtime_;
 };
 

@@ -1,11 +1,15 @@
 #include "core/OptionSettings.h"
 #include "core/SlotTable.h"
+#include "settings/ConfigFolder.h"
 #include "settings/SettingsFiles.h"
 #include "settings/SettingsLine.h"
 #include "settings/WindowPlacement.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -57,6 +61,42 @@ class SettingsFilesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Beside the program where it was built or unpacked and may write; in the user's
+    // own folder once it is installed, even for root, who could write beside it.
+    void theSettingsFolder_data()
+    {
+        QTest::addColumn<QString>("marker"); // what the installation left beside it
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("inUsersFolder");
+        QTest::newRow("run where it was built") << QString() << false << false;
+        QTest::newRow("run where it was built, read-only") << QString() << true << true;
+        QTest::newRow("installed, its folder writable") << "file" << false << true;
+        QTest::newRow("installed, its folder read-only") << "file" << true << true;
+        QTest::newRow("a folder of the marker's name") << "folder" << false << false;
+    }
+
+    void theSettingsFolder()
+    {
+        QFETCH(QString, marker);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, inUsersFolder);
+        if (readOnly && marker.isEmpty() && ::geteuid() == 0)
+            QSKIP("root may write into any folder");
+        Sandbox program;
+        Sandbox user;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(user.FilePath("xdg")));
+        if (marker == u"file")
+            program.Write(InstalledMarkerName(), "installed\n");
+        else if (marker == u"folder")
+            program.MakeFolder(InstalledMarkerName());
+        if (readOnly)
+            ::chmod(QFile::encodeName(program.Path()).constData(), 0555);
+        const QString folder = ResolveConfigFolder(program.Path());
+        ::chmod(QFile::encodeName(program.Path()).constData(), 0755);
+        QCOMPARE(folder,
+            inUsersFolder ? user.FilePath("xdg/vorn/config/") : program.FilePath("config/"));
+    }
+
     void splitLine_data()
     {
         QTest::addColumn<QString>("line");
