@@ -198,7 +198,7 @@ class Suite:
         # The first page offers the user's pictures folder, named as it is on disk; the
         # window opens centred on the screen, at least as large as it was designed.
         find(self.d, app, "list item", r"^0\. Pictures$")
-        find(self.d, app, "list item", r"^1\. $")
+        find(self.d, app, "list item", r"^1\. 未登録$")
         geometry = self.d.run(["xdotool", "getwindowgeometry", "--shell", main],
                               capture_output=True, text=True).stdout
         placed = dict(line.split("=", 1) for line in geometry.split())
