@@ -60,15 +60,18 @@ InputQueue::~InputQueue()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void InputQueue::Hold()
+void InputQueue::Hold(Looking looking)
 {
     ++holding_;
+    holds_.push_back(looking);
 }
 
 void InputQueue::Release()
 {
-    if (holding_ > 0)
+    if (holding_ > 0) {
         --holding_;
+        holds_.pop_back();
+    }
     if (holding_ == 0)
         ScheduleDelivery();
 }
@@ -84,6 +87,27 @@ bool InputQueue::IsPassed(QObject* watched, QEvent* event) const
         return false;
     const QPointF at = static_cast<QSinglePointEvent*>(event)->position();
     return passed_->rect().contains(passed_->mapFrom(passed_->window(), at.toPoint()));
+}
+
+bool InputQueue::GoesOnLooking(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    // A release goes where its press went: on at once, or into the queue behind it.
+    if (event->type() == QEvent::KeyRelease)
+        return key->isAutoRepeat() ? lookingDown_.contains(KeyIdentity(*key))
+                                   : lookingDown_.remove(KeyIdentity(*key));
+    if (!held_.empty() || !isLooking_ || holds_.empty())
+        return false;
+    for (const Looking looking : holds_) {
+        if (looking != Looking::GoesOn)
+            return false;
+    }
+    if (!isLooking_(*key))
+        return false;
+    lookingDown_.insert(KeyIdentity(*key));
+    return true;
 }
 
 bool InputQueue::IsForDialog(QObject* watched)
@@ -173,7 +197,7 @@ bool InputQueue::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QWidget*>(watched)->isWindow();
     if (!atWindow && !shortcut && !closing)
         return false;
-    if (IsPassed(watched, event) || IsForDialog(watched))
+    if (IsPassed(watched, event) || IsForDialog(watched) || GoesOnLooking(event))
         return false;
     if (holding_ > 0 && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape_) {

@@ -7,10 +7,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QEvent;
 class QKeyEvent;
@@ -36,11 +38,20 @@ public:
     explicit InputQueue(QObject* parent = nullptr);
     ~InputQueue() override;
 
-    // Starts and ends a busy stretch; they nest.
-    void Hold();
+    // Starts and ends a busy stretch; they nest. In a stretch that lets the user look
+    // on (a long copy), the keys that only look act at once while nothing waits ahead
+    // of them; every other key waits, and so does every key behind one that waits.
+    enum class Looking { Waits, GoesOn };
+    void Hold(Looking looking = Looking::Waits);
     void Release();
     bool IsHolding() const { return holding_ > 0; }
     bool IsEmpty() const { return held_.empty(); }
+
+    // Which keys only look (step, change the page, fit): the window's key map says.
+    void SetLookingKeys(std::function<bool(const QKeyEvent&)> isLooking)
+    {
+        isLooking_ = std::move(isLooking);
+    }
 
     // Input for this widget and its children goes through while holding.
     void PassTo(QWidget* widget) { passed_ = widget; }
@@ -68,11 +79,15 @@ private:
     void WatchDialogs(QObject* window, QEvent* event);
     bool PressedBeforeShown(QObject* window, const QKeyEvent& event) const;
     static bool IsForDialog(QObject* watched);
+    bool GoesOnLooking(const QEvent* event);
     void ScheduleDelivery();
     void DeliverNext();
 
     std::deque<Held> held_;
     int holding_ = 0;
+    std::vector<Looking> holds_; // how each busy stretch under way holds, innermost last
+    std::function<bool(const QKeyEvent&)> isLooking_;
+    QSet<quint32> lookingDown_; // looking keys whose press went on, so their release does
     QEvent* delivering_ = nullptr; // the held event being handed on
     QEvent* correcting_ = nullptr; // a key handed on again, marked as a repeat
     KeyOwners keyOwners_;

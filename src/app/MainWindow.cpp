@@ -100,6 +100,10 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     client_ = new QWidget(this);
     client_->setMinimumSize(MinimumClientSize());
     input_ = new InputQueue(this);
+    input_->SetLookingKeys([](const QKeyEvent& event) {
+        const VirtualKey key = TranslateKey(event.key(), event.modifiers(), event.nativeScanCode());
+        return key.Code != 0 && KeyCommands::IsLookingKey(key.Code, key.Mask);
+    });
     fileWorkPanel_ = new FileWorkPanel(client_);
     fileWork_ = std::make_unique<QtFileWork>(*input_, *fileWorkPanel_);
     drives_ = std::make_unique<SystemDriveTypes>();

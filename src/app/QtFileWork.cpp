@@ -50,7 +50,8 @@ FileOpResult QtFileWork::Run(const QString& fileName, const Work& work)
         }
     }
 
-    input_.Hold();
+    // The user may look on meanwhile; what sorts waits its turn.
+    input_.Hold(InputQueue::Looking::GoesOn);
     input_.PassTo(&panel_);
     input_.SetEscapeHandler([&] { progress.Cancel = true; });
     const QMetaObject::Connection cancel = QObject::connect(

@@ -201,6 +201,21 @@ void Browser::TakeOutCurrentImage()
         LoadImage(QString());
 }
 
+void Browser::TakeOutImage(const QString& folder, const QString& name)
+{
+    ImageList& list = context_.State.Images;
+    if (list.SourceFolder != folder)
+        return;
+    const std::optional<int> index = FindImageIndex(list, folder + name);
+    if (!index)
+        return;
+    if (*index == list.CurrentIndex) {
+        TakeOutCurrentImage();
+        return;
+    }
+    RemoveEntry(list, name);
+}
+
 void Browser::StopAwaiting()
 {
     awaited_.clear();

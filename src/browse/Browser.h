@@ -41,6 +41,10 @@ public:
     // After the current picture was moved away or deleted: takes it out of the list,
     // and shows the one that takes its place, or an empty view when none is left.
     void TakeOutCurrentImage();
+    // Takes the picture `name` of folder `folder` out of the list, once it went
+    // elsewhere: the user may have stepped on while it was copied, and the picture on
+    // show then stays. Nothing when the list is of another folder by now.
+    void TakeOutImage(const QString& folder, const QString& name);
 
     // Shows the picture at `path` after a move, an undo or an open, as a step does: the
     // file is current at once (PictureLoaded: it can be sorted even when it cannot be

@@ -52,9 +52,13 @@ void ImageTransfer::TransferCurrentImage(int slot)
         || (state.JustCopied && state.CopiedSlot == slot))
         return;
 
+    // While a long copy runs the user may step and change the page: what is sent, and
+    // where, is what was current when the key came up.
     const QString name = list.ImageName(list.CurrentIndex);
-    const QString source = list.SourceFolder + name;
-    const DestinationSlot& destination = context_.Slots.Slot(pages.CurrentPage, slot);
+    const QString sourceFolder = list.SourceFolder;
+    const QString source = sourceFolder + name;
+    const int page = pages.CurrentPage;
+    const DestinationSlot& destination = context_.Slots.Slot(page, slot);
     UserPrompts& prompts = context_.Prompts;
     // Any regular file is a picture that can be sent: hidden ones are listed and shown
     // like the others.
@@ -95,7 +99,7 @@ void ImageTransfer::TransferCurrentImage(int slot)
     }
 
     const std::optional<Target> target = destination.EnableNum == 1
-        ? NumberedTarget(slot, folder, name)
+        ? NumberedTarget(page, slot, folder, name)
         : SameNameTarget(source, folder, name);
     // A target that is the picture itself (its own folder, its own name) changes nothing.
     if (!target || IsSameFile(target->path, source))
@@ -111,14 +115,18 @@ void ImageTransfer::TransferCurrentImage(int slot)
     const QDateTime when = QDateTime::currentDateTime();
     // Journalled as soon as it is done, before any warning about it is shown.
     auto journal = [&](UndoEntry::Kind kind) {
-        return [this, kind, &source, &target, slot, &when](
-                   const FileOpResult& done) { Record(kind, source, *target, slot, when, done); };
+        return [this, kind, &source, &target, page, slot, &when](const FileOpResult& done) {
+            Record(kind, source, *target, page, slot, when, done);
+        };
     };
     if (state.TransferMode != 0) {
         if (files_.CopyImageFile(
                 source, target->path, target->inTheWay, journal(UndoEntry::Kind::Copy))) {
-            state.JustCopied = true;
-            state.CopiedSlot = slot;
+            // The copy mark is the picture's: one stepped away from meanwhile has none.
+            if (list.CurrentIndex >= 1 && list.ImagePath(list.CurrentIndex) == source) {
+                state.JustCopied = true;
+                state.CopiedSlot = slot;
+            }
             window_.UpdateStatus();
         }
         return;
@@ -126,12 +134,12 @@ void ImageTransfer::TransferCurrentImage(int slot)
     if (!files_.MoveImageFile(
             source, target->path, target->inTheWay, journal(UndoEntry::Kind::Move)))
         return;
-    browser_.TakeOutCurrentImage();
+    browser_.TakeOutImage(sourceFolder, name);
     window_.UpdateStatus();
 }
 
 void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Target& target,
-    int slot, const QDateTime& when, const FileOpResult& done)
+    int page, int slot, const QDateTime& when, const FileOpResult& done)
 {
     UndoEntry entry;
     entry.kind = kind;
@@ -145,13 +153,13 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
         entry.overwrittenTrashed = done.trashed.value_or(TrashedItem {});
     }
     if (target.rememberedNumber >= 0) {
-        entry.page = context_.Pages.CurrentPage;
+        entry.page = page;
         entry.slot = slot;
         entry.number = target.rememberedNumber;
     }
     undo_.Record(entry);
 
-    const DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
+    const DestinationSlot& destination = context_.Slots.Slot(page, slot);
     QString folder = destination.FolderPath;
     const QString slotName
         = destination.FolderName.isEmpty() ? LastPathComponent(folder) : destination.FolderName;
@@ -162,10 +170,10 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
-    int slot, const QString& folder, const QString& name)
+    int page, int slot, const QString& folder, const QString& name)
 {
     const OptionSettings& options = context_.Options;
-    DestinationSlot& destination = context_.Slots.Slot(context_.Pages.CurrentPage, slot);
+    DestinationSlot& destination = context_.Slots.Slot(page, slot);
     // Every listed name ends in a picture's extension, which the new name keeps.
     const std::optional<NumberedName> chosen
         = NextNumberedName(destination, options, u'.' + GetExtensionName(name));

@@ -37,11 +37,12 @@ private:
         int rememberedNumber = -1; // the number a remembering slot handed out
     };
 
-    void Record(UndoEntry::Kind kind, const QString& source, const Target& target, int slot,
-        const QDateTime& when, const FileOpResult& done);
+    void Record(UndoEntry::Kind kind, const QString& source, const Target& target, int page,
+        int slot, const QDateTime& when, const FileOpResult& done);
 
     // The target, or nothing when the transfer ends here.
-    std::optional<Target> NumberedTarget(int slot, const QString& folder, const QString& name);
+    std::optional<Target> NumberedTarget(
+        int page, int slot, const QString& folder, const QString& name);
     std::optional<Target> SameNameTarget(
         const QString& source, const QString& folder, const QString& name);
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kMaskShift = 1;
 constexpr int kMaskCtrl = 2;
+constexpr int kMaskAlt = 4;
 
 bool IsArrow(int key)
 {
@@ -77,6 +78,25 @@ bool KeyCommands::IsCommandKey(int command, int key, int mask) const
     case TransferToSlot: return DigitSlot(key) >= 0 && mask == 0;
     case OpenSlotFolder: return DigitSlot(key) >= 0 && mask == kMaskCtrl;
     default: return false;
+    }
+}
+
+bool KeyCommands::IsLookingKey(int key, int mask)
+{
+    if ((mask & (kMaskCtrl | kMaskAlt)) != 0)
+        return false;
+    switch (key) {
+    case vk::Space:
+    case vk::Backspace:
+    case vk::Home:
+    case vk::End:
+    case vk::Enter:
+    case vk::Shift:
+    case vk::NumpadPlus:
+    case vk::NumpadMinus:
+    case vk::OemPlus:
+    case vk::OemMinus: return true;
+    default: return IsArrow(key);
     }
 }
 
@@ -174,6 +194,7 @@ bool KeyCommands::DeleteCurrentImage()
     if (state.TransferLock || list.ImageCount() == 0 || list.CurrentIndex < 1)
         return false;
     const QString path = list.ImagePath(list.CurrentIndex);
+    const QString folder = list.SourceFolder;
     if (context_.Options.DelCaution == 1
         && !context_.Prompts.AskOkCancel(path + QStringLiteral("を削除しますか？")))
         return false;
@@ -196,7 +217,8 @@ bool KeyCommands::DeleteCurrentImage()
         return false;
     window_.ShowLastAction(
         name + (toTrash ? QStringLiteral(" をごみ箱へ") : QStringLiteral(" を削除")));
-    browser_.TakeOutCurrentImage();
+    // The user may have stepped on while it went.
+    browser_.TakeOutImage(folder, name);
     state.JustCopied = false;
     window_.UpdateStatus();
     return true;

@@ -36,6 +36,11 @@ public:
     // key mode (Shift alone counts as mode 0: Shift with an arrow slides the picture).
     bool IsCommandKey(int command, int key, int mask) const;
 
+    // Whether the key only changes what is looked at (a step, the first or last
+    // picture, the page, sliding, fit or actual size), not what is on disk: such keys
+    // may act while a file is being copied.
+    static bool IsLookingKey(int key, int mask);
+
     // `repeat` marks a press the keyboard repeats while the key is held: it acts again
     // but keeps the modifiers the key first went down with.
     void Picture1_KeyDown(int key, int mask, bool repeat = false);

@@ -121,9 +121,11 @@ class FileWorkTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // A long move shows its progress, and a key pressed meanwhile waits: it acts once
-    // the move is over, on the picture current then.
-    void keysPressedDuringALongMoveWaitTheirTurn()
+    // A long move shows its progress while the user looks on: Space steps at once. A
+    // digit pressed meanwhile waits for the move and then sends the picture current
+    // then, and a Space behind the waiting digit waits behind it, so each key acts on
+    // what the keys before it left.
+    void theUserLooksOnDuringALongMoveAndSortingWaitsItsTurn()
     {
         Sorting s;
         if (!QTest::qWaitForWindowActive(s.window.get()))
@@ -131,22 +133,48 @@ private Q_SLOTS:
         s.files.slowMs = 1200;
         bool shown = false;
         QString label;
-        QString statusDuring;
+        QString stepped;
+        QString queued;
         s.WhileBusy([&] {
             shown = s.panel->isVisible();
             label = s.panel->findChild<QLabel*>()->text();
             QTest::keyClick(s.Handle(), Qt::Key_Space);
-            statusDuring = s.Status();
+            stepped = s.Status();
+            QTest::keyClick(s.Handle(), Qt::Key_1);
+            QTest::keyClick(s.Handle(), Qt::Key_Space);
+            queued = s.Status();
         });
         QTest::keyClick(s.Handle(), Qt::Key_1);
         QVERIFY(shown);
         QCOMPARE(label, QStringLiteral("転送中: p1.jpg"));
-        QVERIFY2(statusDuring.startsWith("[移動] 1/5 p1.jpg"), qPrintable(statusDuring));
+        QVERIFY2(stepped.startsWith("[移動] 2/5 p2.jpg"), qPrintable(stepped));
+        QCOMPARE(queued, stepped);
+        // p1 went, and the picture the user stepped to stayed on show.
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QVERIFY2(s.Status().startsWith("[移動] 1/4 p2.jpg"), qPrintable(s.Status()));
+        // Then the waiting digit sent p2, and the Space behind it stepped from p3.
+        QTRY_COMPARE(s.base.Entries("one"), (QStringList { "p1.jpg", "p2.jpg" }));
+        QTRY_VERIFY2(s.Status().startsWith("[移動] 2/3 p4.jpg"), qPrintable(s.Status()));
         QVERIFY(!s.panel->isVisible());
-        // The move made p2 current; the held Space then stepped on to p3.
-        QTRY_VERIFY2(s.Status().startsWith("[移動] 2/4 p3.jpg"), qPrintable(s.Status()));
         QVERIFY(s.prompts.messages.isEmpty());
+    }
+
+    // A long copy stepped away from leaves no copy mark on the picture stepped to: its
+    // digit sends it like any other.
+    void aCopyMarkStaysWithItsPicture()
+    {
+        Sorting s;
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot become active on this platform");
+        s.files.slowMs = 800;
+        QTest::keyClick(s.Handle(), Qt::Key_C);
+        s.WhileBusy([&] { QTest::keyClick(s.Handle(), Qt::Key_Space); });
+        QTest::keyClick(s.Handle(), Qt::Key_1);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QVERIFY(!s.C().State.JustCopied);
+        s.files.slowMs = 0;
+        QTest::keyClick(s.Handle(), Qt::Key_1);
+        QTRY_COMPARE(s.base.Entries("one"), (QStringList { "p1.jpg", "p2.jpg" }));
     }
 
     // A start folder that takes long to list: the window shows and paints at once, and
