@@ -11,14 +11,15 @@ Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import pump, wait_for  # noqa: E402
-from whole_program import (entries, make_pictures, register_folder, run_suite,  # noqa: E402
-                           status_text, wait_status)
+from whole_program import (entries, find, find_all, make_pictures,  # noqa: E402
+                           register_folder, run_suite, status_text, wait_status)
 
 NAMES = ["b%02d.jpg" % i for i in range(1, 61)]
 
@@ -59,11 +60,15 @@ class Suite:
 
     def run(self):
         make_pictures(self.d, self.src, NAMES)
+        # Last by name: a file whose copy takes long enough to type behind it.
+        with open(os.path.join(self.src, "z-large.jpg"), "wb") as f:
+            for _ in range(500):
+                f.write(bytes(1 << 20))
         os.makedirs(self.cats)
         self.process = self.d.start([self.program, self.src])
         app = self.d.app()
         main = self.d.window(self.title())
-        wait_status(self.d, app, r"1/60 b01\.jpg")
+        wait_status(self.d, app, r"1/61 b01\.jpg")
         register_folder(self.d, app, 0, "cats", self.cats)
         main = self.d.window(self.title())
         loops = BusyLoops()
@@ -71,6 +76,7 @@ class Suite:
             self.held_keys(app)
         finally:
             loops.close()
+        self.keys_behind_a_long_copy(app, main)
         self.d.run(["xdotool", "windowfocus", "--sync", main])
         self.d.keys("alt+f", "q")
         assert self.process.wait(30) == 0, self.process.stderr.read()
@@ -80,21 +86,40 @@ class Suite:
         wait_for("a picture in cats", lambda: entries(self.cats))
         pump(1.0)
         assert entries(self.cats) == ["b01.jpg"], entries(self.cats)
-        wait_status(self.d, app, r"1/59 b02\.jpg")
+        wait_status(self.d, app, r"1/60 b02\.jpg")
 
         # Space held steps on (it repeats 25 times a second after 0.66 s), and stops
         # where it is let go.
         self.hold("space", 1.2)
         pump(0.5)
         stopped = self.position(app)
-        assert stopped is not None and 3 < stopped[0] < 59, status_text(self.d, app)
+        assert stopped is not None and 3 < stopped[0] < 60, status_text(self.d, app)
         pump(1.0)
         assert self.position(app) == stopped, (stopped, status_text(self.d, app))
 
         self.d.keys("End")
-        wait_status(self.d, app, r"59/59 b60\.jpg")
+        wait_status(self.d, app, r"60/60 z-large\.jpg")
         self.d.keys("Home")
-        wait_status(self.d, app, r"1/59 b02\.jpg")
+        wait_status(self.d, app, r"1/60 b02\.jpg")
+
+    def keys_behind_a_long_copy(self, app, main):
+        """Keys pressed during a long copy: Home looks on at once; a digit waits, and
+        when it opens the same-name question the dialog answers the user's keys, while
+        the Space behind it waits for the answer."""
+        shutil.copy(os.path.join(self.src, "b02.jpg"), os.path.join(self.cats, "b02.jpg"))
+        self.d.run(["xdotool", "windowfocus", "--sync", main], check=True)
+        self.d.keys("End", "c")
+        wait_status(self.d, app, r"^\[コピー\] 60/60 z-large\.jpg")
+        self.d.run(["xdotool", "key", "--delay", "40", "0", "Home", "0", "space"], check=True)
+        question = find(self.d, app, "dialog", "^ファイル名の重複$")
+        assert "z-large.jpg" in entries(self.cats), entries(self.cats)
+        status = status_text(self.d, app)
+        assert re.search(r" 1/60 b02\.jpg", status), status   # the Space waits for the answer
+        self.d.window(question.get_name())
+        self.d.keys("Escape")
+        wait_for("the question to close", lambda: not find_all(self.d, app, "dialog"))
+        wait_status(self.d, app, r" 2/60 b03\.jpg")
+        assert entries(self.cats) == ["b01.jpg", "b02.jpg", "z-large.jpg"], entries(self.cats)
 
 
 def main():
