@@ -30,6 +30,7 @@ test_packages=(
   strace                         # tests that make system calls fail
   clang libclang-rt-14-dev       # the sanitizer build and the fuzz targets (libFuzzer)
   xvfb xdotool                   # tests that run the whole program on an X server of their own
+  openbox                        # ... with a window manager, where focus matters
   libxtst-dev libxdamage-dev     # the step benchmark: keys through XTEST, repaints through DAMAGE
   libgif-dev                     # the step benchmark's GIF pictures
   desktop-file-utils appstream   # validating the desktop entry and the AppStream data

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The keys on a busy machine: the installed program, with every core kept busy by
-ordinary-priority loops, used through XTEST as a fast sorter uses it.
+"""The keys on a busy machine: the installed program, on a desktop with a window
+manager and with every core kept busy by ordinary-priority loops, used through XTEST
+as a fast sorter uses it.
 
 A digit held for three seconds moves exactly one picture; Space held steps on and
 stops when it is let go; End and Home show the last and the first picture.
@@ -128,7 +129,8 @@ def main():
     args = parser.parse_args()
     return run_suite(args.build, "vorn-busy-",
                      lambda desktop, program, _prefix: Suite(desktop, program).run(),
-                     "held keys act once, with every core busy")
+                     "held keys act once, with every core busy",
+                     window_manager=True)
 
 
 if __name__ == "__main__":

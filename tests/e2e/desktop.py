@@ -74,7 +74,7 @@ class Desktop:
     """`guest`, a user id, is let onto the buses too, so that the program can also be
     run as that user (start_as_guest) and still be read through AT-SPI."""
 
-    def __init__(self, root, displays=None, guest=None):
+    def __init__(self, root, displays=None, guest=None, window_manager=False):
         for tool in ("Xvfb", "xdotool", "dbus-daemon", "import"):
             if shutil.which(tool) is None:
                 raise Skip(tool + " is not installed")
@@ -116,6 +116,17 @@ class Desktop:
             raise Skip("Xvfb could not start a display" + ("" if displays is None else
                        " among those named: " + " ".join(":%d" % n for n in displays)))
         env["DISPLAY"] = display
+        # A window manager gives each new window the focus, as on a desktop; without one
+        # the test hands the keyboard over itself.
+        self.window_manager = window_manager and shutil.which("openbox") is not None
+        if window_manager and not self.window_manager:
+            print("openbox is not installed: focus is handed over by the test")
+        if self.window_manager:
+            self._start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+            # Only a window manager names the current workspace.
+            wait_for("the window manager", lambda: subprocess.run(
+                ["xdotool", "get_desktop"], env=env, capture_output=True).returncode == 0, 10)
         # For a guest the session bus lets the guest on too, and the accessibility bus
         # is the guest's own, which lets root on as well.
         bus = ["--session"]

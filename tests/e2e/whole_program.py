@@ -440,13 +440,13 @@ def install(build, prefix):
     return program
 
 
-def run_suite(build, temporary_prefix, suite, done, guest=None):
+def run_suite(build, temporary_prefix, suite, done, guest=None, window_manager=False):
     """Installs the program from `build` into a fresh folder, starts a desktop for it
     and runs `suite(desktop, program, prefix)`: SKIP when no desktop can start, 1 when
     the suite fails, 0 (after printing `done`) when it passes."""
     with tempfile.TemporaryDirectory(prefix=temporary_prefix) as root:
         try:
-            desktop = Desktop(root, guest=guest)
+            desktop = Desktop(root, guest=guest, window_manager=window_manager)
         except Skip as why:
             print("skipped:", why)
             return SKIP
