@@ -72,6 +72,9 @@ void InputQueue::Release()
         --holding_;
         holds_.pop_back();
     }
+    // A looking key let go elsewhere is not waited for into the next busy stretch.
+    if (holding_ == 0)
+        lookingDown_.clear();
     if (holding_ == 0)
         ScheduleDelivery();
 }
