@@ -21,12 +21,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -58,6 +61,11 @@ public:
         : decoder_(decoder)
         , broker_(broker)
     {
+        // One thread decodes, one gives memory back: both live as long as the helper,
+        // so that a decode starts on a thread that is running already, and the last
+        // picture's memory goes back beside the next decode, not before it.
+        decoding_ = std::thread([this] { DecodeJobs(); });
+        releasing_ = std::thread([this] { ReleaseOutputs(); });
     }
 
     int Run()
@@ -88,15 +96,14 @@ public:
                 Send(refused, -1);
                 continue;
             }
-            // The last decode may still be letting its memory go after its reply; it
-            // finishes beside this one. The one before it has long ended.
-            if (finishing_.joinable())
-                finishing_.join();
-            finishing_ = std::move(worker_);
             busy_.store(true);
             abandon_.store(false);
             currentId_.store(request.Id);
-            worker_ = std::thread([this, request, fd] { Decode(request, fd); });
+            {
+                const std::lock_guard<std::mutex> lock(jobMutex_);
+                job_ = Job { request, fd };
+            }
+            jobReady_.notify_one();
         }
     }
 
@@ -108,6 +115,44 @@ private:
             std::_Exit(0); // the window has gone
     }
 
+    struct Job {
+        Request request;
+        int fd = -1;
+    };
+    // Where a decode writes, kept together until its memory has gone back.
+    struct Output {
+        MemoryFilePixels memory;
+        BackBuffer picture { &memory };
+    };
+
+    void DecodeJobs()
+    {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(jobMutex_);
+            jobReady_.wait(lock, [this] { return job_.has_value(); });
+            const Job job = *job_;
+            job_.reset();
+            lock.unlock();
+            Decode(job.request, job.fd);
+        }
+    }
+
+    void ReleaseOutputs()
+    {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(releaseMutex_);
+            releaseReady_.wait(lock, [this] { return !released_.empty(); });
+            std::unique_ptr<Output> output = std::move(released_.front());
+            released_.pop_front();
+            lock.unlock();
+            // Letting a large picture's mapping go takes a while; the window has it.
+            output->picture.ReleaseMemory();
+            output.reset();
+            // Memory of a large picture goes back to the system, not to a free list.
+            ::malloc_trim(0);
+        }
+    }
+
     void Decode(const Request& request, int fd)
     {
         char extension[kExtensionBytes + 1] = {};
@@ -116,8 +161,9 @@ private:
         const QByteArray name = QByteArray("/vorn-decoder/picture") + extension;
         if (broker_ != nullptr)
             broker_->Offer(fd, name);
-        MemoryFilePixels memory;
-        BackBuffer picture(&memory);
+        auto output = std::make_unique<Output>();
+        MemoryFilePixels& memory = output->memory;
+        BackBuffer& picture = output->picture;
         decoder_.SetUpright((request.Flags & kUpright) != 0);
         (void)TakeDecodeFailure();
         const QSize view(std::max(0, request.CoverWidth), std::max(0, request.CoverHeight));
@@ -150,11 +196,11 @@ private:
         Send(reply, pixels);
         if (pixels >= 0)
             ::close(pixels);
-        // Letting the picture's mapping go takes a while for a large one; the window
-        // has it by now.
-        picture.ReleaseMemory();
-        // Memory of a large picture goes back to the system, not to a free list.
-        ::malloc_trim(0);
+        {
+            const std::lock_guard<std::mutex> lock(releaseMutex_);
+            released_.push_back(std::move(output));
+        }
+        releaseReady_.notify_one();
     }
 
     PictureDecoder& decoder_;
@@ -163,8 +209,14 @@ private:
     AbandonFlag abandon_ { false };
     std::atomic<std::uint64_t> currentId_ { 0 };
     std::mutex sendMutex_;
-    std::thread worker_;
-    std::thread finishing_;
+    std::mutex jobMutex_;
+    std::condition_variable jobReady_;
+    std::optional<Job> job_;
+    std::mutex releaseMutex_;
+    std::condition_variable releaseReady_;
+    std::deque<std::unique_ptr<Output>> released_;
+    std::thread decoding_;
+    std::thread releasing_;
 };
 
 } // namespace
