@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -62,21 +64,18 @@ InputQueue::~InputQueue()
 
 void InputQueue::Hold(Looking looking)
 {
-    ++holding_;
     holds_.push_back(looking);
 }
 
 void InputQueue::Release()
 {
-    if (holding_ > 0) {
-        --holding_;
+    if (!holds_.empty())
         holds_.pop_back();
-    }
-    // A looking key let go elsewhere is not waited for into the next busy stretch.
-    if (holding_ == 0)
+    if (holds_.empty()) {
+        // A looking key let go elsewhere is not waited for into the next busy stretch.
         lookingDown_.clear();
-    if (holding_ == 0)
         ScheduleDelivery();
+    }
 }
 
 bool InputQueue::IsPassed(QObject* watched, QEvent* event) const
@@ -103,10 +102,9 @@ bool InputQueue::GoesOnLooking(const QEvent* event)
                                    : lookingDown_.remove(KeyIdentity(*key));
     if (!held_.empty() || !isLooking_ || holds_.empty())
         return false;
-    for (const Looking looking : holds_) {
-        if (looking != Looking::GoesOn)
-            return false;
-    }
+    if (!std::all_of(holds_.begin(), holds_.end(),
+            [](Looking looking) { return looking == Looking::GoesOn; }))
+        return false;
     if (!isLooking_(*key))
         return false;
     lookingDown_.insert(KeyIdentity(*key));
@@ -189,7 +187,7 @@ bool InputQueue::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (closing_ && event->type() == QEvent::Close)
         return false;
-    if (holding_ == 0 && held_.empty())
+    if (holds_.empty() && held_.empty())
         return false;
     // Input reaches the program twice: at its window, which hands it to a widget, and
     // then at that widget. Held back at the window, it finds its widget when it is
@@ -202,7 +200,7 @@ bool InputQueue::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (IsPassed(watched, event) || IsForDialog(watched) || GoesOnLooking(event))
         return false;
-    if (holding_ > 0 && event->type() == QEvent::KeyPress
+    if (!holds_.empty() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape_) {
         onEscape_();
         return true;
@@ -225,7 +223,7 @@ void InputQueue::ScheduleDelivery()
 void InputQueue::DeliverNext()
 {
     scheduled_ = false;
-    if (holding_ > 0 || held_.empty())
+    if (!holds_.empty() || held_.empty())
         return;
     Held next = std::move(held_.front());
     held_.pop_front();

@@ -44,7 +44,7 @@ public:
     enum class Looking { Waits, GoesOn };
     void Hold(Looking looking = Looking::Waits);
     void Release();
-    bool IsHolding() const { return holding_ > 0; }
+    bool IsHolding() const { return !holds_.empty(); }
     bool IsEmpty() const { return held_.empty(); }
 
     // Which keys only look (step, change the page, fit): the window's key map says.
@@ -84,7 +84,6 @@ private:
     void DeliverNext();
 
     std::deque<Held> held_;
-    int holding_ = 0;
     std::vector<Looking> holds_; // how each busy stretch under way holds, innermost last
     std::function<bool(const QKeyEvent&)> isLooking_;
     QSet<quint32> lookingDown_; // looking keys whose press went on, so their release does
