@@ -587,7 +587,7 @@ void MainWindow::RefreshFolderList()
     const int page = context_->Pages.CurrentPage;
     for (int s = 0; s < SlotsPerPage && s < folderList_->count(); ++s) {
         const DestinationSlot& slot = context_->Slots.Slot(page, s);
-        const QString number = QString::number(s) + QStringLiteral(". ");
+        const QString number = SlotNumberText(s);
         const QString name = ShownName(slot.FolderName);
         QListWidgetItem* row = folderList_->item(s);
         row->setText(number + name);

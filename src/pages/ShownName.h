@@ -21,4 +21,10 @@ inline QString ShownName(const QString& text)
     return name.left(kShownLength) + QChar(0x2026);
 }
 
+// A slot as its row in the folder list begins: "3. ".
+inline QString SlotNumberText(int slot)
+{
+    return QString::number(slot) + QStringLiteral(". ");
+}
+
 } // namespace vorn

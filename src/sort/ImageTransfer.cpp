@@ -25,7 +25,7 @@ const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられ
 // A slot as its row in the folder list reads: "3. 猫".
 QString SlotLabel(int slot, const QString& name)
 {
-    return (QString::number(slot) + QStringLiteral(". ") + ShownName(name)).trimmed();
+    return (SlotNumberText(slot) + ShownName(name)).trimmed();
 }
 
 } // namespace
