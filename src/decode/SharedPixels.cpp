@@ -19,11 +19,29 @@ namespace shared_pixels {
 
 namespace {
 
+// Taking a mapping away holds the process's address-space lock for writing all the
+// while: some 14 ms for a 24-megapixel picture, during which every other thread of the
+// process that maps memory (a decode setting up its next picture, an allocation while
+// painting) waits. In pieces, the lock is let go between them, and no thread waits for
+// longer than one piece.
+constexpr std::size_t kUnmapPiece = std::size_t(2) << 20;
+
+} // namespace
+
+void UnmapInPieces(void* mapped, std::size_t bytes)
+{
+    auto* at = static_cast<char*>(mapped);
+    for (std::size_t done = 0; done < bytes; done += kUnmapPiece)
+        ::munmap(at + done, std::min(kUnmapPiece, bytes - done));
+}
+
+namespace {
+
 // Giving a mapping back can take long: when the window holds the last reference to the
 // memory file, the kernel frees the file's pages in the thread that unmaps it, some
 // 25 ms for a 24-megapixel picture. A thread of its own does that, so that a step never
 // waits for the pictures it no longer wants before the next one is painted.
-void UnmapSoon(std::uint32_t* mapped, std::size_t bytes)
+QThreadPool& Unmapper()
 {
     static QThreadPool unmapper;
     static const bool oneThread = [] {
@@ -31,10 +49,20 @@ void UnmapSoon(std::uint32_t* mapped, std::size_t bytes)
         return true;
     }();
     (void)oneThread;
-    unmapper.start([mapped, bytes] { ::munmap(mapped, bytes); });
+    return unmapper;
+}
+
+void UnmapSoon(std::uint32_t* mapped, std::size_t bytes)
+{
+    Unmapper().start([mapped, bytes] { UnmapInPieces(mapped, bytes); });
 }
 
 } // namespace
+
+bool WaitForUnmapping(int timeoutMs)
+{
+    return Unmapper().waitForDone(timeoutMs);
+}
 
 bool MapInto(int fd, int width, int height, BackBuffer& into)
 {
@@ -97,7 +125,7 @@ struct MemoryFilePixels::Block {
     {
         StopFilling();
         if (Memory != nullptr)
-            ::munmap(Memory, Bytes);
+            shared_pixels::UnmapInPieces(Memory, Bytes);
         if (Fd >= 0)
             ::close(Fd);
     }

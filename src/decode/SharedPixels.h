@@ -35,11 +35,19 @@ constexpr bool SealedEnough(int seals)
         && (seals & kEitherWriteSeal) != 0;
 }
 
+// Gives back a mapping of `bytes` at `mapped` a piece at a time, so that other threads
+// of the process can map memory in between.
+void UnmapInPieces(void* mapped, std::size_t bytes);
+
 // Maps the sealed memory file `fd` holding `width` x `height` pixels into `into`, which
 // gives the mapping back when it lets the memory go. False, with `into` cleared, when
 // the file is not a memory file sealed that way, is smaller than the picture, or
 // cannot be mapped. Never takes `fd` over: the caller closes it.
 bool MapInto(int fd, int width, int height, BackBuffer& into);
+
+// Waits up to `timeoutMs` until the mappings that pictures mapped by MapInto let go
+// have all been given back; false when some are still going.
+bool WaitForUnmapping(int timeoutMs);
 
 } // namespace shared_pixels
 
