@@ -2,7 +2,8 @@
 // one 24-megapixel JPEG of the step corpus (6000 x 4000, quality 92) decoded whole
 //  - by a vorn-decoder helper that DecoderPool started, as the window has it done: the
 //    file opened and handed over, decoded into a memory file, sealed and mapped back,
-//    timed from the request to the picture in hand;
+//    timed from the request to the picture in hand, each once the last one's memory
+//    has gone back, and also back to back, while it goes;
 //  - the same, and every page of the mapped picture read once, as drawing all of it
 //    (actual size, or a view as large as the picture) first does;
 //  - by PictureDecoder in this process into a buffer kept between runs (the step
@@ -39,6 +40,9 @@ namespace {
 QString gJpeg;
 QString gHeic;
 std::unique_ptr<vorn::DecoderPool> gPool;
+// Long enough for a helper to let a 24-megapixel picture's mapping go (some 15 ms) and
+// free its pages (some 25 ms), short enough that the core has not gone to sleep.
+constexpr useconds_t kHelperLetsGoUs = 40000;
 
 const vorn::ImagePlugins& Plugins()
 {
@@ -68,7 +72,8 @@ std::optional<vorn::DecodeResult> DecodeThroughHelper(const QString& path, QSize
     return result;
 }
 
-void Helper(benchmark::State& state, const QString& path, bool readEveryPage, QSize cover = {})
+void Helper(benchmark::State& state, const QString& path, bool readEveryPage, QSize cover = {},
+    bool backToBack = false)
 {
     for (auto _ : state) {
         std::optional<vorn::DecodeResult> result = DecodeThroughHelper(path, cover);
@@ -83,8 +88,17 @@ void Helper(benchmark::State& state, const QString& path, bool readEveryPage, QS
                 sum += bytes[at];
             benchmark::DoNotOptimize(sum);
         }
-        state.PauseTiming(); // its memory goes back on another thread, after the step
+        // Its memory goes back on another thread here, and the helper lets its own
+        // mapping go once it has answered. The next decode starts once both are done,
+        // as a step a user takes some time after the last one does: freeing 96 MB of
+        // pages while the next picture's are filled in slows the decode down, which the
+        // decode in this process, into memory kept from one run to the next, never pays.
+        state.PauseTiming();
         result.reset();
+        if (!backToBack) {
+            vorn::shared_pixels::WaitForUnmapping(1000);
+            ::usleep(kHelperLetsGoUs);
+        }
         state.ResumeTiming();
     }
 }
@@ -131,6 +145,11 @@ void JpegThroughHelper(benchmark::State& state)
     Helper(state, gJpeg, false);
 }
 
+void JpegThroughHelperBackToBack(benchmark::State& state)
+{
+    Helper(state, gJpeg, false, {}, true);
+}
+
 void JpegThroughHelperEveryPageRead(benchmark::State& state)
 {
     Helper(state, gJpeg, true);
@@ -158,6 +177,7 @@ void HeicThroughHelper(benchmark::State& state)
 VORN_BENCH(JpegInProcess);
 VORN_BENCH(JpegInProcessIntoMemoryFile);
 VORN_BENCH(JpegThroughHelper);
+VORN_BENCH(JpegThroughHelperBackToBack);
 VORN_BENCH(JpegThroughHelperEveryPageRead);
 VORN_BENCH(JpegForViewThroughHelper);
 VORN_BENCH(HeicInProcess);
@@ -195,6 +215,8 @@ int main(int argc, char** argv)
         { "JpegInProcessIntoMemoryFile", "JpegInProcess",
             "24 MP JPEG decoded here into a fresh memory file" },
         { "JpegThroughHelper", "JpegInProcess", "24 MP JPEG decoded whole by a helper" },
+        { "JpegThroughHelperBackToBack", "JpegInProcess",
+            "the same, while the last one's memory goes back" },
         { "JpegThroughHelperEveryPageRead", "JpegInProcess",
             "the same, every page of it read once" },
         { "JpegForViewThroughHelper", "JpegInProcess",
