@@ -100,34 +100,51 @@ Figures Summarise(std::vector<double> values)
 // window-sized image, as the program does it but with nothing around it.
 std::map<QString, double> gFloorOfFile; // corpus name to its floor, for the last key
 
-std::map<QString, std::vector<double>> MeasureFloor(
-    const StepCorpus& corpus, const QString& pluginPath)
-{
-    vorn::ImagePlugins plugins;
-    plugins.Add(pluginPath, { QStringLiteral(".png") });
-    vorn::PictureDecoder decoder(plugins);
-    vorn::BackBuffer buffer;
-    QImage view(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
-    std::map<QString, std::vector<double>> byKind;
-    QStringList names = corpus.Jpegs + corpus.Others;
-    for (const QString& name : names) {
-        const QString path = corpus.Folder + name;
+class Floor {
+public:
+    explicit Floor(const QString& pluginPath)
+    {
+        plugins_.Add(pluginPath, { QStringLiteral(".png") });
+    }
+
+    // One file's floor in milliseconds, or a negative number when it did not decode.
+    double Of(const QString& path)
+    {
         QFile warm(path); // from the page cache, as the program reads it the second time
         if (warm.open(QIODevice::ReadOnly))
             warm.readAll();
         QElapsedTimer timer;
         timer.start();
-        if (decoder.Decode(path, buffer) != vorn::DecodeOutcome::Decoded) {
+        if (decoder_.Decode(path, buffer_) != vorn::DecodeOutcome::Decoded)
+            return -1;
+        if (const auto fitted
+            = vorn::FittedSize(buffer_.Width(), buffer_.Height(), view_.width(), view_.height())) {
+            vorn::ResamplePixels(buffer_.Pixels(), buffer_.Width(), buffer_.Height(),
+                reinterpret_cast<std::uint32_t*>(view_.bits()), int(view_.bytesPerLine() / 4),
+                *fitted);
+        }
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    vorn::ImagePlugins plugins_;
+    vorn::PictureDecoder decoder_ { plugins_ };
+    vorn::BackBuffer buffer_;
+    QImage view_ { kWindowWidth, kWindowHeight, QImage::Format_RGB32 };
+};
+
+std::map<QString, std::vector<double>> MeasureFloor(
+    const StepCorpus& corpus, const QString& pluginPath)
+{
+    Floor floor(pluginPath);
+    std::map<QString, std::vector<double>> byKind;
+    QStringList names = corpus.Jpegs + corpus.Others;
+    for (const QString& name : names) {
+        const double ms = floor.Of(corpus.Folder + name);
+        if (ms < 0) {
             std::fprintf(stderr, "the floor could not decode %s\n", qPrintable(name));
             continue;
         }
-        if (const auto fitted
-            = vorn::FittedSize(buffer.Width(), buffer.Height(), view.width(), view.height())) {
-            vorn::ResamplePixels(buffer.Pixels(), buffer.Width(), buffer.Height(),
-                reinterpret_cast<std::uint32_t*>(view.bits()), int(view.bytesPerLine() / 4),
-                *fitted);
-        }
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
         byKind[name.section(u'.', -1)].push_back(ms);
         gFloorOfFile[name] = ms;
     }
@@ -896,19 +913,27 @@ int main(int argc, char* argv[])
     }
     if (runs("cold")) {
         // Cold: each next file is touched just before its key, so nothing decoded ahead
-        // can be used.
+        // can be used. Its floor is measured just before that, the program idle, so
+        // that the machine is in the same state for both: its speed drifts over the
+        // minutes between the floor at the start and this run.
         RunPlan plan;
         plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         plan.steps = std::min(steps, 15);
         QStringList names = QDir(plan.folder).entryList(QDir::Files, QDir::Name);
+        Floor floor(plugin);
+        std::vector<double> floors;
         plan.beforeStep = [&](int step) {
             const QString next = plan.folder + names.value(step + 1);
+            if (const double ms = floor.Of(next); ms >= 0)
+                floors.push_back(ms);
             ::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), nullptr, 0);
         };
-        const double finalFloor = FloorAfter(plan.folder, plan.steps, jpegFloor.median);
         const StepRun run = bench.Run(plan);
-        PrintRow(
-            "jpg cold, paced", Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
+        const double beside = floors.empty() ? jpegFloor.median : Summarise(floors).median;
+        PrintRow("jpg cold, paced", Summarise(run.latencies), beside, run.finalMs, beside);
+        std::printf("  (against the floor measured before each key: %.1f ms; %.1f ms at the "
+                    "start)\n",
+            beside, jpegFloor.median);
     }
     if (runs("png")) {
         RunPlan plan;
