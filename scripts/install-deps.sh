@@ -18,6 +18,7 @@ packages=(
   libxcb-xkb-dev                 # a held key is one press on X11 (XKB detectable auto-repeat)
   fonts-ipafont-gothic           # a Japanese font for the program's texts
   qt6-translations-l10n          # Qt's own dialogs in Japanese
+  qt6-l10n-tools                 # lupdate and lrelease: the program's English translation
   gzip                           # the compressed manual page
   dpkg-dev file                  # `cpack -G DEB`: dpkg-shlibdeps finds the libraries
 )

@@ -1,10 +1,12 @@
 #include "CommandLine.h"
+#include "InterfaceTranslations.h"
 #include "Lifecycle.h"
 #include "MainWindow.h"
 #include "QtUserPrompts.h"
 #include "platform/FileNames.h"
 #include "platform/SingleInstance.h"
 #include "settings/ConfigFolder.h"
+#include "settings/SettingsFiles.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -13,10 +15,9 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
-#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QScopeGuard>
-#include <QTranslator>
 
 #include <array>
 #include <cstdio>
@@ -126,6 +127,37 @@ private:
     std::jthread icons_;
 };
 
+// The interface's language for this run: the option's, or the first of the user's
+// languages the program has.
+vorn::InterfaceLanguage InstallLanguage(vorn::InterfaceTranslations& translations)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const vorn::InterfaceLanguage stored
+        = vorn::SettingsFiles::StoredInterfaceLanguage(vorn::ResolveConfigFolder(programFolder));
+    return translations.Install(
+        vorn::ChooseInterfaceLanguage(stored, QLocale::system().uiLanguages()), programFolder);
+}
+
+// What the command line prints and leaves: help and refusals in the interface's
+// language, and the version.
+int AnswerCommandLine(const vorn::CommandLine& line, int argc, char* argv[])
+{
+    if (line.Do == vorn::CommandLine::Action::ShowVersion) {
+        std::fputs(vorn::CommandLine::VersionLine().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    QCoreApplication application(argc, argv);
+    vorn::InterfaceTranslations translations;
+    InstallLanguage(translations);
+    if (line.Do == vorn::CommandLine::Action::ShowHelp) {
+        std::fputs(vorn::CommandLine::Usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "vorn: %s\n%s", line.Error.toLocal8Bit().constData(),
+        vorn::CommandLine::Usage().toLocal8Bit().constData());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -136,19 +168,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << vorn::DecodeFileName(argv[i]);
     const vorn::CommandLine line = vorn::CommandLine::Parse(arguments);
-    switch (line.Do) {
-    case vorn::CommandLine::Action::ShowHelp:
-        std::fputs(vorn::CommandLine::Usage().toLocal8Bit().constData(), stdout);
-        return 0;
-    case vorn::CommandLine::Action::ShowVersion:
-        std::fputs(vorn::CommandLine::VersionLine().toLocal8Bit().constData(), stdout);
-        return 0;
-    case vorn::CommandLine::Action::Refuse:
-        std::fprintf(stderr, "vorn: %s\n%s", line.Error.toLocal8Bit().constData(),
-            vorn::CommandLine::Usage().toLocal8Bit().constData());
-        return 2;
-    case vorn::CommandLine::Action::Run: break;
-    }
+    if (line.Do != vorn::CommandLine::Action::Run)
+        return AnswerCommandLine(line, argc, argv);
 
     StartUpPreload preload;
     QApplication application(argc, argv);
@@ -158,11 +179,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
     // The desktop entry's name, so that a task bar shows the program's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.vorn.vorn"));
-    // Qt's own dialogs and menus speak the program's language, whatever the locale.
-    QTranslator qtTexts;
-    if (qtTexts.load(
-            QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    vorn::InterfaceTranslations translations;
+    InstallLanguage(translations);
     // Names the per-user settings folder used when the program's own folder is read-only.
     QCoreApplication::setApplicationName(QStringLiteral("vorn"));
 

@@ -19,6 +19,7 @@ struct OptionSettings {
     int owMemIndSeqNum = 0; // 1: slots continue from their remembered next number
     bool CurrentFullMode = false; // true: fit the picture to the view; false: actual size
     int ExifOrientation = 1; // 1: a picture is shown turned as its Exif data says
+    int InterfaceLanguage = 0; // 0: as the system's; 1: Japanese; 2: English (next start)
 
     bool operator==(const OptionSettings&) const = default;
 };

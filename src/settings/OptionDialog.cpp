@@ -82,8 +82,7 @@ void OptionDialog::ShowOptionPage(const QString& key)
         ShownPage = key;
         Controls.clear();
         Heading = QStringLiteral("削除処理設定");
-        const QStringList trash { QStringLiteral("ごみ箱へ移動"),
-            QStringLiteral("直接削除") };
+        const QStringList trash { QStringLiteral("ごみ箱へ移動"), QStringLiteral("直接削除") };
         const QStringList caution { QStringLiteral("なし"), QStringLiteral("あり") };
         Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("削除時の動作"));
         Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, trash, InList(o.DelTrash, trash));
@@ -100,6 +99,14 @@ void OptionDialog::ShowOptionPage(const QString& key)
         Add(K::Check, 0, { 168, 98, 240, 17 },
             QStringLiteral("画像の向き情報(Exif)に従って表示する"), {},
             o.ExifOrientation == 1 ? 1 : 0);
+        // Each language by its own name, so that a user who cannot read the one on
+        // show still finds theirs.
+        const QStringList languages { QStringLiteral("自動"), QStringLiteral("日本語"),
+            QStringLiteral("English") };
+        Add(K::Label, 1, { 168, 130, labelOneWidth_, 17 }, QStringLiteral("表示言語"));
+        Add(K::Combo, 1, { 168, 148, 225, 20 }, {}, languages,
+            InList(o.InterfaceLanguage, languages));
+        Add(K::Label, 2, { 168, 172, 240, 17 }, QStringLiteral("次回の起動から有効になります"));
     }
 }
 
@@ -128,6 +135,7 @@ void OptionDialog::ReadPageControls()
         o.CursorKeyMode = Chosen(K::Combo, 0, o.CursorKeyMode);
         if (const OptionPageControl* check = Control(K::Check, 0))
             o.ExifOrientation = check->selected == 1 ? 1 : 0;
+        o.InterfaceLanguage = Chosen(K::Combo, 1, o.InterfaceLanguage);
     }
 }
 

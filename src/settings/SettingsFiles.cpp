@@ -13,6 +13,11 @@ namespace vorn {
 
 namespace {
 
+QString OptionFileName()
+{
+    return QStringLiteral("設定_オプション.ini");
+}
+
 constexpr int kInt16Min = std::numeric_limits<qint16>::min();
 constexpr int kInt16Max = std::numeric_limits<qint16>::max();
 constexpr int kInt32Min = std::numeric_limits<qint32>::min();
@@ -112,8 +117,22 @@ SettingsFiles::SettingsFiles(const QString& configFolder, OptionSettings& option
 QString SettingsFiles::GetSettingsFilePath(SettingsFileKind kind) const
 {
     return configFolder_
-        + (kind == OptionFile ? QStringLiteral("設定_オプション.ini")
-                              : QStringLiteral("設定_個別転送.ini"));
+        + (kind == OptionFile ? OptionFileName() : QStringLiteral("設定_個別転送.ini"));
+}
+
+InterfaceLanguage SettingsFiles::StoredInterfaceLanguage(
+    const QString& configFolder, const TextLinesReader& read)
+{
+    const QString path = configFolder + OptionFileName();
+    const std::optional<QStringList> lines = IsOrdinaryFile(path) ? read(path) : std::nullopt;
+    int language = 0;
+    for (const QString& line : lines.value_or(QStringList())) {
+        SettingsFields fields;
+        const int count = SplitSettingsLine(line, fields);
+        if (count >= 1 && fields[0].toLower() == u"interfacelanguage")
+            ReadShortIn(fields[1], language, 0, 2, 0);
+    }
+    return static_cast<InterfaceLanguage>(language);
 }
 
 std::optional<QStringList> SettingsFiles::ReadSettingsLines(
@@ -199,6 +218,8 @@ void SettingsFiles::ApplyOptionLine(const QString& key, int count, const Setting
         options_.CurrentFullMode = LeadingNumber(value) != 0;
     } else if (key == u"exiforientation") {
         ReadShortIn(value, options_.ExifOrientation, 0, 1, defaults.ExifOrientation);
+    } else if (key == u"interfacelanguage") {
+        ReadShortIn(value, options_.InterfaceLanguage, 0, 2, defaults.InterfaceLanguage);
     } else if (key == u"statewndmain" && count >= 4) {
         ApplyWindowPlacement(fields);
     }
@@ -248,8 +269,9 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
               << Line(QStringLiteral("StateWndMain"),
                      { Number(w.Left), Number(w.Top), Number(w.Right), Number(w.Bottom),
                          Number(w.Show) })
-              // Added after the program's first eleven keys; older files lack it.
-              << Line(QStringLiteral("ExifOrientation"), { Number(o.ExifOrientation) });
+              // Added after the program's first eleven keys; older files lack them.
+              << Line(QStringLiteral("ExifOrientation"), { Number(o.ExifOrientation) })
+              << Line(QStringLiteral("InterfaceLanguage"), { Number(o.InterfaceLanguage) });
         return lines;
     }
     for (int page = 0; page < pages_.PageCount; ++page) {

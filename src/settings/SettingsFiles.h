@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsLine.h"
+#include "core/InterfaceLanguage.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextLineFile.h"
 
@@ -49,6 +50,12 @@ public:
     // A missing file changes nothing; nothing is ever reported. False when the file is
     // missing.
     bool LoadSettingsFile(SettingsFileKind kind, const TextLinesReader& read = &ReadTextLines);
+
+    // The interface language the option file in `configFolder` asks for: Automatic
+    // when it is missing or says nothing readable. Start-up needs it before anything
+    // is shown, long before the rest of the file is read.
+    static InterfaceLanguage StoredInterfaceLanguage(
+        const QString& configFolder, const TextLinesReader& read = &ReadTextLines);
 
     // What a first start (no option file yet) shows instead of what the file would say:
     // pictures fitted to the view, and the window centred at two thirds of the screen.

@@ -83,10 +83,10 @@ private Q_SLOTS:
             CheckAccessKeys(w, 4);
             Options::Page(w, 2);
             QCOMPARE(TabStops(w),
-                QStringList(
-                    { "設定項目", "カーソルキーの設定", "画像の向き情報(Exif)に従って表示する(B)" })
+                QStringList({ "設定項目", "カーソルキーの設定",
+                    "画像の向き情報(Exif)に従って表示する(B)", "表示言語" })
                     + buttons);
-            CheckAccessKeys(w, 4);
+            CheckAccessKeys(w, 5);
         });
     }
 
@@ -146,6 +146,25 @@ private Q_SLOTS:
         dialog.TreeView1_NodeClick("interface");
         QCOMPARE(dialog.Control(OptionPageControl::Combo, 0)->entries.last(),
             QStringLiteral("↑↓：ページ移動、←→：画像選択"));
+    }
+
+    // The language is chosen here and stored for the next start; the page says so.
+    void theLanguageIsStoredForTheNextStart()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            Options::Page(w, 2);
+            auto* languages = w.findChild<QComboBox*>("Combo1_1");
+            QCOMPARE(languages->currentIndex(), 0);
+            QCOMPARE(languages->itemText(0), QStringLiteral("自動"));
+            languages->setCurrentIndex(2);
+            QCOMPARE(languages->currentText(), QStringLiteral("English"));
+            QCOMPARE(w.findChild<QLabel*>("Label1_2")->text(),
+                QStringLiteral("次回の起動から有効になります"));
+            Options::Ok(w);
+        });
+        QCOMPARE(o.context.Options.InterfaceLanguage, 2);
+        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"InterfaceLanguage\",2\r\n"));
     }
 
     void editsSurvivePageSwitchesAndOkAppliesThem()

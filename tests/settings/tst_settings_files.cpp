@@ -53,7 +53,8 @@ const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
                                       "\"CurrentPageNum\",0\r\n"
                                       "\"CurrentFullMode\",0\r\n"
                                       "\"StateWndMain\",10,20,810,620,1\r\n"
-                                      "\"ExifOrientation\",1\r\n";
+                                      "\"ExifOrientation\",1\r\n"
+                                      "\"InterfaceLanguage\",0\r\n";
 
 } // namespace
 
@@ -280,6 +281,11 @@ private Q_SLOTS:
                                          << "0";
         QTest::newRow("orientation 3") << QByteArray("\"ExifOrientation\",3") << "ExifOrientation"
                                        << "1";
+        QTest::newRow("language English")
+            << QByteArray("\"InterfaceLanguage\",2") << "InterfaceLanguage"
+            << "2";
+        QTest::newRow("language 3") << QByteArray("\"InterfaceLanguage\",3") << "InterfaceLanguage"
+                                    << "0";
         QTest::newRow("a slash in the connect text")
             << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
             << "_";
@@ -319,9 +325,34 @@ private Q_SLOTS:
             { "CursorKeyMode", QString::number(o.CursorKeyMode) },
             { "owMemIndSeqNum", QString::number(o.owMemIndSeqNum) },
             { "ExifOrientation", QString::number(o.ExifOrientation) },
+            { "InterfaceLanguage", QString::number(o.InterfaceLanguage) },
             { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
             { "EnableNum", QString::number(slot.EnableNum) } };
         QCOMPARE(read.value(field), value);
+    }
+
+    // Start-up reads the language before anything else of the file; the last line for
+    // it wins, as for every key, and what cannot be read asks for nothing.
+    void theInterfaceLanguageIsReadAheadOfTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("language");
+        QTest::newRow("no line") << kDefaultOptionFile << 0;
+        QTest::newRow("English") << QByteArray("\"InterfaceLanguage\",2\r\n") << 2;
+        QTest::newRow("any letter case") << QByteArray("\"interfacelanguage\",1\r\n") << 1;
+        QTest::newRow("the last line wins")
+            << QByteArray("\"InterfaceLanguage\",2\r\n\"InterfaceLanguage\",1\r\n") << 1;
+        QTest::newRow("out of range") << QByteArray("\"InterfaceLanguage\",7\r\n") << 0;
+        QTest::newRow("no value") << QByteArray("\"InterfaceLanguage\"\r\n") << 0;
+    }
+    void theInterfaceLanguageIsReadAheadOfTheRest()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, language);
+        SettingsFixture f;
+        QCOMPARE(int(SettingsFiles::StoredInterfaceLanguage(f.box.Path())), 0); // no file
+        f.WriteOptions(file);
+        QCOMPARE(int(SettingsFiles::StoredInterfaceLanguage(f.box.Path())), language);
     }
 
     void windowPlacementNeedsFourReadableEdges_data()
