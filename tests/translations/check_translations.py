@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks a translation against the program's sources, as lupdate sees them.
 
-check_translations.py LUPDATE SOURCE_FOLDER TS_FILE
+check_translations.py LUPDATE SOURCE_FOLDER... TS_FILE
 
-lupdate brings a copy of TS_FILE up to date with the sources. The translation is
+lupdate brings a copy of TS_FILE up to date with the sources in the folders. The translation is
 complete when the copy holds every text of the program, each one finished, none left
 over from a text that is gone, and each with the same placeholders (%1, %2 ...) as its
 source, so that nothing the program fills in is lost or shown twice.
@@ -21,12 +21,12 @@ def placeholders(text):
 
 
 def main():
-    lupdate, sources, ts = sys.argv[1:4]
+    lupdate, sources, ts = sys.argv[1], sys.argv[2:-1], sys.argv[-1]
     with tempfile.TemporaryDirectory() as scratch:
         copy = f"{scratch}/copy.ts"
         shutil.copyfile(ts, copy)
         subprocess.run([lupdate, "-silent", "-locations", "none", "-source-language", "ja",
-                        "-target-language", "en", sources, "-ts", copy], check=True)
+                        "-target-language", "en", *sources, "-ts", copy], check=True)
         root = ElementTree.parse(copy).getroot()
     problems = []
     count = 0
