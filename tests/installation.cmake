@@ -16,7 +16,8 @@ foreach(path IN ITEMS bin/vorn lib/vorn/vorn lib/vorn/vorn-plugin-check lib/vorn
     lib/vorn/vorn.installed share/doc/vorn/copyright
     share/applications/app.vorn.vorn.desktop share/icons/hicolor/scalable/apps/app.vorn.vorn.svg
     share/icons/hicolor/48x48/apps/app.vorn.vorn.png share/icons/hicolor/256x256/apps/app.vorn.vorn.png
-    share/metainfo/app.vorn.vorn.metainfo.xml share/man/man1/vorn.1.gz)
+    share/metainfo/app.vorn.vorn.metainfo.xml share/man/man1/vorn.1.gz
+    share/man/ja/man1/vorn.1.gz share/vorn/translations/vorn_en.qm)
   if(NOT EXISTS "${prefix}/${path}")
     message(FATAL_ERROR "the installation lacks ${path}")
   endif()
@@ -30,6 +31,7 @@ if(NOT ran EQUAL 0 OR NOT version STREQUAL "vorn ${VERSION}\n")
   message(FATAL_ERROR "bin/vorn --version said '${version}' (${ran})")
 endif()
 vorn_check_compressed_manual("${prefix}/share/man/man1/vorn.1.gz")
+vorn_check_compressed_manual("${prefix}/share/man/ja/man1/vorn.1.gz")
 vorn_check_settings_stay_out_of("${prefix}" "${BINARY_DIR}/installation-test-user")
 file(READ "${prefix}/share/metainfo/app.vorn.vorn.metainfo.xml" metainfo)
 if(NOT metainfo MATCHES "release version=\"${VERSION}\"")
