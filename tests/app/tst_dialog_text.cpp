@@ -1,4 +1,5 @@
 #include "app/HelpWindow.h"
+#include "app/InterfaceTranslations.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStores.h"
 #include "app/QtUserPrompts.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <functional>
 
 using namespace vorn;
@@ -137,6 +139,12 @@ QString Scale()
     return QString::number(qApp->devicePixelRatio());
 }
 
+// The interface language of this run: "" for the program's own Japanese, "en".
+QString Language()
+{
+    return qEnvironmentVariable("VORN_TEST_LANGUAGE");
+}
+
 // Checks the window on show, leaves its picture in the build folder, and closes it.
 void Check(QWidget& window, const QString& name)
 {
@@ -144,10 +152,11 @@ void Check(QWidget& window, const QString& name)
     const QStringList cut = CutTexts(window);
     const QString folder = QStringLiteral(VORN_SCREENSHOTS);
     QDir().mkpath(folder);
-    window.grab().save(folder + u'/' + name + QStringLiteral("-x") + Scale() + ".png");
+    window.grab().save(folder + u'/' + name + (Language().isEmpty() ? QString() : u'-' + Language())
+        + QStringLiteral("-x") + Scale() + ".png");
     QVERIFY2(cut.isEmpty(),
-        qPrintable(
-            name + QStringLiteral(" at ") + Scale() + "x: " + cut.join(QStringLiteral("; "))));
+        qPrintable(name + QStringLiteral(" at ") + Scale() + "x " + Language() + ": "
+            + cut.join(QStringLiteral("; "))));
 }
 
 // Runs `open`, which shows a modal dialog, and hands the dialog to `inspect` once it is
@@ -285,6 +294,14 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The English run takes the catalogue as the build made it.
+    InterfaceTranslations translations;
+    if (Language() == u"en"
+        && translations.Install(InterfaceLanguage::English, QStringLiteral(VORN_BIN_DIR))
+            != InterfaceLanguage::English) {
+        std::fprintf(stderr, "no English catalogue in %s/translations\n", VORN_BIN_DIR);
+        return 1;
+    }
     DialogTextTest test;
     return QTest::qExec(&test, argc, argv);
 }
