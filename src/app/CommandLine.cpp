@@ -50,9 +50,24 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("path"), QString());
     CommandLine line;
-    if (!parser.parse(WithoutQtOptions(arguments))) {
+    const QStringList kept = WithoutQtOptions(arguments);
+    if (!parser.parse(kept)) {
         line.Do = Action::Refuse;
-        line.Error = parser.errorText();
+        line.Faulty = parser.unknownOptionNames();
+        if (line.Faulty.isEmpty()) {
+            // The other refusal left with options that take no value: "--help=x".
+            line.Refusal = Fault::UnexpectedValue;
+            for (const QString& argument : kept.mid(1)) {
+                if (argument == QStringLiteral("--"))
+                    break;
+                if (argument.startsWith(u'-') && argument.contains(u'=')) {
+                    line.Faulty << argument.left(argument.indexOf(u'='));
+                    break;
+                }
+            }
+        } else {
+            line.Refusal = Fault::UnknownOption;
+        }
         return line;
     }
     if (parser.isSet(help))
@@ -63,18 +78,29 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
     return line;
 }
 
+QString CommandLine::RefusalText() const
+{
+    switch (Refusal) {
+    case Fault::UnknownOption:
+        return tr("不明なオプションです: %1", nullptr, int(Faulty.size()))
+            .arg(Faulty.join(QStringLiteral(", ")));
+    case Fault::UnexpectedValue: return tr("オプション %1 は値をとりません").arg(Faulty.value(0));
+    case Fault::None: break;
+    }
+    return QString();
+}
+
 QString CommandLine::Usage()
 {
-    return QStringLiteral(
-        "使い方: vorn [フォルダまたは画像]\n"
-        "Usage: vorn [folder-or-picture]\n"
-        "\n"
-        "フォルダまたは画像を開き、キーひとつで画像を転送先フォルダへ仕分けます。\n"
-        "Opens a folder or a picture and sorts the pictures into folders, one key each.\n"
-        "\n"
-        "オプション / Options:\n"
-        "  -h, --help     この説明を表示して終了します / show this help and exit\n"
-        "  -v, --version  バージョンを表示して終了します / show the version and exit\n");
+    //: The whole of "vorn --help". Keep the option names and the two columns; the
+    //: second column starts at the same place on both option lines.
+    return tr("使い方: vorn [フォルダまたは画像]\n"
+              "\n"
+              "フォルダまたは画像を開き、キーひとつで画像を転送先フォルダへ仕分けます。\n"
+              "\n"
+              "オプション:\n"
+              "  -h, --help     この説明を表示して終了します\n"
+              "  -v, --version  バージョンを表示して終了します\n");
 }
 
 QString CommandLine::VersionLine()

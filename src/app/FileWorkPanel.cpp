@@ -21,11 +21,13 @@ void FileWorkPanel::BuildParts()
     // the first time it shows rather than while the window starts.
     name_ = new QLabel(this);
     bar_ = new QProgressBar(this);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    //: Button beside the progress of a long copy or move: stops it.
+    cancel_ = new QPushButton(tr("キャンセル"), this);
     name_->setTextFormat(Qt::PlainText);
     bar_->setRange(0, 1000);
     bar_->setTextVisible(false);
-    bar_->setAccessibleName(QStringLiteral("転送の進み具合"));
+    //: What a screen reader calls the progress bar of a long copy or move.
+    bar_->setAccessibleName(tr("転送の進み具合"));
     // The keys wait while a file is copied; Escape cancels, so the button needs no focus.
     cancel_->setFocusPolicy(Qt::NoFocus);
     cancel_->setObjectName(QStringLiteral("CancelFileWork"));
@@ -41,7 +43,8 @@ void FileWorkPanel::Start(const QString& fileName)
 {
     if (name_ == nullptr)
         BuildParts();
-    name_->setText(QStringLiteral("転送中: ") + fileName);
+    //: Beside the progress bar: the picture that is being moved or copied.
+    name_->setText(tr("転送中: %1").arg(fileName));
     bar_->setValue(0);
     show();
     raise();

@@ -16,14 +16,15 @@ HelpWindow::HelpWindow(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Help"));
-    setWindowTitle(QStringLiteral("キーとマウスの操作"));
+    //: The title of the F1 window that lists every key and mouse action.
+    setWindowTitle(tr("キーとマウスの操作"));
     // A read-only text with a caret, not a label: a screen reader reads it line by line
     // as the arrow keys move through it, where a label would be read as its name alone.
     auto* text = new QPlainTextEdit(HelpText());
     text->setObjectName(QStringLiteral("HelpText"));
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setAccessibleName(QStringLiteral("キーとマウスの操作"));
+    text->setAccessibleName(windowTitle());
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Each line's key and what it does stand in two columns; the tab stop lies past the
     // longest key, so every description starts at the same place.
@@ -55,23 +56,29 @@ HelpWindow::HelpWindow(QWidget* parent)
 
 QString HelpWindow::HelpText()
 {
-    return QStringLiteral(
-        "キー\n"
-        "  Space / Shift+Space, Backspace\t次の画像 / 前の画像\n"
-        "  Home / End\t最初の画像 / 最後の画像\n"
-        "  → ← / ↓ ↑\t次と前の画像 / 次と前のページ（オプションで画像のスクロール）\n"
-        "  Shift + 矢印\t表示より大きい画像をスクロール\n"
-        "  テンキーの + −, Shift と + キー, − キー\t次のページ / 前のページ\n"
-        "  0 〜 9\t画像をページのその番号のフォルダへ転送（キーを離したとき）\n"
-        "  Ctrl + 0 〜 9\tその番号のフォルダを転送元として開く\n"
-        "  M / C\t移動モード / コピーモード\n"
-        "  L\t転送・削除ロックの切り替え\n"
-        "  Delete\t画像を削除（オプションの指定がなければごみ箱へ）\n"
-        "  Ctrl+Z\t最後の移動・コピー・削除を元に戻す（繰り返し可）\n"
-        "  Enter\t画像をウィンドウに合わせる / 実寸で表示する\n"
-        "  Esc\t時間のかかる転送をキャンセル\n"
-        "  F1\tこの一覧\n"
-        "\n"
+    // One text a section: each action on a line of its own, its key or mouse action, a
+    // tab, and what it does; keys and menus named as the program shows them.
+    //: The keys section of the F1 window. Each line: keys, a tab, what they do. Key
+    //: names as on an English keyboard; menu names as the menus show them.
+    const QString keys
+        = tr("キー\n"
+             "  Space / Shift+Space, Backspace\t次の画像 / 前の画像\n"
+             "  Home / End\t最初の画像 / 最後の画像\n"
+             "  → ← / ↓ ↑\t次と前の画像 / 次と前のページ（オプションで画像のスクロール）\n"
+             "  Shift + 矢印\t表示より大きい画像をスクロール\n"
+             "  テンキーの + −, Shift と + キー, − キー\t次のページ / 前のページ\n"
+             "  0 〜 9\t画像をページのその番号のフォルダへ転送（キーを離したとき）\n"
+             "  Ctrl + 0 〜 9\tその番号のフォルダを転送元として開く\n"
+             "  M / C\t移動モード / コピーモード\n"
+             "  L\t転送・削除ロックの切り替え\n"
+             "  Delete\t画像を削除（オプションの指定がなければごみ箱へ）\n"
+             "  Ctrl+Z\t最後の移動・コピー・削除を元に戻す（繰り返し可）\n"
+             "  Enter\t画像をウィンドウに合わせる / 実寸で表示する\n"
+             "  Esc\t時間のかかる転送をキャンセル\n"
+             "  F1\tこの一覧\n");
+    //: The mouse section of the F1 window. Each line: what the mouse does, a tab, what
+    //: follows.
+    const QString mouse = tr(
         "マウス\n"
         "  画像を左クリック / 右クリック\t次の画像 / 前の画像\n"
         "  画像をドラッグ\t実寸表示で画像をスクロール\n"
@@ -79,16 +86,20 @@ QString HelpWindow::HelpText()
         "  フォルダ一覧を右クリック\tフォルダ設定を開く\n"
         "  フォルダ一覧を中クリック, Ctrl+左クリック\tそのフォルダを転送元として開く\n"
         "  ページ一覧を右クリック\tページ名を変更\n"
-        "  フォルダや画像をドロップ\t転送元として開く（フォルダ一覧の行へのドロップは登録）\n"
-        "\n"
-        "フォルダの登録\n"
-        "  フォルダ一覧の行を右クリックするか、ページ → フォルダ設定で番号を選び、\n"
-        "  表示名とフォルダを指定します。ファイルマネージャからフォルダを行へ\n"
-        "  ドロップしても登録できます。\n"
-        "\n"
-        "ページの作成\n"
-        "  ページ → 新しいページ（または「新規」ボタン）で現在のページの後ろに\n"
-        "  ページを追加し、ページ → ページ名を変更で名前を付けます。\n");
+        "  フォルダや画像をドロップ\t転送元として開く（フォルダ一覧の行へのドロップは登録）\n");
+    //: How to register a folder, in the F1 window. Menu names as the menus show them.
+    const QString registering
+        = tr("フォルダの登録\n"
+             "  フォルダ一覧の行を右クリックするか、ページ → フォルダ設定で番号を選び、\n"
+             "  表示名とフォルダを指定します。ファイルマネージャからフォルダを行へ\n"
+             "  ドロップしても登録できます。\n");
+    //: How to make a page, in the F1 window. Menu and button names as the program shows
+    //: them.
+    const QString paging
+        = tr("ページの作成\n"
+             "  ページ → 新しいページ（または「新規」ボタン）で現在のページの後ろに\n"
+             "  ページを追加し、ページ → ページ名を変更で名前を付けます。\n");
+    return keys + u'\n' + mouse + u'\n' + registering + u'\n' + paging;
 }
 
 } // namespace vorn

@@ -144,8 +144,10 @@ void Lifecycle::ContinueStartUp()
     // Those that failed are named in one message.
     if (!pluginProblems.isEmpty())
         context_.Prompts.ShowMessage(
-            QStringLiteral("次のプラグインは読み込めなかったため、使用しません。\n\n")
-                + pluginProblems.join(u'\n'),
+            //: After the start-up: the plug-ins that failed, one a line, each with why.
+            tr("次のプラグインは読み込めなかったため、使用しません。\n\n%1", nullptr,
+                int(pluginProblems.size()))
+                .arg(pluginProblems.join(u'\n')),
             UserPrompts::DefaultTitle());
     EndStartUpStep();
 }
@@ -180,7 +182,9 @@ void Lifecycle::InitWindowState()
     PageTable& pages = context_.Pages;
     if (pages.PageCount <= 0) {
         pages.PageCount = 1;
-        pages.PageNames[0] = QStringLiteral("新規ページ");
+        // In the interface's language; from here on it is the user's page, kept as it is.
+        //: The name of the first page on a first start; the user can rename it.
+        pages.PageNames[0] = tr("新規ページ");
         // The user's own pictures and documents folders, those that exist, from the
         // first slot on, each named as the file manager names it.
         int slot = 0;
@@ -235,8 +239,11 @@ void Lifecycle::OpenCommandLinePath(const QString& path)
     if (!IsOrdinaryFile(target)) {
         target = WithTrailingSlash(target);
         if (!IsFolder(target)) {
-            context_.Prompts.ShowMessage(
-                QStringLiteral("指定のパスが見つかりません"), QStringLiteral("パラメータ判定"));
+            //: A folder or picture given on the command line, or handed over by a second
+            //: start, does not exist.
+            context_.Prompts.ShowMessage(tr("指定のパスが見つかりません"),
+                //: Title of the message that a path given to the program does not exist.
+                tr("パラメータ判定"));
             return;
         }
     }

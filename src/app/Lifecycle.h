@@ -5,6 +5,7 @@
 #include "platform/TextLinesAhead.h"
 #include "settings/SettingsFiles.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,8 @@ struct LaunchArguments {
 
 // Start-up and shut-down of the program, and opening the path it was started with.
 class Lifecycle {
+    Q_DECLARE_TR_FUNCTIONS(vorn::Lifecycle)
+
 public:
     Lifecycle(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
         UndoHistory& undo, Browser& browser, MainWindowView& view);

@@ -172,8 +172,14 @@ void MainWindow::BuildControls(QWidget* client)
         bar->setPalette(palette);
         captions_[i] = bar;
     }
-    const std::array<QString, 3> titles { QStringLiteral("ページ内フォルダ"),
-        QStringLiteral("機能"), QStringLiteral("ページ一覧") };
+    const std::array<QString, 3> titles {
+        //: The title over the list of the current page's ten folders.
+        tr("ページ内フォルダ"),
+        //: The title over the four buttons (delete, fit, move/copy, lock).
+        tr("機能"),
+        //: The title over the list of pages.
+        tr("ページ一覧"),
+    };
     std::array<QLabel*, 3> titleLabels {};
     for (std::size_t t = 0; t < titles.size(); ++t) {
         auto* label = new QLabel(titles[t], client);
@@ -186,15 +192,21 @@ void MainWindow::BuildControls(QWidget* client)
         captions_[2 * t + 1] = titleLabels[t] = label;
     }
     folderList_ = new PaneList(client);
-    comDelete_ = Button(QStringLiteral("画像削除"), client);
-    comResize_ = Button(QStringLiteral("引き伸ばし"), client);
-    comChangeTrans_ = Button(QStringLiteral("転送切替"), client);
-    comLock_ = Button(QStringLiteral("転送ロック"), client);
+    //: Button: deletes the picture on show (to the trash unless the options say otherwise).
+    comDelete_ = Button(tr("画像削除"), client);
+    //: Button: switches between fitting the picture to the window and its actual size.
+    comResize_ = Button(tr("引き伸ばし"), client);
+    //: Button: switches between moving and copying pictures into the folders.
+    comChangeTrans_ = Button(tr("転送切替"), client);
+    //: Button: locks the keys that move, copy or delete pictures, and unlocks them.
+    comLock_ = Button(tr("転送ロック"), client);
     pages_ = new PaneList(client);
     comSwapUp_ = Button(QStringLiteral("▲"), client);
     comSwapDown_ = Button(QStringLiteral("▼"), client);
-    comAddPage_ = Button(QStringLiteral("新規"), client);
-    comDelPage_ = Button(QStringLiteral("削除"), client);
+    //: Button under the page list: adds a new page.
+    comAddPage_ = Button(tr("新規"), client);
+    //: Button under the page list: deletes the current page.
+    comDelPage_ = Button(tr("削除"), client);
     display_ = new PictureViewWidget(browser_->Display(), client);
     display_->setAcceptDrops(true);
     statusLine_ = new StatusLine(client);
@@ -214,9 +226,10 @@ void MainWindow::BuildControls(QWidget* client)
     // What a screen reader calls them.
     titleLabels[0]->setBuddy(folderList_);
     titleLabels[2]->setBuddy(pages_);
-    folderList_->setAccessibleName(QStringLiteral("ページ内フォルダ"));
-    pages_->setAccessibleName(QStringLiteral("ページ一覧"));
-    display_->setAccessibleName(QStringLiteral("画像"));
+    folderList_->setAccessibleName(titles[0]);
+    pages_->setAccessibleName(titles[2]);
+    //: What a screen reader calls the view that shows the picture.
+    display_->setAccessibleName(tr("画像"));
     comLock_->setObjectName(QStringLiteral("comLock"));
     comChangeTrans_->setObjectName(QStringLiteral("comChangeTrans"));
     comDelete_->setObjectName(QStringLiteral("comDelete"));
@@ -227,16 +240,27 @@ void MainWindow::BuildControls(QWidget* client)
     comDelPage_->setObjectName(QStringLiteral("comDelPage"));
     // The page buttons show arrows and short words; a screen reader says what they do,
     // and every button tells the key or menu that does the same from anywhere.
-    comSwapUp_->setAccessibleName(QStringLiteral("ページを上へ"));
-    comSwapDown_->setAccessibleName(QStringLiteral("ページを下へ"));
-    comAddPage_->setAccessibleName(QStringLiteral("新しいページ"));
-    comDelPage_->setAccessibleName(QStringLiteral("ページを削除"));
-    comDelete_->setAccessibleDescription(QStringLiteral("Delete キー"));
-    comResize_->setAccessibleDescription(QStringLiteral("Enter キー"));
-    comChangeTrans_->setAccessibleDescription(QStringLiteral("M キー / C キー"));
-    comLock_->setAccessibleDescription(QStringLiteral("L キー"));
+    //: What a screen reader calls the ▲ button: moves the current page up the list.
+    comSwapUp_->setAccessibleName(tr("ページを上へ"));
+    //: What a screen reader calls the ▼ button: moves the current page down the list.
+    comSwapDown_->setAccessibleName(tr("ページを下へ"));
+    //: What a screen reader calls the button that adds a page.
+    comAddPage_->setAccessibleName(tr("新しいページ"));
+    //: What a screen reader calls the button that deletes the current page.
+    comDelPage_->setAccessibleName(tr("ページを削除"));
+    //: A screen reader's description of a button: the key that does the same.
+    comDelete_->setAccessibleDescription(tr("Delete キー"));
+    //: A screen reader's description of a button: the key that does the same.
+    comResize_->setAccessibleDescription(tr("Enter キー"));
+    //: A screen reader's description of a button: the keys that do the same.
+    comChangeTrans_->setAccessibleDescription(tr("M キー / C キー"));
+    //: A screen reader's description of a button: the key that does the same.
+    comLock_->setAccessibleDescription(tr("L キー"));
+    //: A screen reader's description of the page buttons: the menu that does the same,
+    //: and its access key, which must match the Page menu's.
+    const QString pageMenu = tr("ページ メニュー (Alt+P)");
     for (QPushButton* button : { comSwapUp_, comSwapDown_, comAddPage_, comDelPage_ })
-        button->setAccessibleDescription(QStringLiteral("ページ メニュー (Alt+P)"));
+        button->setAccessibleDescription(pageMenu);
     // The view takes the focus from Tab as well as from a click. Tab goes through the
     // controls as they stand: down the left column, then the view.
     display_->setFocusPolicy(Qt::StrongFocus);
@@ -251,16 +275,22 @@ void MainWindow::BuildControls(QWidget* client)
 
 void MainWindow::BuildMenus(UserPrompts& prompts)
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    // Each menu's access keys are its own; those of the menu bar differ from one another.
+    //: Menu bar.
+    QMenu* file = menuBar()->addMenu(tr("ファイル(&F)"));
+    //: File menu: opens one picture, and its folder as the source folder.
+    file->addAction(tr("ファイルを開く(&O)"), this, [this] { openCommands_->m_OpenFile_Click(); });
+    //: File menu: opens a folder of pictures as the source folder.
     file->addAction(
-        QStringLiteral("ファイルを開く(&O)"), this, [this] { openCommands_->m_OpenFile_Click(); });
-    file->addAction(QStringLiteral("フォルダを開く(&H)"), this,
-        [this] { openCommands_->m_OpenFolder_Click(); });
+        tr("フォルダを開く(&H)"), this, [this] { openCommands_->m_OpenFolder_Click(); });
     file->addSeparator();
-    file->addAction(QStringLiteral("閉じる(&Q)"), this, [this] { close(); });
+    //: File menu: closes the window and ends the program.
+    file->addAction(tr("閉じる(&Q)"), this, [this] { close(); });
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    undoAction_ = edit->addAction(QStringLiteral("元に戻す(&U)"), this, [this] {
+    //: Menu bar.
+    QMenu* edit = menuBar()->addMenu(tr("編集(&E)"));
+    //: Edit menu, before anything can be undone; afterwards the entry names what it undoes.
+    undoAction_ = edit->addAction(tr("元に戻す(&U)"), this, [this] {
         undo_->UndoNewest();
         RefreshUndoAction();
     });
@@ -269,19 +299,23 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     undoAction_->setAutoRepeat(false);
 
     // Everything the page buttons and right clicks do, for the keyboard.
-    QMenu* pageMenu = menuBar()->addMenu(QStringLiteral("ページ(&P)"));
+    //: Menu bar. Its access key is also named in the page buttons' description.
+    QMenu* pageMenu = menuBar()->addMenu(tr("ページ(&P)"));
+    //: Page menu: adds a page after the current one.
+    pageMenu->addAction(tr("新しいページ(&N)"), this, [this] { pageButtons_->comAddPage_Click(); });
+    //: Page menu: deletes the current page.
+    pageMenu->addAction(tr("ページを削除(&D)"), this, [this] { pageButtons_->comDelPage_Click(); });
+    //: Page menu: opens the dialog that renames the current page.
+    pageMenu->addAction(tr("ページ名を変更(&R)..."), this, [this] { OpenPageEditor(); });
+    //: Page menu: moves the current page one place up the page list.
+    pageMenu->addAction(tr("ページを上へ(&U)"), this, [this] { pageButtons_->comSwapUp_Click(); });
+    //: Page menu: moves the current page one place down the page list.
     pageMenu->addAction(
-        QStringLiteral("新しいページ(&N)"), this, [this] { pageButtons_->comAddPage_Click(); });
-    pageMenu->addAction(
-        QStringLiteral("ページを削除(&D)"), this, [this] { pageButtons_->comDelPage_Click(); });
-    pageMenu->addAction(
-        QStringLiteral("ページ名を変更(&R)..."), this, [this] { OpenPageEditor(); });
-    pageMenu->addAction(
-        QStringLiteral("ページを上へ(&U)"), this, [this] { pageButtons_->comSwapUp_Click(); });
-    pageMenu->addAction(
-        QStringLiteral("ページを下へ(&W)"), this, [this] { pageButtons_->comSwapDown_Click(); });
+        tr("ページを下へ(&W)"), this, [this] { pageButtons_->comSwapDown_Click(); });
     pageMenu->addSeparator();
-    QMenu* slotMenu = pageMenu->addMenu(QStringLiteral("フォルダ設定(&E)"));
+    //: Page menu: a submenu of the page's ten slots; each opens the folder editor for
+    //: that slot (its name and destination folder).
+    QMenu* slotMenu = pageMenu->addMenu(tr("フォルダ設定(&E)"));
     // The ten slots of the page current when the menu opens.
     connect(slotMenu, &QMenu::aboutToShow, this, [this, slotMenu] {
         slotMenu->clear();
@@ -296,8 +330,10 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         }
     });
 
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&O)"));
-    settings->addAction(QStringLiteral("オプション(&O)"), this, [this, &prompts] {
+    //: Menu bar.
+    QMenu* settings = menuBar()->addMenu(tr("設定(&O)"));
+    //: Settings menu: opens the options dialog.
+    settings->addAction(tr("オプション(&O)"), this, [this, &prompts] {
         OptionDialog dialog(*context_, stores_->Settings);
         dialog.Form_Load();
         const int upright = context_->Options.ExifOrientation;
@@ -310,7 +346,8 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         }
     });
     settings->addSeparator();
-    QAction* help = settings->addAction(QStringLiteral("キーとマウスの操作(&K)"), this, [this] {
+    //: Settings menu: opens the window that lists every key and mouse action (F1).
+    QAction* help = settings->addAction(tr("キーとマウスの操作(&K)"), this, [this] {
         if (help_ == nullptr)
             help_ = new HelpWindow(this);
         help_->show();
@@ -318,13 +355,15 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         help_->activateWindow();
     });
     help->setShortcut(QKeySequence(Qt::Key_F1));
-    settings->addAction(QStringLiteral("バージョン情報(&V)"), this,
+    //: Settings menu: shows the program's version and copyright.
+    settings->addAction(tr("バージョン情報(&V)"), this,
         [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
 }
 
 QString MainWindow::AboutText()
 {
-    return QStringLiteral("Vorn ver1.11\nCopyright (C) 2026 The Vorn developers");
+    //: The About box: the program's name and version, and its copyright.
+    return tr("Vorn ver1.11\nCopyright (C) 2026 The Vorn developers");
 }
 
 void MainWindow::WireControls()
@@ -516,7 +555,8 @@ void MainWindow::DescribeView()
     if (description.isEmpty())
         description = display_->Hint();
     if (description.isEmpty())
-        description = QStringLiteral("画像なし");
+        //: What a screen reader says of the view when no picture is shown.
+        description = tr("画像なし");
     description.replace(u'\n', u' ');
     if (display_->accessibleDescription() != description)
         display_->setAccessibleDescription(description);
@@ -537,7 +577,8 @@ void MainWindow::UpdateStatus()
         setWindowTitle(*title);
     // Until a folder is open the view says how to open one, in words and on screen.
     const QString hint = context_->State.Images.SourceFolder.isEmpty()
-        ? QStringLiteral("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
+        //: Shown in the empty view until a folder is open; F1 opens the list of keys.
+        ? tr("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
         : QString();
     display_->SetHint(hint);
     DescribeView();
@@ -596,8 +637,8 @@ void MainWindow::RefreshFolderList()
         QVariant spoken;
         if (name.isEmpty())
             spoken = number
-                + (slot.FolderPath.isEmpty() ? QStringLiteral("未登録")
-                                             : ShownFileName(slot.FolderPath));
+                //: What a screen reader says after the number of a slot with no folder.
+                + (slot.FolderPath.isEmpty() ? tr("未登録") : ShownFileName(slot.FolderPath));
         if (row->data(Qt::AccessibleTextRole) != spoken)
             row->setData(Qt::AccessibleTextRole, spoken);
     }

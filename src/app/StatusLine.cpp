@@ -40,7 +40,8 @@ StatusLine::StatusLine(QWidget* parent)
 {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(StatusBarFactory); });
-    setAccessibleName(QStringLiteral("状態"));
+    //: What a screen reader calls the status line at the bottom of the window.
+    setAccessibleName(tr("状態"));
 
     // The status line names files, and a file name is text even when it looks like
     // markup. The texts have no names of their own, so a screen reader hears the text

@@ -153,7 +153,7 @@ int AnswerCommandLine(const vorn::CommandLine& line, int argc, char* argv[])
         std::fputs(vorn::CommandLine::Usage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    std::fprintf(stderr, "vorn: %s\n%s", line.Error.toLocal8Bit().constData(),
+    std::fprintf(stderr, "vorn: %s\n%s", line.RefusalText().toLocal8Bit().constData(),
         vorn::CommandLine::Usage().toLocal8Bit().constData());
     return 2;
 }
@@ -195,7 +195,10 @@ int main(int argc, char* argv[])
     case vorn::SingleInstance::Role::HandedOver: return 0;
     case vorn::SingleInstance::Role::Unreachable:
         QApplication::setWindowIcon(preload.Icon());
-        prompts.ShowMessage(QStringLiteral("起動中の Vorn に接続できませんでした"),
+        //: A second start could neither hand its folder to the running program nor run
+        //: by itself.
+        prompts.ShowMessage(
+            QCoreApplication::translate("vorn::Lifecycle", "起動中の Vorn に接続できませんでした"),
             vorn::UserPrompts::DefaultTitle());
         return 1;
     case vorn::SingleInstance::Role::First: break;
