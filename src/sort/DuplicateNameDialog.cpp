@@ -32,8 +32,11 @@ QString DuplicateNameDialog::FileFacts(const QString& path) const
     const auto facts = GetFile(path);
     if (!facts)
         return {};
-    return QStringLiteral("サイズ：") + FormatSize(facts->Size) + QStringLiteral("バイト\n更新日：")
-        + QLocale::system().toString(facts->DateLastModified, QLocale::ShortFormat);
+    //: The facts of a file in the same-name dialog: its size in bytes and when it was
+    //: last modified.
+    return tr("サイズ：%1バイト\n更新日：%2")
+        .arg(FormatSize(facts->Size),
+            QLocale::system().toString(facts->DateLastModified, QLocale::ShortFormat));
 }
 
 QString DuplicateNameDialog::GetFileName(
@@ -68,8 +71,9 @@ void DuplicateNameDialog::inputFilename_Change(const QString& text)
     if (!UseSeqNumber)
         FileBase = text;
     const QString candidate = DestDir + text + FileExt;
-    DestinationInfo
-        = FileExists(candidate) ? FileFacts(candidate) : QStringLiteral("重複ファイルはありません");
+    //: In the same-name dialog's box for the file already in the folder: the name now
+    //: typed is free.
+    DestinationInfo = FileExists(candidate) ? FileFacts(candidate) : tr("重複ファイルはありません");
 }
 
 void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
@@ -95,11 +99,11 @@ bool DuplicateNameDialog::Command1_Click(int index)
         // An empty name would store a hidden ".jpg", and "../x" a file outside the
         // slot's folder.
         if (InputText.isEmpty()) {
-            prompts_.ShowMessage(QStringLiteral("ファイル名を入力してください"));
+            prompts_.ShowMessage(tr("ファイル名を入力してください"));
             return false;
         }
         if (!IsNameWithinFolder(InputText)) {
-            prompts_.ShowMessage(QStringLiteral("このファイル名は使えません"));
+            prompts_.ShowMessage(tr("このファイル名は使えません"));
             return false;
         }
         ResultPath = DestDir + InputText + FileExt;

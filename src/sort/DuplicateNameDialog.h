@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace vorn {
@@ -11,6 +12,8 @@ class UserPrompts;
 // controls; UserPrompts shows it (a Qt dialog in the program, code in the tests),
 // calling the event handlers below as the user acts.
 class DuplicateNameDialog {
+    Q_DECLARE_TR_FUNCTIONS(vorn::DuplicateNameDialog)
+
 public:
     explicit DuplicateNameDialog(UserPrompts& prompts);
 

@@ -30,7 +30,8 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     : QDialog(parent)
     , dialog_(dialog)
 {
-    setWindowTitle(QStringLiteral("ファイル名の重複"));
+    //: Title of the dialog asked when a picture's name is taken in the destination folder.
+    setWindowTitle(tr("ファイル名の重複"));
 
     // Laid out as designed (487 x 180 at the usual font: the question and the name on
     // the left, the two files' facts on the right), and as large as the texts need
@@ -38,17 +39,22 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     auto* messages = new QVBoxLayout;
     messages->setContentsMargins(16, 8, 0, 0);
     messages->setSpacing(0);
-    messages->addWidget(Label(QStringLiteral("重複しないファイル名を設定してください。"), this));
-    messages->addWidget(Label(QStringLiteral("重複状態のまま決定を押すと上書きします。"), this));
+    messages->addWidget(Label(tr("重複しないファイル名を設定してください。"), this));
+    //: "決定" is the dialog's OK button: with a name that is still taken, it overwrites
+    //: the file of that name.
+    messages->addWidget(Label(tr("重複状態のまま決定を押すと上書きします。"), this));
 
-    auto* name = new QGroupBox(QStringLiteral("ファイル名設定(&F)"), this);
+    //: Frame around the new name and the numbering box; F is its access key.
+    auto* name = new QGroupBox(tr("ファイル名設定(&F)"), this);
     name->setMinimumWidth(281);
     inputFilename_ = new QLineEdit(name);
-    inputFilename_->setAccessibleName(QStringLiteral("ファイル名"));
+    //: What a screen reader calls the field with the new name, without its extension.
+    inputFilename_->setAccessibleName(tr("ファイル名"));
     inputFilename_->setMinimumWidth(209);
     labelExtension_ = Label({}, name);
     labelExtension_->setMinimumWidth(41);
-    useSeqNumber_ = new QCheckBox(QStringLiteral("連番を付加する(&S)"), name);
+    //: Check box: append the next free sequence number to the name.
+    useSeqNumber_ = new QCheckBox(tr("連番を付加する(&S)"), name);
     auto* nameFields = new QGridLayout(name);
     nameFields->setContentsMargins(16, 8, 8, 8);
     nameFields->setVerticalSpacing(4);
@@ -57,9 +63,11 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
     nameFields->addWidget(useSeqNumber_, 1, 0, 1, 2);
     nameFields->setColumnStretch(0, 1);
 
-    auto* confirm = new QPushButton(QStringLiteral("決定(&O)"), this);
+    //: Button: store the picture under the name shown.
+    auto* confirm = new QPushButton(tr("決定(&O)"), this);
     confirm->setDefault(true); // Enter confirms
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    //: Button: leave the picture where it is.
+    auto* cancel = new QPushButton(tr("取消(&C)"), this);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 8, 0);
     buttons->addStretch();
@@ -88,8 +96,10 @@ DuplicateNameDialogWidget::DuplicateNameDialogWidget(DuplicateNameDialog& dialog
         right->addWidget(frame);
         return label;
     };
-    labelSrcInfo_ = facts(QStringLiteral("転送するファイルの情報"));
-    labelDestInfo_ = facts(QStringLiteral("重複しているファイルの情報"));
+    //: Frame title: size and date of the picture being moved or copied.
+    labelSrcInfo_ = facts(tr("転送するファイルの情報"));
+    //: Frame title: size and date of the file of that name already in the folder.
+    labelDestInfo_ = facts(tr("重複しているファイルの情報"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 6, 8);

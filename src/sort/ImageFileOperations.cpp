@@ -19,24 +19,30 @@ QString ResolveTarget(const QString& source, const QString& destination)
 
 QString DescribeFileOpError(const FileOpResult& result)
 {
+    // The reason, the last line of a message that says what failed on which file.
     switch (result.error) {
     case FileOpError::None: return {};
-    case FileOpError::SourceMissing: return QStringLiteral("ファイルが見つかりません。");
-    case FileOpError::FolderMissing: return QStringLiteral("フォルダが見つかりません。");
-    case FileOpError::TargetExists: return QStringLiteral("同じ名前のファイルが既にあります。");
-    case FileOpError::AccessDenied: return QStringLiteral("アクセスが拒否されました。");
-    case FileOpError::DiskFull: return QStringLiteral("ディスクの空き容量が足りません。");
-    case FileOpError::ReadOnlyDrive: return QStringLiteral("書き込みできないドライブです。");
+    case FileOpError::SourceMissing: return ImageFileOperations::tr("ファイルが見つかりません。");
+    case FileOpError::FolderMissing: return ImageFileOperations::tr("フォルダが見つかりません。");
+    case FileOpError::TargetExists:
+        return ImageFileOperations::tr("同じ名前のファイルが既にあります。");
+    case FileOpError::AccessDenied: return ImageFileOperations::tr("アクセスが拒否されました。");
+    case FileOpError::DiskFull: return ImageFileOperations::tr("ディスクの空き容量が足りません。");
+    case FileOpError::ReadOnlyDrive:
+        return ImageFileOperations::tr("書き込みできないドライブです。");
     case FileOpError::TrashUnavailable:
-        return QStringLiteral("このドライブのファイルはごみ箱に入れられません。");
+        return ImageFileOperations::tr("このドライブのファイルはごみ箱に入れられません。");
     case FileOpError::TargetChanged:
-        return QStringLiteral("上書きする予定だったファイルが別のファイルに変わっています。");
-    case FileOpError::NotInTrash: return QStringLiteral("ごみ箱にファイルが見つかりません。");
+        return ImageFileOperations::tr(
+            "上書きする予定だったファイルが別のファイルに変わっています。");
+    case FileOpError::NotInTrash:
+        return ImageFileOperations::tr("ごみ箱にファイルが見つかりません。");
     case FileOpError::TrashedFileChanged:
-        return QStringLiteral("ごみ箱のファイルが削除したときのものから変わっています。");
+        return ImageFileOperations::tr("ごみ箱のファイルが削除したときのものから変わっています。");
     case FileOpError::SourceChanged:
-        return QStringLiteral("移動中に元のファイルが変更されたため、元のファイルも残しました。");
-    case FileOpError::Cancelled: return QStringLiteral("キャンセルしました。");
+        return ImageFileOperations::tr(
+            "移動中に元のファイルが変更されたため、元のファイルも残しました。");
+    case FileOpError::Cancelled: return ImageFileOperations::tr("キャンセルしました。");
     case FileOpError::Other: break;
     }
     return result.detail;
@@ -72,15 +78,17 @@ bool ImageFileOperations::Report(
         done(result);
     if (result && result.unflushed) {
         // The change stands; only its safety against a crash could not be confirmed.
-        prompts_.ShowMessage(QStringLiteral("ディスクへの書き込みを確認できませんでした。\n") + path
-            + u'\n' + result.detail);
+        //: %1 is the file's path, %2 the system's reason: the change is made, but the
+        //: disk did not confirm it is stored safely.
+        prompts_.ShowMessage(
+            tr("ディスクへの書き込みを確認できませんでした。\n%1\n%2").arg(path, result.detail));
     }
     if (result)
         return true;
     // The user called it off and sees that nothing happened; there is nothing to say.
     if (result.error == FileOpError::Cancelled)
         return false;
-    prompts_.ShowMessage(failure + u'\n' + path + u'\n' + DescribeFileOpError(result));
+    prompts_.ShowMessage(failure.arg(path, DescribeFileOpError(result)));
     return false;
 }
 
@@ -95,11 +103,12 @@ std::optional<Overwrite> ImageFileOperations::OverwriteOf(
 bool ImageFileOperations::CopyImageFile(const QString& source, const QString& destination,
     const std::optional<FileIdentity>& inTheWay, const Done& done)
 {
-    if (RefuseOptical(destination, QStringLiteral("指定のメディアへのコピーはできません。")))
+    if (RefuseOptical(destination, tr("指定のメディアへのコピーはできません。")))
         return false;
     const QString target = ResolveTarget(source, destination);
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
-    return Report(QStringLiteral("ファイルをコピーできませんでした。"), source,
+    //: %1 is the file's path, %2 the reason.
+    return Report(tr("ファイルをコピーできませんでした。\n%1\n%2"), source,
         work_.Run(ShownFileName(QFileInfo(source).fileName()),
             [&](CopyProgress& progress) {
                 return files_.CopyFile(source, target, overwrite, &progress);
@@ -110,13 +119,14 @@ bool ImageFileOperations::CopyImageFile(const QString& source, const QString& de
 bool ImageFileOperations::MoveImageFile(const QString& source, const QString& destination,
     const std::optional<FileIdentity>& inTheWay, const Done& done)
 {
-    if (RefuseOptical(source, QStringLiteral("指定のメディアからの移動はできません。")))
+    if (RefuseOptical(source, tr("指定のメディアからの移動はできません。")))
         return false;
-    if (RefuseOptical(destination, QStringLiteral("指定のメディアへの移動はできません。")))
+    if (RefuseOptical(destination, tr("指定のメディアへの移動はできません。")))
         return false;
     const QString target = ResolveTarget(source, destination);
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
-    return Report(QStringLiteral("ファイルを移動できませんでした。"), source,
+    //: %1 is the file's path, %2 the reason.
+    return Report(tr("ファイルを移動できませんでした。\n%1\n%2"), source,
         work_.Run(ShownFileName(QFileInfo(source).fileName()),
             [&](CopyProgress& progress) {
                 return files_.MoveFile(source, target, overwrite, &progress);
@@ -126,13 +136,14 @@ bool ImageFileOperations::MoveImageFile(const QString& source, const QString& de
 
 bool ImageFileOperations::DeleteImageFile(const QString& path, const Done& done)
 {
-    if (RefuseOptical(path, QStringLiteral("指定のメディアのファイルは削除はできません。")))
+    if (RefuseOptical(path, tr("指定のメディアのファイルは削除はできません。")))
         return false;
     // A drive without a usable trash fails the delete: removing the file for good
     // instead would be a surprise the user cannot undo.
     const FileOpResult result
         = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
-    return Report(QStringLiteral("ファイルを削除できませんでした。"), path, result, done);
+    //: %1 is the file's path, %2 the reason.
+    return Report(tr("ファイルを削除できませんでした。\n%1\n%2"), path, result, done);
 }
 
 } // namespace vorn

@@ -3,6 +3,7 @@
 #include "core/FileWork.h"
 #include "platform/FileOperations.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,8 @@ class UserPrompts;
 // A destination ending in '/' is a folder (the file keeps its name in it); any other
 // destination is the file's new full path.
 class ImageFileOperations {
+    Q_DECLARE_TR_FUNCTIONS(vorn::ImageFileOperations)
+
 public:
     // Copies and moves run through `work` (here and now when it is null).
     ImageFileOperations(FileOperations& files, DriveTypes& drives, UserPrompts& prompts,
@@ -47,6 +50,7 @@ public:
 
 private:
     bool RefuseOptical(const QString& path, const QString& message);
+    // `failure` holds %1 for the path and %2 for the reason.
     bool Report(
         const QString& failure, const QString& path, const FileOpResult& result, const Done& done);
     std::optional<Overwrite> OverwriteOf(const std::optional<FileIdentity>& inTheWay) const;

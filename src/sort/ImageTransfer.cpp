@@ -20,7 +20,9 @@ namespace vorn {
 
 namespace {
 
-const QString kNoMoreNumbers = QStringLiteral("これ以上は振り分けられません");
+// Translated where it is shown: this is set before any translation is installed.
+const char* const kNoMoreNumbers
+    = QT_TRANSLATE_NOOP("vorn::ImageTransfer", "これ以上は振り分けられません");
 
 // A slot as its row in the folder list reads: "3. 猫".
 QString SlotLabel(int slot, const QString& name)
@@ -63,14 +65,15 @@ void ImageTransfer::TransferCurrentImage(int slot)
     // Any regular file is a picture that can be sent: hidden ones are listed and shown
     // like the others.
     if (!FileExists(source)) {
-        prompts.ShowMessage(QStringLiteral("指定の画像ファイルが見当たりません"));
+        prompts.ShowMessage(tr("指定の画像ファイルが見当たりません"));
         return;
     }
     // A key whose slot has no folder yet, or whose folder has gone, is a question the
     // user can answer on the spot; Cancel leaves everything as it was.
     if (destination.FolderPath.isEmpty()) {
-        if (prompts.AskOkCancel(QStringLiteral("%1 番にはフォルダが登録されていません。\n\n"
-                                               "フォルダ設定を開いて登録しますか？")
+        //: %1 is the slot's number, 0 to 9, the digit key pressed.
+        if (prompts.AskOkCancel(tr("%1 番にはフォルダが登録されていません。\n\n"
+                                   "フォルダ設定を開いて登録しますか？")
                                     .arg(slot))
             && window_.OpenFolderEditor(slot))
             window_.RefreshFolderList();
@@ -78,14 +81,15 @@ void ImageTransfer::TransferCurrentImage(int slot)
     }
     if (!IsFolder(destination.FolderPath)) {
         const QString shownPath = ShownFileName(destination.FolderPath);
-        if (!prompts.AskOkCancel(QStringLiteral("転送先フォルダが見つかりません。\n\n%1\n%2\n\n"
-                                                "フォルダを作成して転送しますか？")
+        //: %1 is the slot as the folder list shows it ("3. Cats"), %2 its folder's path.
+        if (!prompts.AskOkCancel(tr("転送先フォルダが見つかりません。\n\n%1\n%2\n\n"
+                                    "フォルダを作成して転送しますか？")
                                      .arg(SlotLabel(slot, destination.FolderName), shownPath)))
             return;
         const QString failure = MakeFolderPath(destination.FolderPath);
         if (!failure.isEmpty()) {
             prompts.ShowMessage(
-                QStringLiteral("フォルダを作成できませんでした。\n%1\n%2").arg(shownPath, failure));
+                tr("フォルダを作成できませんでした。\n%1\n%2").arg(shownPath, failure));
             return;
         }
     }
@@ -93,8 +97,8 @@ void ImageTransfer::TransferCurrentImage(int slot)
     // Sent to the folder it is in, a picture stays as it is: numbering or a same-name
     // rule would only rename it where it lies.
     if (IsSameFile(folder, list.SourceFolder)) {
-        window_.ShowLastAction(
-            ShownFileName(name) + QStringLiteral(" は既にこのフォルダにあります"));
+        //: The last action line: the picture was sent to the folder it is in already.
+        window_.ShowLastAction(tr("%1 は既にこのフォルダにあります").arg(ShownFileName(name)));
         return;
     }
 
@@ -108,7 +112,7 @@ void ImageTransfer::TransferCurrentImage(int slot)
     // folder under a plain name, or not at all.
     const QString targetName = target->path.mid(folder.size());
     if (!target->path.startsWith(folder) || !IsNameWithinFolder(targetName)) {
-        prompts.ShowMessage(QStringLiteral("このファイル名では転送できません\n") + targetName);
+        prompts.ShowMessage(tr("このファイル名では転送できません\n%1").arg(targetName));
         return;
     }
 
@@ -164,9 +168,13 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
     const QString slotName
         = destination.FolderName.isEmpty() ? LastPathComponent(folder) : destination.FolderName;
     const QString name = ShownFileName(QFileInfo(source).fileName());
-    window_.ShowLastAction(kind == UndoEntry::Kind::Copy
-            ? name + QStringLiteral(" をコピー → ") + slotName
-            : name + QStringLiteral(" → ") + slotName);
+    if (kind == UndoEntry::Kind::Copy) {
+        //: The last action line: picture %1 was copied to the slot named %2.
+        window_.ShowLastAction(tr("%1 をコピー → %2").arg(name, slotName));
+    } else {
+        //: The last action line: picture %1 was moved to the slot named %2.
+        window_.ShowLastAction(tr("%1 → %2").arg(name, slotName));
+    }
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
@@ -178,7 +186,7 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
     const std::optional<NumberedName> chosen
         = NextNumberedName(destination, options, u'.' + GetExtensionName(name));
     if (!chosen) {
-        context_.Prompts.ShowMessage(kNoMoreNumbers);
+        context_.Prompts.ShowMessage(tr(kNoMoreNumbers));
         return std::nullopt;
     }
     // The number is used up now, even if the copy or move is then refused.
@@ -220,13 +228,14 @@ std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(
             = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, extension)
                   .FirstFree(options.owSeqStart);
         if (!free) {
-            context_.Prompts.ShowMessage(kNoMoreNumbers);
+            context_.Prompts.ShowMessage(tr(kNoMoreNumbers));
             return std::nullopt;
         }
         return Target { folder + prefix + SequenceNumberText(*free, digits) + extension, {} };
     }
     default:
-        context_.Prompts.ShowMessage(QStringLiteral("対応していない上書き対応モードです"));
+        //: The same-name setting in the options holds a value this version does not know.
+        context_.Prompts.ShowMessage(tr("対応していない上書き対応モードです"));
         return std::nullopt;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/FileOperations.h"
 #include "sort/UndoHistory.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,8 @@ class UndoHistory;
 // picture comes up) or copies it (it stays, marked as copied to that slot), naming it
 // by the slot's own numbering or by the same-name option.
 class ImageTransfer {
+    Q_DECLARE_TR_FUNCTIONS(vorn::ImageTransfer)
+
 public:
     ImageTransfer(ProgramContext& context, UndoHistory& undo, Browser& browser,
         ImageFileOperations& files, DuplicateNameDialog& dialog, MainWindowView& window);

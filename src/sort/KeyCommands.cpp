@@ -196,7 +196,7 @@ bool KeyCommands::DeleteCurrentImage()
     const QString path = list.ImagePath(list.CurrentIndex);
     const QString folder = list.SourceFolder;
     if (context_.Options.DelCaution == 1
-        && !context_.Prompts.AskOkCancel(path + QStringLiteral("を削除しますか？")))
+        && !context_.Prompts.AskOkCancel(tr("%1を削除しますか？").arg(path)))
         return false;
     const QDateTime when = QDateTime::currentDateTime();
     const QString name = list.ImageName(list.CurrentIndex);
@@ -215,8 +215,13 @@ bool KeyCommands::DeleteCurrentImage()
     };
     if (!files_.DeleteImageFile(path, journal))
         return false;
-    window_.ShowLastAction(
-        name + (toTrash ? QStringLiteral(" をごみ箱へ") : QStringLiteral(" を削除")));
+    if (toTrash) {
+        //: The last action line: picture %1 went to the trash.
+        window_.ShowLastAction(tr("%1 をごみ箱へ").arg(name));
+    } else {
+        //: The last action line: picture %1 was deleted for good.
+        window_.ShowLastAction(tr("%1 を削除").arg(name));
+    }
     // The user may have stepped on while it went.
     browser_.TakeOutImage(folder, name);
     state.JustCopied = false;

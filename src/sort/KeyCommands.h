@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 namespace vorn {
 
 class Browser;
@@ -15,6 +17,8 @@ class UndoHistory;
 // and opening a slot's folder act when the key comes up, once per press. Keys are
 // Windows virtual-key codes with a modifier mask (1 Shift, 2 Ctrl, 4 Alt).
 class KeyCommands {
+    Q_DECLARE_TR_FUNCTIONS(vorn::KeyCommands)
+
 public:
     enum Command {
         NextImage = 100,

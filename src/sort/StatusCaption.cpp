@@ -6,6 +6,8 @@
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace vorn {
@@ -13,7 +15,9 @@ namespace vorn {
 QString StatusSizeText(std::optional<qint64> size, const QLocale& locale)
 {
     if (!size)
-        return QStringLiteral("  NotFound");
+        //: Status line, in place of the picture's size: its file is no longer there.
+        return QStringLiteral("  ")
+            + QCoreApplication::translate("vorn::StatusCaption", "NotFound");
     const quint64 bytes = quint64(std::max<qint64>(*size, 0));
     if (bytes < 1024)
         return QStringLiteral("  %1B").arg(bytes);
@@ -41,8 +45,15 @@ QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
     const SlotTable& slots, const QLocale& locale)
 {
     const ImageList& list = state.Images;
-    QString line
-        = state.TransferMode == 0 ? QStringLiteral("[移動] ") : QStringLiteral("[コピー] ");
+    QString line;
+    if (state.TransferMode == 0) {
+        //: Status line, first word: a slot's key moves the picture.
+        line = QCoreApplication::translate("vorn::StatusCaption", "[移動]");
+    } else {
+        //: Status line, first word: a slot's key copies the picture.
+        line = QCoreApplication::translate("vorn::StatusCaption", "[コピー]");
+    }
+    line += u' ';
     line += QStringLiteral("%1/%2 ").arg(list.CurrentIndex).arg(list.ImageCount());
     const bool hasCurrent = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount();
     if (hasCurrent && state.PictureLoaded) {
@@ -51,12 +62,14 @@ QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
         line += StatusSizeText(facts ? std::optional<qint64>(facts->Size) : std::nullopt, locale);
     }
     if (state.TransferLock)
-        line += QStringLiteral(" < 転送・削除ロック > ");
+        //: Status line: the lock is on; no picture can be moved, copied or deleted.
+        line += u' ' + QCoreApplication::translate("vorn::StatusCaption", "< 転送・削除ロック >")
+            + u' ';
     if (state.JustCopied && pages.IsPage(pages.CurrentPage) && state.CopiedSlot >= 0
         && state.CopiedSlot < SlotsPerPage) {
-        line += QStringLiteral("< ")
-            + ShownName(slots.Slot(pages.CurrentPage, state.CopiedSlot).FolderName)
-            + QStringLiteral(" へコピー済>");
+        //: Status line: the picture on show was just copied to the slot named %1.
+        line += QCoreApplication::translate("vorn::StatusCaption", "< %1 へコピー済>")
+                    .arg(ShownName(slots.Slot(pages.CurrentPage, state.CopiedSlot).FolderName));
     }
     return line;
 }

@@ -36,11 +36,13 @@ bool UndoCommand::CanUndo() const
 QString UndoCommand::MenuText() const
 {
     if (!CanUndo())
-        return QStringLiteral("元に戻す(&U)");
+        //: Edit menu item (Ctrl+Z) with nothing to undo; U is its access key.
+        return tr("元に戻す(&U)");
     // An ampersand in a file name would become an access key.
     QString what = undo_.Newest().Describe();
     what.replace(u'&', QStringLiteral("&&"));
-    return QStringLiteral("元に戻す: ") + what + QStringLiteral("(&U)");
+    //: Edit menu item (Ctrl+Z); %1 says what it takes back, as "a.jpg の移動".
+    return tr("元に戻す: %1(&U)").arg(what);
 }
 
 bool UndoCommand::UndoNewest()
@@ -53,7 +55,8 @@ bool UndoCommand::UndoNewest()
         return false;
     undo_.DropNewest();
     window_.UpdateStatus();
-    window_.ShowLastAction(QStringLiteral("元に戻しました: ") + name);
+    //: The last action line: the operation on picture %1 was taken back.
+    window_.ShowLastAction(tr("元に戻しました: %1").arg(name));
     return true;
 }
 
@@ -61,8 +64,10 @@ bool UndoCommand::Refuse(const QString& path, const QString& reason)
 {
     // One question says what stands in the way and offers to let the entry go, which
     // reaches the operations behind it; Cancel (the default) keeps it for another try.
-    if (context_.Prompts.AskOkCancel(QStringLiteral("元に戻せませんでした。\n") + path + u'\n'
-            + reason + QStringLiteral("\n\nこの操作を元に戻す一覧から外しますか？"))) {
+    //: %1 is the file's path, %2 the reason. OK drops the operation from the undo history.
+    if (context_.Prompts.AskOkCancel(
+            tr("元に戻せませんでした。\n%1\n%2\n\nこの操作を元に戻す一覧から外しますか？")
+                .arg(path, reason))) {
         undo_.DropNewest();
         window_.ShowLastAction(QString());
     }
@@ -115,12 +120,12 @@ bool UndoCommand::Undo(UndoEntry& entry)
     switch (entry.kind) {
     case UndoEntry::Kind::Move:
         if (!IsFolder(QFileInfo(entry.from).absolutePath()))
-            return Refuse(entry.from, QStringLiteral("元のフォルダが見つかりません。"));
+            return Refuse(entry.from, tr("元のフォルダが見つかりません。"));
         // Only the picture that was moved goes back: another file that has taken its
         // name meanwhile is not the user's to move.
         if (StampFile(entry.to) != entry.written)
-            return Refuse(entry.to,
-                QStringLiteral("移動したファイルがその後変わっているため、戻しませんでした。"));
+            return Refuse(
+                entry.to, tr("移動したファイルがその後変わっているため、戻しませんでした。"));
         if (const FileOpResult back = work_.Run(ShownFileName(QFileInfo(entry.to).fileName()),
                 [&](CopyProgress& progress) {
                     return files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
@@ -134,8 +139,8 @@ bool UndoCommand::Undo(UndoEntry& entry)
         break;
     case UndoEntry::Kind::Copy:
         if (StampFile(entry.to) != entry.written)
-            return Refuse(entry.to,
-                QStringLiteral("コピーしたファイルがその後変わっているため、消しませんでした。"));
+            return Refuse(
+                entry.to, tr("コピーしたファイルがその後変わっているため、消しませんでした。"));
         // A copy in a folder no slot names (the journal may have been written by
         // someone else) goes to the trash, where the user can still find it.
         if (const FileOpResult removed = IsSlotFolder(QFileInfo(entry.to).absolutePath())

@@ -2,6 +2,7 @@
 
 #include "core/FileWork.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace vorn {
@@ -20,6 +21,8 @@ struct UndoEntry;
 // ever replaced: when the way back is blocked, the user is told which file and why,
 // nothing moves, and the entry stays unless the user lets it go.
 class UndoCommand {
+    Q_DECLARE_TR_FUNCTIONS(vorn::UndoCommand)
+
 public:
     // A move back runs through `work` (here and now when it is null).
     UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser, FileOperations& files,

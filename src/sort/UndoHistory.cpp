@@ -146,9 +146,13 @@ QString UndoEntry::Describe() const
 {
     const QString name = ShownFileName(QFileInfo(kind == Kind::Trash ? from : to).fileName());
     switch (kind) {
-    case Kind::Move: return name + QStringLiteral(" の移動");
-    case Kind::Copy: return name + QStringLiteral(" のコピー");
-    case Kind::Trash: return name + QStringLiteral(" の削除");
+    // Shown in the Edit menu's undo item, "元に戻す: %1".
+    //: What the undo item takes back: the move of picture %1 into a slot's folder.
+    case Kind::Move: return tr("%1 の移動").arg(name);
+    //: What the undo item takes back: the copy of picture %1 into a slot's folder.
+    case Kind::Copy: return tr("%1 のコピー").arg(name);
+    //: What the undo item takes back: the deletion of picture %1 to the trash.
+    case Kind::Trash: return tr("%1 の削除").arg(name);
     }
     return name;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileOperations.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -30,6 +31,9 @@ struct UndoEntry {
 
     // The picture's name and what was done to it: "a.jpg の移動".
     QString Describe() const;
+
+    // Last, as it ends in a private section.
+    Q_DECLARE_TR_FUNCTIONS(vorn::UndoEntry)
 };
 
 // The operations that can be taken back, newest last. They live as long as the
