@@ -17,8 +17,8 @@ namespace {
 
 // A sorting fixture with the undo command and the key commands (for deletes) on top.
 struct Undoing : Sorting {
-    Undoing()
-        : Sorting({ "a.jpg", "b.jpg", "c.jpg" })
+    explicit Undoing(const QStringList& pictures = { "a.jpg", "b.jpg", "c.jpg" })
+        : Sorting(pictures)
     {
         stores.Undo.Load();
     }
@@ -220,6 +220,38 @@ private Q_SLOTS:
         QVERIFY(!u.Undo());
         QVERIFY(u.stores.Undo.IsEmpty());
         QCOMPARE(u.base.Entries("dest"), before);
+    }
+
+    // The messages are filled in around the names they show: a name that holds "%1" or
+    // "%2" is shown as it is, and fills in nothing itself.
+    void namesHoldingPercentSignsShowAsTheyAre()
+    {
+        Undoing u({ "%1.jpg", "50%2.jpg" });
+        u.context.Slots.Slot(0, 0).FolderName = QStringLiteral("%1 cats");
+        u.transfer.TransferCurrentImage(0); // %1.jpg moved
+        u.context.State.TransferMode = 1;
+        u.transfer.TransferCurrentImage(0); // 50%2.jpg copied
+        QCOMPARE(u.window.lastActions,
+            (QStringList { "%1.jpg → %1 cats", "50%2.jpg をコピー → %1 cats" }));
+        QCOMPARE(u.undo.MenuText(), QStringLiteral("元に戻す: 50%2.jpg のコピー(&U)"));
+
+        u.base.Write("dest/50%2.jpg", "edited since");
+        u.prompts.answerOk = true;
+        QVERIFY(!u.Undo());
+        QCOMPARE(u.prompts.questions.size(), 1);
+        QCOMPARE(u.prompts.questions[0].text,
+            "元に戻せませんでした。\n" + u.destination
+                + "50%2.jpg\nコピーしたファイルがその後変わっているため、消しませんでした。"
+                  "\n\nこの操作を元に戻す一覧から外しますか？");
+        QVERIFY(u.Undo()); // the move
+        QCOMPARE(u.window.lastActions.last(), QStringLiteral("元に戻しました: %1.jpg"));
+
+        u.options.DelCaution = 1;
+        const QString shown = u.list.ImagePath(u.list.CurrentIndex);
+        const QString name = u.Current();
+        u.keys.comDelete_Click();
+        QCOMPARE(u.prompts.questions.last().text, shown + "を削除しますか？");
+        QCOMPARE(u.window.lastActions.last(), name + " をごみ箱へ");
     }
 
     // The journal keeps what can be taken back across a restart; a damaged line is
