@@ -8,6 +8,7 @@
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,16 +31,29 @@ constexpr int kLoadingHintMs = 500;
 QString FailureText(DecodeFailure failure)
 {
     switch (failure) {
-    case DecodeFailure::TooLarge: return QStringLiteral("(画像が大きすぎます)");
-    case DecodeFailure::Unsupported: return QStringLiteral("(対応していない形式です)");
-    case DecodeFailure::TimedOut: return QStringLiteral("(読み込みに時間がかかりすぎました)");
-    case DecodeFailure::Crashed: return QStringLiteral("(読み込み中にエラーが発生しました)");
+    case DecodeFailure::TooLarge:
+        //: Why a picture cannot be shown: it has too many pixels.
+        return QCoreApplication::translate("vorn::Browser", "(画像が大きすぎます)");
+    case DecodeFailure::Unsupported:
+        //: Why a picture cannot be shown: the program does not read its format.
+        return QCoreApplication::translate("vorn::Browser", "(対応していない形式です)");
+    case DecodeFailure::TimedOut:
+        //: Why a picture cannot be shown: reading it took too long and was given up.
+        return QCoreApplication::translate("vorn::Browser", "(読み込みに時間がかかりすぎました)");
+    case DecodeFailure::Crashed:
+        //: Why a picture cannot be shown: the helper that read it failed on it.
+        return QCoreApplication::translate("vorn::Browser", "(読み込み中にエラーが発生しました)");
     case DecodeFailure::Unavailable:
-        return QStringLiteral("(画像を読み込むプログラムを起動できません)");
+        //: Why a picture cannot be shown: the helper program that reads pictures does
+        //: not start.
+        return QCoreApplication::translate(
+            "vorn::Browser", "(画像を読み込むプログラムを起動できません)");
     case DecodeFailure::Broken:
     case DecodeFailure::None: break;
     }
-    return QStringLiteral("(ファイルが壊れているか、画像ではありません)");
+    //: Why a picture cannot be shown: the file is damaged or holds no picture.
+    return QCoreApplication::translate(
+        "vorn::Browser", "(ファイルが壊れているか、画像ではありません)");
 }
 
 } // namespace
@@ -55,8 +69,9 @@ Browser::Browser(ProgramContext& context, MainWindowView& window)
     QObject::connect(&loadingHint_, &QTimer::timeout, &pipeline_, [this] {
         if (awaited_.isEmpty())
             return;
+        //: Shown in the view while a picture takes a while to read; %1 is its file name.
         display_.ShowNotice(
-            QStringLiteral("読み込み中...\n") + ShownFileName(QFileInfo(awaited_).fileName()));
+            tr("読み込み中...\n%1").arg(ShownFileName(QFileInfo(awaited_).fileName())));
         window_.RefreshView();
     });
 }
@@ -249,9 +264,12 @@ void Browser::Commit(const QString& path, DecodeOutcome outcome, DecodeFailure f
     const bool decoded = outcome == DecodeOutcome::Decoded;
     // A digit sends the file named in the status line, so the view must never go on
     // showing the picture before it.
-    unshowable_ = decoded ? QString()
-                          : QStringLiteral("この画像は表示できません\n")
-            + ShownFileName(QFileInfo(path).fileName()) + u'\n' + FailureText(failure);
+    //: Shown in the view instead of a picture that cannot be shown; %1 is its file
+    //: name, %2 why, in parentheses.
+    unshowable_ = decoded
+        ? QString()
+        : tr("この画像は表示できません\n%1\n%2")
+              .arg(ShownFileName(QFileInfo(path).fileName()), FailureText(failure));
     DrawPicture(0);
 }
 

@@ -7,6 +7,7 @@
 #include "decode/DecodeOutcome.h"
 #include "decode/ImagePlugins.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -21,6 +22,8 @@ struct ProgramContext;
 // Opens source folders and pictures, brings the current picture into the back buffer
 // (decoded ahead by the pipeline where it could be) and draws it into the view.
 class Browser {
+    Q_DECLARE_TR_FUNCTIONS(vorn::Browser)
+
 public:
     Browser(ProgramContext& context, MainWindowView& window);
 

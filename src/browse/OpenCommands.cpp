@@ -35,12 +35,12 @@ QStringList OpenCommands::FilePatterns() const
 
 void OpenCommands::m_OpenFile_Click()
 {
-    const QString path
-        = context_.Prompts.ChooseOpenFile(QStringLiteral("イメージファイル"), FilePatterns(),
-            // The folder being sorted, or the user's pictures: never the program's own
-            // folder, which is where the program runs from.
-            context_.State.Images.SourceFolder.isEmpty() ? PicturesFolder()
-                                                         : context_.State.Images.SourceFolder);
+    //: The name of the file dialog's filter of the pictures the program reads.
+    const QString path = context_.Prompts.ChooseOpenFile(tr("イメージファイル"), FilePatterns(),
+        // The folder being sorted, or the user's pictures: never the program's own
+        // folder, which is where the program runs from.
+        context_.State.Images.SourceFolder.isEmpty() ? PicturesFolder()
+                                                     : context_.State.Images.SourceFolder);
     if (path.isEmpty())
         return;
     browser_.OpenImageFile(path);
@@ -49,8 +49,9 @@ void OpenCommands::m_OpenFile_Click()
 
 void OpenCommands::m_OpenFolder_Click()
 {
-    const QString folder = context_.Prompts.ChooseFolder(
-        QStringLiteral("フォルダを選択してください"), DesktopFolder());
+    //: The title of the folder dialog that opens a folder of pictures.
+    const QString folder
+        = context_.Prompts.ChooseFolder(tr("フォルダを選択してください"), DesktopFolder());
     if (folder.isEmpty())
         return;
     browser_.OpenSourceFolder(folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,8 @@ struct ProgramContext;
 // The three ways to choose what to sort: a picture picked in a file dialog, a folder
 // picked in a folder dialog, and a file or folder dropped from a file manager.
 class OpenCommands {
+    Q_DECLARE_TR_FUNCTIONS(vorn::OpenCommands)
+
 public:
     OpenCommands(ProgramContext& context, Browser& browser, MainWindowView& window);
 

@@ -50,8 +50,10 @@ QStringList AskInProcess(const QString& path, QString& problem)
     }
     if (library != nullptr)
         ::dlclose(library);
-    if (extensions.isEmpty())
-        problem = QStringLiteral("読み込めません");
+    if (extensions.isEmpty()) {
+        //: Why an image plug-in is left out: it cannot be loaded or declares nothing.
+        problem = QCoreApplication::translate("vorn::ImagePlugins", "読み込めません");
+    }
     return extensions;
 }
 
@@ -73,7 +75,8 @@ PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
               if (problem.isEmpty())
                   checks.Usable.push_back({ file.filePath(), extensions });
               else
-                  checks.Problems << file.fileName() + QStringLiteral(": ") + problem;
+                  //: A line naming an image plug-in left out; %1 is its file name, %2 why.
+                  checks.Problems << tr("%1: %2").arg(file.fileName(), problem);
           };
     if (!QFileInfo(checker).isExecutable()) {
         for (const QFileInfo& file : files) {
@@ -99,17 +102,23 @@ PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
         if (!check.waitForFinished(kCheckMs)) {
             check.kill();
             check.waitForFinished(1000);
-            problem = QStringLiteral("応答がありません");
+            //: Why an image plug-in is left out: it did not answer in time.
+            problem = tr("応答がありません");
         } else if (check.exitStatus() == QProcess::CrashExit) {
-            problem = QStringLiteral("異常終了しました");
+            //: Why an image plug-in is left out: it crashed when asked.
+            problem = tr("異常終了しました");
         } else if (check.exitCode() == kUnloadable) {
-            problem = QStringLiteral("読み込めません");
+            //: Why an image plug-in is left out: it cannot be loaded or declares nothing.
+            problem = tr("読み込めません");
         } else if (check.exitCode() != 0) {
-            problem = QStringLiteral("応答が正しくありません");
+            //: Why an image plug-in is left out: its answer makes no sense.
+            problem = tr("応答が正しくありません");
         }
         const QStringList extensions = ExtensionsOf(check.readAllStandardOutput());
-        if (problem.isEmpty() && extensions.isEmpty())
-            problem = QStringLiteral("応答が正しくありません");
+        if (problem.isEmpty() && extensions.isEmpty()) {
+            //: Why an image plug-in is left out: its answer makes no sense.
+            problem = tr("応答が正しくありません");
+        }
         take(file, extensions, problem);
     }
     return checks;

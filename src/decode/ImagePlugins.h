@@ -3,6 +3,7 @@
 #include "ImagePlugin.h"
 #include "core/PictureFormats.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ struct PluginChecks {
 // it survives IsSupported; one that cannot be loaded, answers nonsense or crashes is
 // left out and named in Problems(), and the rest are used.
 class ImagePlugins {
+    Q_DECLARE_TR_FUNCTIONS(vorn::ImagePlugins)
+
 public:
     ImagePlugins() = default;
     ImagePlugins(const ImagePlugins&) = delete;

@@ -68,15 +68,19 @@ void FolderEditor::inputEnableNum_Click(bool checked)
 void FolderEditor::OpenFolder_Click()
 {
     const QString desktop = DesktopFolder();
-    QString chosen
-        = context_.Prompts.ChooseFolder(QStringLiteral("フォルダを選択してください"), desktop);
+    //: The title of the folder dialog that picks a slot's folder.
+    QString chosen = context_.Prompts.ChooseFolder(tr("フォルダを選択してください"), desktop);
     if (chosen.isEmpty())
         return;
     inputFolderPath = chosen;
-    if (QDir::cleanPath(chosen) == QDir::cleanPath(desktop))
-        inputFolderName = QStringLiteral("デスクトップ");
-    else
+    // The program names the desktop itself, in the interface's language; any other
+    // folder is named as it is on the disk.
+    if (QDir::cleanPath(chosen) == QDir::cleanPath(desktop)) {
+        //: The name a slot gets when the user picks the desktop folder as its folder.
+        inputFolderName = tr("デスクトップ");
+    } else {
         inputFolderName = LastPathComponent(chosen);
+    }
 }
 
 void FolderEditor::Regist_Click()
@@ -84,14 +88,17 @@ void FolderEditor::Regist_Click()
     bool whole = false;
     const int next = inputNextNum.trimmed().toInt(&whole);
     if (!whole) {
-        context_.Prompts.ShowMessage(QStringLiteral("次転送番号には整数を入力してください"));
+        //: A message: the folder editor's next number is not a whole number.
+        context_.Prompts.ShowMessage(tr("次転送番号には整数を入力してください"));
         return;
     }
     // The number name begins every numbered file's name in the slot's folder, so it
     // must not lead out of it; empty means numbers alone.
     if (!inputNumName.isEmpty() && !IsNameWithinFolder(inputNumName)) {
         context_.Prompts.ShowMessage(
-            QStringLiteral("名前に「/」を含む名前や「.」「..」は指定できません"));
+            //: A message: the name a slot's numbering gives its files would lead out of
+            //: the folder.
+            tr("名前に「/」を含む名前や「.」「..」は指定できません"));
         return;
     }
     DestinationSlot& slot = context_.Slots.Slot(context_.Pages.CurrentPage, context_.EditSlot);

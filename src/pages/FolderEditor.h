@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,8 @@ class SettingsFiles;
 // name, its folder, and its own numbering. The state of the editor's controls and its
 // event handlers; the program shows it as a Qt dialog.
 class FolderEditor {
+    Q_DECLARE_TR_FUNCTIONS(vorn::FolderEditor)
+
 public:
     // The name the slot's own numbering gives the next picture sent to a slot (as it
     // stands in the editor), or empty text when no number is free. The program hands

@@ -50,33 +50,41 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     : QDialog(parent)
     , editor_(editor)
 {
-    setWindowTitle(QStringLiteral("フォルダ設定"));
+    //: The title of the folder editor, which registers a slot's folder.
+    setWindowTitle(tr("フォルダ設定"));
     auto* layout = new QGridLayout(this);
 
     name_ = Field(QStringLiteral("inputFolderName"), this);
     path_ = Field(QStringLiteral("inputFolderPath"), this);
     path_->setMinimumWidth(260);
-    auto* browse = new QPushButton(QStringLiteral("参照(&B)"), this);
+    //: The folder editor's button that picks the folder in a folder dialog.
+    auto* browse = new QPushButton(tr("参照(&B)"), this);
     browse->setObjectName(QStringLiteral("OpenFolder"));
     browse->setAutoDefault(false);
     // Each field is named by its label, for screen readers.
-    layout->addWidget(Caption(QStringLiteral("登録フォルダ名(&N)"), name_, this), 0, 0);
+    //: The label of the name the slot shows in the folder list.
+    layout->addWidget(Caption(tr("登録フォルダ名(&N)"), name_, this), 0, 0);
     layout->addWidget(name_, 0, 1, 1, 2);
-    layout->addWidget(Caption(QStringLiteral("フォルダパス(&P)"), path_, this), 1, 0);
+    //: The label of the slot's folder.
+    layout->addWidget(Caption(tr("フォルダパス(&P)"), path_, this), 1, 0);
     layout->addWidget(path_, 1, 1);
     layout->addWidget(browse, 1, 2);
 
-    auto* numbering = new QGroupBox(QStringLiteral("連番転送設定"), this);
+    //: The title of the folder editor's box of the slot's own numbering.
+    auto* numbering = new QGroupBox(tr("連番転送設定"), this);
     auto* inner = new QGridLayout(numbering);
     enableNum_
-        = new QCheckBox(QStringLiteral("このフォルダ専用の連番転送を使用する(&U)"), numbering);
+        //: A check box: the files sent to this slot are named by its own numbering.
+        = new QCheckBox(tr("このフォルダ専用の連番転送を使用する(&U)"), numbering);
     enableNum_->setObjectName(QStringLiteral("inputEnableNum"));
     numName_ = Field(QStringLiteral("inputNumName"), numbering);
     nextNum_ = Field(QStringLiteral("inputNextNum"), numbering);
     inner->addWidget(enableNum_, 0, 0, 1, 2);
-    inner->addWidget(Caption(QStringLiteral("名前(&A)"), numName_, numbering), 1, 0);
+    //: The label of the name the slot's numbering puts before each number.
+    inner->addWidget(Caption(tr("名前(&A)"), numName_, numbering), 1, 0);
     inner->addWidget(numName_, 1, 1);
-    inner->addWidget(Caption(QStringLiteral("次転送番号(&X)"), nextNum_, numbering), 2, 0);
+    //: The label of the number the next file sent to the slot gets.
+    inner->addWidget(Caption(tr("次転送番号(&X)"), nextNum_, numbering), 2, 0);
     inner->addWidget(nextNum_, 2, 1);
     nextFileName_ = new QLabel(numbering);
     nextFileName_->setObjectName(QStringLiteral("NextFileName"));
@@ -85,13 +93,16 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     layout->addWidget(numbering, 2, 0, 1, 3);
 
     auto* buttons = new QVBoxLayout;
-    auto* regist = new QPushButton(QStringLiteral("登録(&R)"), this);
+    //: The folder editor's button that stores the slot and closes the editor.
+    auto* regist = new QPushButton(tr("登録(&R)"), this);
     regist->setObjectName(QStringLiteral("Regist"));
     regist->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    //: The folder editor's button that closes it and forgets every change.
+    auto* cancel = new QPushButton(tr("取消(&C)"), this);
     cancel->setObjectName(QStringLiteral("RegistCancel"));
     cancel->setAutoDefault(false);
-    auto* clear = new QPushButton(QStringLiteral("登録解除(&D)"), this);
+    //: The folder editor's button that empties the slot.
+    auto* clear = new QPushButton(tr("登録解除(&D)"), this);
     clear->setObjectName(QStringLiteral("InfoClear"));
     clear->setAutoDefault(false);
     buttons->addWidget(regist);
@@ -100,9 +111,9 @@ FolderEditorWidget::FolderEditorWidget(FolderEditor& editor, QWidget* parent)
     buttons->addStretch();
     layout->addLayout(buttons, 0, 3, 3, 1);
     layout->addWidget(
-        new QLabel(QStringLiteral(
-                       "ファイルマネージャからフォルダ一覧へのドロップでもフォルダ登録が可能です"),
-            this),
+        //: A hint at the foot of the folder editor.
+        new QLabel(
+            tr("ファイルマネージャからフォルダ一覧へのドロップでもフォルダ登録が可能です"), this),
         3, 0, 1, 4);
 
     connect(name_, &QLineEdit::textEdited, this,
@@ -155,8 +166,10 @@ void FolderEditorWidget::Show()
 void FolderEditorWidget::ShowNextFileName()
 {
     const QString name = editor_.NextFileName();
-    nextFileName_->setText(QStringLiteral("次のファイル名：")
-        + (name.isEmpty() ? QStringLiteral("―") : ShownFileName(name)));
+    //: In the folder editor: the name the slot's numbering gives the next file sent to
+    //: it; %1 is the name, or a dash when there is none.
+    nextFileName_->setText(
+        tr("次のファイル名：%1").arg(name.isEmpty() ? QStringLiteral("―") : ShownFileName(name)));
     nextFileName_->setEnabled(editor_.inputEnableNum);
 }
 

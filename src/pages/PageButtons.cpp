@@ -58,9 +58,11 @@ void PageButtons::comDelPage_Click()
         return;
     // Deleting a page also forgets the folders registered on it, which the user may
     // have spent a while setting up: ask first, with Cancel the default.
+    //: A question before a page that holds registered folders is deleted; %1 is the
+    //: page's name.
     if (HasRegisteredFolder(context_.Slots, pages.CurrentPage)
-        && !context_.Prompts.AskOkCancel(QStringLiteral("ページ「%1」を削除しますか？")
-                                             .arg(pages.PageNames.at(pages.CurrentPage)))) {
+        && !context_.Prompts.AskOkCancel(
+            tr("ページ「%1」を削除しますか？").arg(pages.PageNames.at(pages.CurrentPage)))) {
         window_.FocusPageList();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 namespace vorn {
 
 class MainWindowView;
@@ -12,6 +14,8 @@ class SettingsFiles;
 // the page list. Adding and deleting change which page is current, and like every page
 // change they clear the copy mark; moving keeps the same page current.
 class PageButtons {
+    Q_DECLARE_TR_FUNCTIONS(vorn::PageButtons)
+
 public:
     PageButtons(ProgramContext& context, PageFiles& pageStore, SettingsFiles& settings,
         MainWindowView& window);

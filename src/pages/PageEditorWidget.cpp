@@ -14,9 +14,11 @@ PageEditorWidget::PageEditorWidget(PageEditor& editor, QWidget* parent)
     : QDialog(parent)
     , editor_(editor)
 {
-    setWindowTitle(QStringLiteral("ページ設定"));
+    //: The title of the page editor, which renames the current page.
+    setWindowTitle(tr("ページ設定"));
     auto* layout = new QGridLayout(this);
-    auto* caption = new QLabel(QStringLiteral("ページ名(&N)"), this);
+    //: The page editor's label of the page's name.
+    auto* caption = new QLabel(tr("ページ名(&N)"), this);
     layout->addWidget(caption, 0, 0, 1, 2);
     auto* name = new QLineEdit(editor.inputPageName, this);
     caption->setBuddy(name);
@@ -24,9 +26,11 @@ PageEditorWidget::PageEditorWidget(PageEditor& editor, QWidget* parent)
     name->setObjectName(QStringLiteral("inputPageName"));
     name->setMinimumWidth(240);
     layout->addWidget(name, 1, 0, 1, 2);
-    auto* regist = new QPushButton(QStringLiteral("登録(&R)"), this);
+    //: The page editor's button that stores the name and closes the editor.
+    auto* regist = new QPushButton(tr("登録(&R)"), this);
     regist->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    //: The page editor's button that closes it and keeps the old name.
+    auto* cancel = new QPushButton(tr("取消(&C)"), this);
     layout->addWidget(regist, 2, 0);
     layout->addWidget(cancel, 2, 1);
 

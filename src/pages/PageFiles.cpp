@@ -42,8 +42,13 @@ void PageFiles::LoadPages(PageTable& pages, const TextLinesReader& read) const
     if (count == MaxPages)
         return;
     for (int i = 0; i < kFallbackNamedEntries; ++i) {
-        if (pages.PageNames.at(i).isEmpty())
-            pages.PageNames.at(i) = QString::number(i + 1) + QStringLiteral("グループ");
+        // The program's own name for a page follows the interface's language; a name
+        // the file holds is the user's and stays as it is.
+        if (pages.PageNames.at(i).isEmpty()) {
+            //: The name the program gives a page whose name is missing from the page
+            //: file; %1 is the page's number, from 1.
+            pages.PageNames.at(i) = tr("%1グループ").arg(i + 1);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/TextLineFile.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace vorn {
@@ -17,6 +18,8 @@ class UserPrompts;
 // the config folder. The slot file carries no page count: it is read against the
 // pages already loaded, so the two are always written together when pages change.
 class PageFiles {
+    Q_DECLARE_TR_FUNCTIONS(vorn::PageFiles)
+
 public:
     PageFiles(const QString& configFolder, UserPrompts& prompts);
 

@@ -3,6 +3,8 @@
 #include "core/SlotTable.h"
 #include "core/UserPrompts.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace vorn {
@@ -20,14 +22,19 @@ void CopyPage(PageTable& pages, SlotTable& slots, int from, int to)
 bool InsertPage(PageTable& pages, SlotTable& slots, int position, UserPrompts& prompts)
 {
     if (pages.PageCount >= MaxPages) {
-        prompts.ShowMessage(QStringLiteral("ページはこれ以上追加できません"));
+        //: A message: the page list holds as many pages as it can.
+        prompts.ShowMessage(
+            QCoreApplication::translate("vorn::PageOperations", "ページはこれ以上追加できません"));
         return false;
     }
     if (position < 0 || position > pages.PageCount)
         return false;
     for (int i = pages.PageCount - 1; i >= position; --i)
         CopyPage(pages, slots, i, i + 1);
-    pages.PageNames.at(position) = QStringLiteral("新しいページ");
+    // A name of the program's own, in the interface's language.
+    //: The name of a page the user adds; the user renames it later.
+    pages.PageNames.at(position)
+        = QCoreApplication::translate("vorn::PageOperations", "新しいページ");
     slots.Page(position) = PageSlots {};
     ++pages.PageCount;
     return true;

@@ -24,9 +24,13 @@ OptionDialog::OptionDialog(ProgramContext& context, SettingsFiles& settings)
 
 QList<QPair<QString, QString>> OptionDialog::PageTree()
 {
-    return { { QStringLiteral("update"), QStringLiteral("転送処理") },
-        { QStringLiteral("delete"), QStringLiteral("削除処理") },
-        { QStringLiteral("interface"), QStringLiteral("操作") } };
+    //: An entry of the option dialog's page list: the options of moving and copying
+    //: pictures into the slots' folders.
+    return { { QStringLiteral("update"), tr("転送処理") },
+        //: An entry of the option dialog's page list: the options of deleting pictures.
+        { QStringLiteral("delete"), tr("削除処理") },
+        //: An entry of the option dialog's page list: the options of keys and display.
+        { QStringLiteral("interface"), tr("操作") } };
 }
 
 void OptionDialog::Form_Load()
@@ -60,53 +64,96 @@ void OptionDialog::ShowOptionPage(const QString& key)
     if (key == u"update") {
         ShownPage = key;
         Controls.clear();
-        Heading = QStringLiteral("転送処理設定");
-        const QStringList modes { QStringLiteral("上書きの問い合わせダイアログを表示"),
-            QStringLiteral("強制的に上書き"), QStringLiteral("末尾に連番を付けて保存") };
+        //: The heading of the option page for moving and copying pictures.
+        Heading = tr("転送処理設定");
+        //: An entry of the list of what to do when the target folder already holds a
+        //: file of the same name: ask each time.
+        const QStringList modes { tr("上書きの問い合わせダイアログを表示"),
+            //: An entry of the list for a file of the same name in the target folder.
+            tr("強制的に上書き"),
+            //: An entry of the list for a file of the same name in the target folder:
+            //: keep both, the new one with a number added to the end of its name.
+            tr("末尾に連番を付けて保存") };
         const QStringList digits { "1", "2", "3", "4", "5", "6" };
         const QStringList starts { "0", "1", "2" };
         labelOneWidth_ = 200;
-        Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("同名ファイルの処理"));
+        Add(K::Label, 0, { 168, 40, 121, 17 },
+            //: A label over the list of what to do with a file of the same name.
+            tr("同名ファイルの処理"));
         Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, modes, InList(o.owMode, modes));
         Add(K::Label, 1, { 168, 98, labelOneWidth_, 17 },
-            QStringLiteral("連番転送設定(個別連番転送を含む)"));
-        Add(K::Label, 2, { 178, 123, 80, 17 }, QStringLiteral("接続文字："), {}, -1, true);
+            //: A label over the options that number the files sent to a slot, for every
+            //: slot, including the slots that number their files themselves.
+            tr("連番転送設定(個別連番転送を含む)"));
+        Add(K::Label, 2, { 178, 123, 80, 17 },
+            //: A label before a text box: the text put between a name and its number.
+            tr("接続文字："), {}, -1, true);
         Add(K::Text, 0, { 260, 120, 40, 18 }, o.owConnectText);
-        Add(K::Label, 3, { 178, 148, 80, 17 }, QStringLiteral("0の桁数："), {}, -1, true);
+        Add(K::Label, 3, { 178, 148, 80, 17 },
+            //: A label before a list: how many digits a number is padded to with zeros.
+            tr("0の桁数："), {}, -1, true);
         Add(K::Combo, 1, { 260, 145, 40, 20 }, {}, digits, InList(o.owSequenceNum, digits));
-        Add(K::Label, 4, { 178, 173, 80, 17 }, QStringLiteral("連番開始番号："), {}, -1, true);
+        Add(K::Label, 4, { 178, 173, 80, 17 },
+            //: A label before a list: the number a numbering starts from.
+            tr("連番開始番号："), {}, -1, true);
         Add(K::Combo, 2, { 260, 170, 40, 20 }, {}, starts, InList(o.owSeqStart, starts));
-        Add(K::Check, 0, { 178, 198, 300, 17 }, QStringLiteral("個別連番転送の最後の番号を記憶"),
-            {}, o.owMemIndSeqNum == 1 ? 1 : 0);
+        Add(K::Check, 0, { 178, 198, 300, 17 },
+            //: A check box: a slot that numbers its files itself remembers its last number
+            //: from one session to the next.
+            tr("個別連番転送の最後の番号を記憶"), {}, o.owMemIndSeqNum == 1 ? 1 : 0);
     } else if (key == u"delete") {
         ShownPage = key;
         Controls.clear();
-        Heading = QStringLiteral("削除処理設定");
-        const QStringList trash { QStringLiteral("ごみ箱へ移動"), QStringLiteral("直接削除") };
-        const QStringList caution { QStringLiteral("なし"), QStringLiteral("あり") };
-        Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("削除時の動作"));
+        //: The heading of the option page for deleting pictures.
+        Heading = tr("削除処理設定");
+        //: An entry of the list of what deleting a picture does.
+        const QStringList trash { tr("ごみ箱へ移動"),
+            //: An entry of the list of what deleting a picture does: delete it for good.
+            tr("直接削除") };
+        //: An entry of the list "ask before deleting": no.
+        const QStringList caution { tr("なし"),
+            //: An entry of the list "ask before deleting": yes.
+            tr("あり") };
+        Add(K::Label, 0, { 168, 40, 121, 17 },
+            //: A label over the list of what deleting a picture does.
+            tr("削除時の動作"));
         Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, trash, InList(o.DelTrash, trash));
-        Add(K::Label, 1, { 168, 90, labelOneWidth_, 17 }, QStringLiteral("削除警告"));
+        Add(K::Label, 1, { 168, 90, labelOneWidth_, 17 },
+            //: A label over the list: whether to ask before a picture is deleted.
+            tr("削除警告"));
         Add(K::Combo, 1, { 168, 108, 225, 20 }, {}, caution, InList(o.DelCaution, caution));
     } else if (key == u"interface") {
         ShownPage = key;
         Controls.clear();
-        Heading = QStringLiteral("操作設定");
-        const QStringList cursor { QStringLiteral("画像のスライド"),
-            QStringLiteral("↑↓：ページ移動、←→：画像選択") };
-        Add(K::Label, 0, { 168, 40, 121, 17 }, QStringLiteral("カーソルキーの設定"));
+        //: The heading of the option page for keys and display.
+        Heading = tr("操作設定");
+        //: An entry of the list of what the arrow keys do: they pan a picture larger
+        //: than the view.
+        const QStringList cursor { tr("画像のスライド"),
+            //: An entry of the list of what the arrow keys do.
+            tr("↑↓：ページ移動、←→：画像選択") };
+        Add(K::Label, 0, { 168, 40, 121, 17 },
+            //: A label over the list of what the arrow keys do.
+            tr("カーソルキーの設定"));
         Add(K::Combo, 0, { 168, 58, 225, 20 }, {}, cursor, InList(o.CursorKeyMode, cursor));
         Add(K::Check, 0, { 168, 98, 240, 17 },
-            QStringLiteral("画像の向き情報(Exif)に従って表示する"), {},
-            o.ExifOrientation == 1 ? 1 : 0);
-        // Each language by its own name, so that a user who cannot read the one on
-        // show still finds theirs.
-        const QStringList languages { QStringLiteral("自動"), QStringLiteral("日本語"),
+            //: A check box: turn each picture as its Exif orientation says.
+            tr("画像の向き情報(Exif)に従って表示する"), {}, o.ExifOrientation == 1 ? 1 : 0);
+        // Each language by its own name, in every language, so that a user who cannot
+        // read the one on show still finds theirs.
+        //: An entry of the list of interface languages: the language the desktop asks
+        //: for.
+        const QStringList languages { tr("自動"), QStringLiteral("日本語"),
             QStringLiteral("English") };
-        Add(K::Label, 1, { 168, 130, labelOneWidth_, 17 }, QStringLiteral("表示言語"));
+        Add(K::Label, 1, { 168, 130, labelOneWidth_, 17 },
+            //: A label over the list of interface languages.
+            tr("表示言語"));
         Add(K::Combo, 1, { 168, 148, 225, 20 }, {}, languages,
             InList(o.InterfaceLanguage, languages));
-        Add(K::Label, 2, { 168, 172, 240, 17 }, QStringLiteral("次回の起動から有効になります"));
+        Add(K::Label, 2, { 168, 172, 240, 17 },
+            //: Under the list of interface languages: a new language shows from the next
+            //: start of the program on.
+            tr("次回の起動から有効になります"));
     }
 }
 
@@ -152,8 +199,9 @@ bool OptionDialog::Command1_Click(int index)
     ReadPageControls();
     const QString& connect = EditedOptions.owConnectText;
     if (connect.contains(u'/') || connect.contains(QChar(0)) || connect.contains(u'"')) {
+        //: A message: the separator holds a character no file name can hold.
         context_.Prompts.ShowMessage(
-            QStringLiteral("接続文字に「/」や「\"」などファイル名に使えない文字は指定できません"));
+            tr("接続文字に「/」や「\"」などファイル名に使えない文字は指定できません"));
         return false;
     }
     Apply();

@@ -2,6 +2,7 @@
 
 #include "core/OptionSettings.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -29,6 +30,8 @@ struct OptionPageControl {
 // option file; "キャンセル" and the close box discard it. The program's widget shows
 // the controls of the page and writes what the user does back into them.
 class OptionDialog {
+    Q_DECLARE_TR_FUNCTIONS(vorn::OptionDialog)
+
 public:
     OptionDialog(ProgramContext& context, SettingsFiles& settings);
 

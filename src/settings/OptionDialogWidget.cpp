@@ -22,7 +22,8 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
             | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , dialog_(dialog)
 {
-    setWindowTitle(QStringLiteral("オプション"));
+    //: The option dialog's title.
+    setWindowTitle(tr("オプション"));
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeView1"));
@@ -53,11 +54,14 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     check_ = new QCheckBox(this);
     check_->setObjectName(QStringLiteral("Check1_0"));
 
-    tree_->setAccessibleName(QStringLiteral("設定項目"));
-    auto* ok = new QPushButton(QStringLiteral("決定(&O)"), this);
+    //: The name screen readers give the option dialog's list of pages.
+    tree_->setAccessibleName(tr("設定項目"));
+    //: The option dialog's button that applies the options and closes it.
+    auto* ok = new QPushButton(tr("決定(&O)"), this);
     ok->setObjectName(QStringLiteral("Command1_0"));
     ok->resize(89, 25); // room for the access keys
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
+    //: The option dialog's button that closes it and forgets every change.
+    auto* cancel = new QPushButton(tr("キャンセル(&C)"), this);
     cancel->setObjectName(QStringLiteral("Command1_1"));
     cancel->resize(89, 25);
     ok_ = ok;
@@ -205,13 +209,74 @@ void OptionDialogWidget::FitFieldsToText(const OptionDialog& page)
 
 namespace {
 
-// A label's caption with its access key, which goes before a closing "：".
+// Whether a caption is written in letters that carry an access key themselves, as
+// English is ("&Name"); any other takes the key after it ("名前(&N)").
+bool MarksKeyInWord(const QString& caption)
+{
+    bool letters = false;
+    for (const QChar c : caption) {
+        if (!c.isLetter())
+            continue;
+        if (c.script() != QChar::Script_Latin)
+            return false;
+        letters = true;
+    }
+    return letters;
+}
+
+// The access key of a field's caption: `preferred` where the caption can take it, or
+// else, in a caption that marks its key in a word, its first letter that is still
+// free (the first of a word before any other).
+QChar KeyFor(const QString& caption, QChar preferred, const QString& taken)
+{
+    if (!MarksKeyInWord(caption))
+        return preferred;
+    QString candidates;
+    if (!preferred.isNull())
+        candidates += preferred;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i].isLetter() && (i == 0 || !caption[i - 1].isLetter()))
+            candidates += caption[i].toUpper();
+    }
+    for (const QChar c : caption) {
+        if (c.isLetter())
+            candidates += c.toUpper();
+    }
+    for (const QChar c : candidates) {
+        if (caption.contains(c, Qt::CaseInsensitive) && !taken.contains(c))
+            return c;
+    }
+    return preferred;
+}
+
+// A label's caption with its access key: marked in the word where the caption holds
+// the letter, else after it, before a closing "："; a key at the start of a word is
+// marked before one inside a word.
 QString WithKey(const QString& caption, QChar key)
 {
+    if (MarksKeyInWord(caption)) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < caption.size() && at < 0; ++i) {
+            if (caption[i].toUpper() == key && (i == 0 || !caption[i - 1].isLetter()))
+                at = i;
+        }
+        if (at < 0)
+            at = caption.indexOf(key, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return caption.left(at) + u'&' + caption.mid(at);
+    }
     const QString mark = QStringLiteral("(&%1)").arg(key);
     if (caption.endsWith(u'：'))
         return caption.left(caption.size() - 1) + mark + u'：';
     return caption + mark;
+}
+
+// A caption as screen readers say it, without the colon that ends it on screen.
+QString WithoutColon(QString caption)
+{
+    if (caption.endsWith(u'：') || caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.trimmed();
 }
 
 } // namespace
@@ -223,6 +288,7 @@ void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
     // C and O belong to the buttons.
     static constexpr std::u16string_view keys = u"ABDEFGHIJK";
     std::size_t nextKey = 0;
+    QString taken = QStringLiteral("CO");
     QWidget* previous = tree_;
     QLabel* label = nullptr;
     for (const OptionPageControl& control : page.Controls) {
@@ -233,7 +299,13 @@ void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
         case OptionPageControl::Text: field = text_; break;
         case OptionPageControl::Check: field = check_; break;
         }
-        const QChar key = nextKey < keys.size() ? QChar(keys[nextKey++]) : QChar();
+        const QChar preferred = nextKey < keys.size() ? QChar(keys[nextKey++]) : QChar();
+        const QChar key
+            = KeyFor(control.kind == OptionPageControl::Check || label == nullptr ? control.text
+                                                                                  : label->text(),
+                preferred, taken);
+        if (!key.isNull())
+            taken += key;
         if (control.kind == OptionPageControl::Check) {
             check_->setText(key.isNull() ? control.text : WithKey(control.text, key));
         } else if (label != nullptr) {
@@ -251,10 +323,7 @@ void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
                     room.setWidth(needed);
                 label->setGeometry(room);
             }
-            QString name = caption;
-            if (name.endsWith(u'：'))
-                name.chop(1);
-            field->setAccessibleName(name);
+            field->setAccessibleName(WithoutColon(caption));
         }
         label = nullptr;
         setTabOrder(previous, field);

@@ -7,6 +7,8 @@
 #include "platform/Paths.h"
 #include "platform/TextLineFile.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace vorn {
@@ -78,12 +80,17 @@ std::optional<SlotNumbering> ParseNumberingLine(
 bool ReportSettingsSave(const FileWriteResult& written, UserPrompts& prompts)
 {
     if (!written.ok) {
-        prompts.ShowMessage(QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2")
+        //: A message: a settings file could not be saved; %1 is its path, %2 what the
+        //: system said.
+        prompts.ShowMessage(QCoreApplication::translate(
+            "vorn::SettingsFiles", "設定ファイルを保存できませんでした。\n%1\n%2")
                                 .arg(written.path, written.error));
     } else if (!written.durable) {
         // The new file is in place and is what the program reads next time, unless the
         // machine goes down before the disk has it.
-        prompts.ShowMessage(QStringLiteral(
+        //: A message: a settings file was saved, but the disk did not confirm it has the
+        //: file; %1 is its path, %2 what the system said.
+        prompts.ShowMessage(QCoreApplication::translate("vorn::SettingsFiles",
             "設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。\n%1\n%2")
                                 .arg(written.path, written.error));
     }
