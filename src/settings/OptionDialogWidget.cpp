@@ -224,40 +224,38 @@ bool MarksKeyInWord(const QString& caption)
     return letters;
 }
 
-// The access key of a field's caption: `preferred` where the caption can take it, or
-// else, in a caption that marks its key in a word, its first letter that is still
-// free (the first of a word before any other).
-QChar KeyFor(const QString& caption, QChar preferred, const QString& taken)
+bool StartsWord(const QString& text, qsizetype at)
 {
-    if (!MarksKeyInWord(caption))
-        return preferred;
-    QString candidates;
-    if (!preferred.isNull())
-        candidates += preferred;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i].isLetter() && (i == 0 || !caption[i - 1].isLetter()))
-            candidates += caption[i].toUpper();
-    }
-    for (const QChar c : caption) {
-        if (c.isLetter())
-            candidates += c.toUpper();
-    }
-    for (const QChar c : candidates) {
-        if (caption.contains(c, Qt::CaseInsensitive) && !taken.contains(c))
-            return c;
-    }
-    return preferred;
+    return text[at].isLetter() && (at == 0 || !text[at - 1].isLetter());
 }
 
-// A label's caption with its access key: marked in the word where the caption holds
-// the letter, else after it, before a closing "："; a key at the start of a word is
-// marked before one inside a word.
+// The access key of a field's caption. One that marks its key in a word takes its first
+// letter still free, the first letter of a word before any other; any other caption,
+// or one with no letter free, takes `next`.
+QChar KeyFor(const QString& caption, QChar next, const QString& taken)
+{
+    if (!MarksKeyInWord(caption))
+        return next;
+    for (const bool wordStart : { true, false }) {
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            const QChar letter = caption[i].toUpper();
+            if (caption[i].isLetter() && (!wordStart || StartsWord(caption, i))
+                && !taken.contains(letter))
+                return letter;
+        }
+    }
+    return next;
+}
+
+// A caption with its access key: marked in the word where the caption marks its key
+// there and holds the letter (at the start of a word before inside one), else after
+// it, before a closing "：".
 QString WithKey(const QString& caption, QChar key)
 {
     if (MarksKeyInWord(caption)) {
         qsizetype at = -1;
         for (qsizetype i = 0; i < caption.size() && at < 0; ++i) {
-            if (caption[i].toUpper() == key && (i == 0 || !caption[i - 1].isLetter()))
+            if (caption[i].toUpper() == key && StartsWord(caption, i))
                 at = i;
         }
         if (at < 0)
@@ -299,11 +297,11 @@ void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
         case OptionPageControl::Text: field = text_; break;
         case OptionPageControl::Check: field = check_; break;
         }
-        const QChar preferred = nextKey < keys.size() ? QChar(keys[nextKey++]) : QChar();
+        const QChar next = nextKey < keys.size() ? QChar(keys[nextKey++]) : QChar();
         const QChar key
             = KeyFor(control.kind == OptionPageControl::Check || label == nullptr ? control.text
                                                                                   : label->text(),
-                preferred, taken);
+                next, taken);
         if (!key.isNull())
             taken += key;
         if (control.kind == OptionPageControl::Check) {
