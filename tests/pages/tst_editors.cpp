@@ -11,10 +11,12 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -43,6 +45,30 @@ struct Editing {
     ProgramContext context;
     ProgramStores stores { context, window };
 };
+
+// A catalogue that marks every text it gives, so that a text shown without it stands
+// out.
+class MarkingCatalogue final : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        return u'‹' + QString::fromUtf8(source) + u'›';
+    }
+};
+
+// Every caption, title and hint the window shows.
+QStringList ShownTexts(QWidget& window)
+{
+    QStringList texts { window.windowTitle() };
+    for (QLabel* label : window.findChildren<QLabel*>())
+        texts << label->text();
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (QGroupBox* box : window.findChildren<QGroupBox*>())
+        texts << box->title();
+    return texts;
+}
 
 } // namespace
 
@@ -75,6 +101,42 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&pageWindow));
         QCOMPARE(TabStops(pageWindow), (QStringList { "ページ名", "登録(R)", "取消(C)" }));
         CheckAccessKeys(pageWindow, 3);
+    }
+
+    // Every text of the editors comes from the interface's catalogue, the desktop's
+    // name too, while the names the user gave stay as they are.
+    void theEditorsShowTheirTextsInTheInterfacesLanguage()
+    {
+        MarkingCatalogue catalogue;
+        QVERIFY(QCoreApplication::installTranslator(&catalogue));
+        Editing e;
+        FolderEditor folders(e.context, e.stores.PageStore, e.stores.Settings);
+        folders.Form_Load();
+        FolderEditorWidget folderWindow(folders, nullptr);
+        PageEditor pages(e.context, e.stores.PageStore);
+        pages.Form_Load();
+        PageEditorWidget pageWindow(pages, nullptr);
+        for (QWidget* window :
+            { static_cast<QWidget*>(&folderWindow), static_cast<QWidget*>(&pageWindow) }) {
+            for (const QString& text : ShownTexts(*window))
+                QVERIFY2(text.startsWith(u'‹') && text.endsWith(u'›'), qPrintable(text));
+        }
+        QCOMPARE(
+            e.Find<QLineEdit>(folderWindow, "inputFolderName")->text(), QStringLiteral("Cats"));
+        QCOMPARE(e.Find<QLineEdit>(pageWindow, "inputPageName")->text(), QStringLiteral("second"));
+
+        e.prompts.chosenPath = DesktopFolder();
+        e.Find<QPushButton>(folderWindow, "OpenFolder")->click();
+        QCOMPARE(e.prompts.folderQuestion.text, QStringLiteral("‹フォルダを選択してください›"));
+        QCOMPARE(e.Find<QLineEdit>(folderWindow, "inputFolderName")->text(),
+            QStringLiteral("‹デスクトップ›"));
+        auto* next = e.Find<QLineEdit>(folderWindow, "inputNextNum");
+        next->selectAll();
+        QTest::keyClicks(next, "x");
+        e.Find<QPushButton>(folderWindow, "Regist")->click();
+        QCOMPARE(e.prompts.messages.size(), 1);
+        QCOMPARE(
+            e.prompts.messages[0].text, QStringLiteral("‹次転送番号には整数を入力してください›"));
     }
 
     void thePageEditorStoresTheNameAsTyped()

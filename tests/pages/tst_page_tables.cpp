@@ -2,10 +2,13 @@
 #include "core/SlotTable.h"
 #include "pages/PageFiles.h"
 #include "pages/PageOperations.h"
+#include "platform/TextEncoding.h"
 #include "settings/SettingsFiles.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTranslator>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -43,6 +46,21 @@ struct PagesFixture {
     RecordingPrompts prompts;
     PageFiles files { box.Path(), prompts };
     SettingsFiles settings { box.Path(), options, pages, slots, window, prompts };
+};
+
+// The English catalogue's names for the pages the program names itself.
+class EnglishPageNames final : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        const QString text = QString::fromUtf8(source);
+        if (qstrcmp(context, "vorn::PageOperations") == 0 && text == u"新しいページ")
+            return QStringLiteral("New page");
+        if (qstrcmp(context, "vorn::PageFiles") == 0 && text == u"%1グループ")
+            return QStringLiteral("Page %1");
+        return {};
+    }
 };
 
 QByteArray Repeat(const QByteArray& line, int times)
@@ -162,6 +180,29 @@ private Q_SLOTS:
             QCOMPARE(f.pages.PageNames[0], QStringLiteral("a"));
             QCOMPARE(f.pages.PageNames[2], QStringLiteral("c"));
         }
+    }
+
+    // A name the program gives a page is in the interface's language; a name the page
+    // file holds is the user's, even one that reads like the program's own.
+    void theProgramsPageNamesFollowTheLanguage()
+    {
+        PagesFixture f(1);
+        f.WritePages(EncodeSettingsText(QStringLiteral("a\r\n\r\n新しいページ\r\n")));
+        EnglishPageNames english;
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        QVERIFY(InsertPage(f.pages, f.slots, 1, f.prompts));
+        QCOMPARE(f.pages.PageNames[1], QStringLiteral("New page"));
+        PageTable loaded;
+        f.files.LoadPages(loaded);
+        QCOMPARE(loaded.PageNames[0], QStringLiteral("a"));
+        QCOMPARE(loaded.PageNames[1], QStringLiteral("Page 2"));
+        QCOMPARE(loaded.PageNames[2], QStringLiteral("新しいページ"));
+        QCOMPARE(loaded.PageNames[9], QStringLiteral("Page 10"));
+
+        QCoreApplication::removeTranslator(&english);
+        QVERIFY(InsertPage(f.pages, f.slots, 2, f.prompts));
+        QCOMPARE(f.pages.PageNames[2], QStringLiteral("新しいページ"));
+        QCOMPARE(f.pages.PageNames[1], QStringLiteral("New page")); // a name, once given
     }
 
     void loadSlotsReadsAsFarAsTheFileAndThePagesReach()

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 using namespace vorn;
@@ -51,6 +52,38 @@ struct Options {
     SlotTable& slots = context.Slots;
 };
 
+// The option dialog's texts in English, as the English catalogue gives them, and the
+// names of the languages in another language, which the dialog must never ask for.
+class EnglishOptions final : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrncmp(context, "vorn::OptionDialog", 18) != 0)
+            return {};
+        static const QHash<QString, QString> english {
+            { "オプション", "Options" },
+            { "設定項目", "Option categories" },
+            { "決定(&O)", "&OK" },
+            { "キャンセル(&C)", "&Cancel" },
+            { "同名ファイルの処理", "If the name is taken" },
+            { "接続文字：", "Separator:" },
+            { "0の桁数：", "Digits:" },
+            { "連番開始番号：", "Start at:" },
+            { "個別連番転送の最後の番号を記憶", "Remember each slot's last number" },
+            { "削除時の動作", "When deleting" },
+            { "削除警告", "Ask before deleting" },
+            { "カーソルキーの設定", "Arrow keys" },
+            { "画像の向き情報(Exif)に従って表示する", "Rotate pictures by their Exif orientation" },
+            { "表示言語", "Language" },
+            { "自動", "Automatic" },
+            { "日本語", "Japonais" },
+            { "English", "Anglais" },
+        };
+        return english.value(QString::fromUtf8(source));
+    }
+};
+
 } // namespace
 
 class OptionDialogTest : public QObject {
@@ -88,6 +121,45 @@ private Q_SLOTS:
                     + buttons);
             CheckAccessKeys(w, 5);
         });
+    }
+
+    // In English each caption carries its access key in a word, each key once on its
+    // page, and each language is still named by its own name.
+    void theEnglishDialogWorksFromTheKeyboard()
+    {
+        EnglishOptions english;
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Options"));
+            const QStringList buttons { "OK", "Cancel" };
+            QCOMPARE(TabStops(w),
+                QStringList({ "Option categories", "If the name is taken", "Separator", "Digits",
+                    "Start at", "Remember each slot's last number" })
+                    + buttons);
+            QCOMPARE(w.findChild<QLabel*>("Label1_3")->text(), QStringLiteral("&Digits:"));
+            QCOMPARE(w.findChild<QLabel*>("Label1_4")->text(), QStringLiteral("Start &at:"));
+            CheckAccessKeys(w, 7);
+            for (QLabel* label : w.findChildren<QLabel*>())
+                QVERIFY2(!label->isVisible() || label->sizeHint().width() <= label->width(),
+                    qPrintable(label->text()));
+            Options::Page(w, 1);
+            QCOMPARE(TabStops(w),
+                QStringList({ "Option categories", "When deleting", "Ask before deleting" })
+                    + buttons);
+            CheckAccessKeys(w, 4);
+            Options::Page(w, 2);
+            QCOMPARE(w.findChild<QCheckBox*>("Check1_0")->text(),
+                QStringLiteral("&Rotate pictures by their Exif orientation"));
+            CheckAccessKeys(w, 5);
+            auto* languages = w.findChild<QComboBox*>("Combo1_1");
+            QCOMPARE(QStringList({ languages->itemText(0), languages->itemText(1),
+                         languages->itemText(2) }),
+                QStringList({ "Automatic", "日本語", "English" }));
+        });
+        QCoreApplication::removeTranslator(&english);
     }
 
     // The page follows the tree's current entry whichever key moves it, and what was
