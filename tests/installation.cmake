@@ -30,6 +30,12 @@ execute_process(COMMAND "${prefix}/bin/vorn" --version OUTPUT_VARIABLE version R
 if(NOT ran EQUAL 0 OR NOT version STREQUAL "vorn ${VERSION}\n")
   message(FATAL_ERROR "bin/vorn --version said '${version}' (${ran})")
 endif()
+# Installed, the program finds its English under share/.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LANGUAGE --unset=LC_MESSAGES
+    LANG=en_US.UTF-8 "${prefix}/bin/vorn" --help OUTPUT_VARIABLE usage RESULT_VARIABLE ran)
+if(NOT ran EQUAL 0 OR NOT usage MATCHES "^Usage: vorn")
+  message(FATAL_ERROR "bin/vorn --help under LANG=en_US.UTF-8 said '${usage}' (${ran})")
+endif()
 vorn_check_compressed_manual("${prefix}/share/man/man1/vorn.1.gz")
 vorn_check_compressed_manual("${prefix}/share/man/ja/man1/vorn.1.gz")
 vorn_check_settings_stay_out_of("${prefix}" "${BINARY_DIR}/installation-test-user")
