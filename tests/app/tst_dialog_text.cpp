@@ -1,5 +1,6 @@
 #include "app/HelpWindow.h"
 #include "app/InterfaceTranslations.h"
+#include "app/Lifecycle.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStores.h"
 #include "app/QtUserPrompts.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -209,6 +211,19 @@ class DialogTextTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The main window at its designed size, the smallest a first start opens it at:
+    // its pane titles and buttons fit.
+    void mainWindow()
+    {
+        Sandbox base;
+        RecordingPrompts prompts;
+        MainWindow window(base.Path(), { {}, base.Path() }, prompts);
+        window.ShowAsPlaced();
+        window.resize(639, 509 + window.menuBar()->height());
+        QTRY_COMPARE(window.width(), 639);
+        Check(window, QStringLiteral("main-window"));
+    }
+
     void optionDialogPages()
     {
         Dialogs d;
