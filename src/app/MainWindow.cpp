@@ -439,7 +439,8 @@ void MainWindow::WireControls()
 void MainWindow::LayOut()
 {
     if (!isMinimized()) {
-        const MainWindowGeometry g = LayOutMainWindow(client_->size());
+        const MainWindowGeometry g = pictureAlone_ ? LayOutPictureAlone(client_->size())
+                                                   : LayOutMainWindow(client_->size());
         for (std::size_t i = 0; i < captions_.size(); ++i)
             captions_[i]->setGeometry(g.FolderCaption[i]);
         folderList_->setGeometry(g.FolderList);
@@ -483,7 +484,8 @@ void MainWindow::ShowAsPlaced()
 // them, whatever the screens' scale; the window itself is placed in Qt's scaled points.
 WindowPlacement MainWindow::QueryPlacement() const
 {
-    const bool restorable = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+    const bool restorable
+        = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
     QRect rect = restorable && normalGeometry().isValid() ? normalGeometry() : geometry();
     const QScreen* on = QGuiApplication::screenAt(rect.center());
     if (on == nullptr)
@@ -493,7 +495,7 @@ WindowPlacement MainWindow::QueryPlacement() const
     int show = WindowPlacement::Normal;
     if (windowState() & Qt::WindowMinimized)
         show = WindowPlacement::Minimized;
-    else if (windowState() & Qt::WindowMaximized)
+    else if ((windowState() & Qt::WindowMaximized) || (pictureAlone_ && maximizedBeforeAlone_))
         show = WindowPlacement::Maximized;
     return { rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
         show };
@@ -770,8 +772,49 @@ bool MainWindow::HandleFolderListDrag(QEvent* event)
     }
 }
 
+void MainWindow::ShowPictureAlone(bool alone)
+{
+    if (alone == pictureAlone_)
+        return;
+    pictureAlone_ = alone;
+    if (alone) {
+        maximizedBeforeAlone_ = isMaximized();
+        focusBeforeAlone_ = QApplication::focusWidget();
+    }
+    menuBar()->setVisible(!alone);
+    for (QWidget* pane : std::initializer_list<QWidget*> { folderList_, pages_ })
+        pane->setVisible(!alone);
+    for (QWidget* caption : captions_)
+        caption->setVisible(!alone);
+    for (QPushButton* button : Buttons())
+        button->setVisible(!alone);
+    if (alone) {
+        // The keys go on to the view, which sends them where the panes would.
+        display_->setFocus();
+        showFullScreen();
+    } else {
+        if (maximizedBeforeAlone_)
+            showMaximized();
+        else
+            showNormal();
+        if (focusBeforeAlone_ != nullptr)
+            focusBeforeAlone_->setFocus();
+    }
+    LayOut();
+}
+
 bool MainWindow::HandleKey(QKeyEvent* event)
 {
+    // F11 shows the picture alone and back; Escape also comes back. Neither reaches the
+    // sorting keys, which never used them (Escape that cancels a long copy is taken
+    // before it gets here).
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain
+        && (event->key() == Qt::Key_F11 || (event->key() == Qt::Key_Escape && pictureAlone_))) {
+        if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
+            ShowPictureAlone(event->key() == Qt::Key_F11 && !pictureAlone_);
+        return true;
+    }
     const VirtualKey key = TranslateKey(event->key(), event->modifiers(), event->nativeScanCode());
     if (event->type() == QEvent::KeyPress) {
         // Repeats that piled up while a step was being drawn are dropped, so letting go

@@ -5,6 +5,7 @@
 #include "settings/WindowPlacement.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -65,6 +66,10 @@ public:
 
     // Shows the window normal, minimised or maximised, as the option file said.
     void ShowAsPlaced();
+    // The picture alone on the whole screen, the panes and the menus hidden and the
+    // status line a thin bar below it (F11), or the window as it was (F11, Escape).
+    void ShowPictureAlone(bool alone);
+    bool ShowsPictureAlone() const { return pictureAlone_; }
 
     // True until start-up has ended: the undo journal read, the plug-ins tried and the
     // start path opened.
@@ -170,6 +175,9 @@ private:
     QAction* undoAction_ = nullptr;
 
     int showState_ = WindowPlacement::Normal;
+    bool pictureAlone_ = false;
+    bool maximizedBeforeAlone_ = false;
+    QPointer<QWidget> focusBeforeAlone_;
     bool startingUp_ = true;
     bool placed_ = false; // shown once; until then the panes wait to be filled
     bool panesPending_ = false;

@@ -71,6 +71,15 @@ MainWindowGeometry LayOutMainWindow(QSize client)
     return g;
 }
 
+MainWindowGeometry LayOutPictureAlone(QSize client)
+{
+    MainWindowGeometry g = LayOutMainWindow(client);
+    const int h = std::max(0, client.height() - kStatusHeight);
+    g.Display = QRect(0, 0, std::max(0, client.width()), h);
+    g.Bar = QRect(0, h, std::max(0, client.width()), kStatusHeight);
+    return g;
+}
+
 QSize MinimumClientSize()
 {
     // The page list's top and its least height fix the height; the layout itself says

@@ -33,6 +33,11 @@ struct MainWindowGeometry {
 // past the edge; the view never gets a negative size.
 MainWindowGeometry LayOutMainWindow(QSize client);
 
+// The picture alone on the screen: the view takes the whole client area but for the
+// status bar, a thin bar along the bottom edge; the panes' rectangles are those of
+// LayOutMainWindow, for panes that are hidden.
+MainWindowGeometry LayOutPictureAlone(QSize client);
+
 // The smallest client area at which no control covers another: the page list at its
 // least height with its buttons above the status line, and a view beside the column.
 QSize MinimumClientSize();

@@ -146,6 +146,53 @@ private Q_SLOTS:
         QVERIFY(base.Exists("src/" + name));
     }
 
+    // F11 puts the picture alone on the screen: the menus and panes go, the view takes
+    // all but the status line, and the sorting keys act as ever. F11 or Escape brings
+    // the window back as it was, and a quit meanwhile keeps the window's own place.
+    void thePictureAloneKeepsTheSortingKeys()
+    {
+        Sandbox base;
+        base.MakeFolder("src");
+        base.MakeFolder("cats");
+        for (const char* name : { "src/a.bmp", "src/b.bmp" })
+            base.Write(name, Encode(Gradient(8, 8), "bmp"));
+        RecordingPrompts prompts;
+        MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
+        window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
+        window.Context().Slots.Slot(0, 1).FolderName = QStringLiteral("cats");
+        window.Context().Slots.Slot(0, 1).FolderPath = base.FilePath("cats/");
+        const QRect before = window.geometry();
+        auto* view = window.findChild<QWidget*>("Display");
+        auto* bar = window.findChild<QLabel*>("BarText");
+        auto* pages = window.findChild<QWidget*>("Pages");
+        pages->setFocus();
+        QTest::keyClick(pages, Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QVERIFY(window.ShowsPictureAlone());
+        QVERIFY(!window.menuBar()->isVisible());
+        QVERIFY(!pages->isVisible() && !window.findChild<QWidget*>("FolderList")->isVisible());
+        const QSize client = window.centralWidget()->size();
+        QTRY_COMPARE(view->geometry(), QRect(0, 0, client.width(), client.height() - 17));
+        QVERIFY(bar->isVisible());
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_1);
+        QTRY_VERIFY(base.Exists("cats/a.bmp"));
+        QVERIFY(bar->text().contains("1/1 b.bmp"));
+        QCOMPARE(window.QueryPlacement().Show, WindowPlacement::Normal);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!window.isFullScreen());
+        QVERIFY(window.menuBar()->isVisible() && pages->isVisible() && pages->hasFocus());
+        QTRY_COMPARE(window.geometry(), before);
+        QTest::keyClick(pages, Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QTest::keyClick(view, Qt::Key_F11);
+        QTRY_VERIFY(!window.isFullScreen() && pages->isVisible());
+        // Escape in the window means nothing, as ever.
+        QTest::keyClick(pages, Qt::Key_Escape);
+        QVERIFY(!window.isFullScreen());
+    }
+
     // The plug-ins are tried while the window shows, so a plug-in that cannot be used
     // is named over the window, and the message takes its keys while the rest of
     // start-up waits: a key typed at once acts in the start folder afterwards.

@@ -4,7 +4,9 @@ manager and with every core kept busy by ordinary-priority loops, used through X
 as a fast sorter uses it.
 
 A digit held for three seconds moves exactly one picture; Space held steps on and
-stops when it is let go; End and Home show the last and the first picture.
+stops when it is let go; End and Home show the last and the first picture; F11 shows
+the picture alone on the whole screen, where a digit still sends it, and Escape brings
+the window back.
 
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
@@ -78,6 +80,7 @@ class Suite:
         finally:
             loops.close()
         self.keys_behind_a_long_copy(app, main)
+        self.picture_alone(app, main)
         self.d.run(["xdotool", "windowfocus", "--sync", main])
         self.d.keys("alt+f", "q")
         assert self.process.wait(30) == 0, self.process.stderr.read()
@@ -121,6 +124,31 @@ class Suite:
         wait_for("the question to close", lambda: not find_all(self.d, app, "dialog"))
         wait_status(self.d, app, r" 2/60 b03\.jpg")
         assert entries(self.cats) == ["b01.jpg", "b02.jpg", "z-large.jpg"], entries(self.cats)
+
+
+    def geometry(self, window):
+        shown = self.d.run(["xdotool", "getwindowgeometry", "--shell", window],
+                           capture_output=True, text=True).stdout
+        placed = dict(line.split("=", 1) for line in shown.split())
+        return tuple(int(placed[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def panes_shown(self, app):
+        return {"ページ内フォルダ", "ページ一覧"} <= {n.get_name() for n in find_all(self.d, app, "list")}
+
+    def picture_alone(self, app, main):
+        """F11: the picture fills the screen, the panes go, a digit still sends the
+        picture; Escape brings the window back where it was."""
+        self.d.run(["xdotool", "windowfocus", "--sync", main], check=True)
+        before = self.geometry(main)
+        screen = tuple(int(n) for n in self.d.run(["xdotool", "getdisplaygeometry"],
+                                                  capture_output=True, text=True).stdout.split())
+        self.d.keys("F11")
+        wait_for("the picture alone on the screen",
+                 lambda: self.geometry(main)[2:] == screen and not self.panes_shown(app))
+        self.d.keys("0")
+        wait_for("b03 copied", lambda: "b03.jpg" in entries(self.cats))
+        self.d.keys("Escape")
+        wait_for("the window back", lambda: self.geometry(main) == before and self.panes_shown(app))
 
 
 def main():
