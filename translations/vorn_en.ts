@@ -288,7 +288,8 @@ Modified: %2</translation>
   Delete	画像を削除（オプションの指定がなければごみ箱へ）
   Ctrl+Z	最後の移動・コピー・削除を元に戻す（繰り返し可）
   Enter	画像をウィンドウに合わせる / 実寸で表示する
-  Esc	時間のかかる転送をキャンセル
+  Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
+  F11	画像だけを全画面に表示する / 元に戻す
   F1	この一覧
 </source>
         <extracomment>The keys section of the F1 window. Each line: keys, a tab, what they do. Key names as on an English keyboard; menu names as the menus show them.</extracomment>
@@ -305,7 +306,8 @@ Modified: %2</translation>
   Delete	Delete the picture (to the trash unless the options say otherwise)
   Ctrl+Z	Undo the last move, copy or deletion (again and again)
   Enter	Fit the picture to the window / show it at actual size
-  Esc	Cancel a long move or copy
+  Esc	Cancel a long move or copy / leave full screen
+  F11	The picture alone on the whole screen / back to the window
   F1	This list
 </translation>
     </message>

@@ -74,7 +74,8 @@ QString HelpWindow::HelpText()
              "  Delete\t画像を削除（オプションの指定がなければごみ箱へ）\n"
              "  Ctrl+Z\t最後の移動・コピー・削除を元に戻す（繰り返し可）\n"
              "  Enter\t画像をウィンドウに合わせる / 実寸で表示する\n"
-             "  Esc\t時間のかかる転送をキャンセル\n"
+             "  Esc\t時間のかかる転送をキャンセル / 全画面表示を終わる\n"
+             "  F11\t画像だけを全画面に表示する / 元に戻す\n"
              "  F1\tこの一覧\n");
     //: The mouse section of the F1 window. Each line: what the mouse does, a tab, what
     //: follows.
