@@ -297,6 +297,8 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     // Once per press, whatever the transfer lock says; a held Ctrl+Z does not repeat.
     undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undoAction_->setAutoRepeat(false);
+    // The window holds it too, so that Ctrl+Z works with the menus hidden (F11).
+    addAction(undoAction_);
 
     // Everything the page buttons and right clicks do, for the keyboard.
     //: Menu bar. Its access key is also named in the page buttons' description.
@@ -355,6 +357,7 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         help_->activateWindow();
     });
     help->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(help);
     //: Settings menu: shows the program's version and copyright.
     settings->addAction(tr("バージョン情報(&V)"), this,
         [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
@@ -927,8 +930,12 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     // Minimising and restoring do not always resize the client area; the layout rule
     // runs (and redraws) either way.
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        // The window manager may end full screen itself: the panes come back with it.
+        if (pictureAlone_ && !isFullScreen() && !isMinimized())
+            ShowPictureAlone(false);
         LayOut();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -179,6 +180,14 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_1);
         QTRY_VERIFY(base.Exists("cats/a.bmp"));
         QVERIFY(bar->text().contains("1/1 b.bmp"));
+        // The menus' keys work with the menus hidden.
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(base.Exists("src/a.bmp") && !base.Exists("cats/a.bmp"));
+        QTest::keyClick(view, Qt::Key_1);
+        QTRY_VERIFY(base.Exists("cats/a.bmp"));
+        QTest::keyClick(view, Qt::Key_F1);
+        QTRY_VERIFY(window.findChild<QPlainTextEdit*>("HelpText") != nullptr);
+        window.findChild<QPlainTextEdit*>("HelpText")->window()->close();
         QCOMPARE(window.QueryPlacement().Show, WindowPlacement::Normal);
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_VERIFY(!window.isFullScreen());
@@ -191,6 +200,12 @@ private Q_SLOTS:
         // Escape in the window means nothing, as ever.
         QTest::keyClick(pages, Qt::Key_Escape);
         QVERIFY(!window.isFullScreen());
+        // Full screen ended from outside (the window manager's own key) brings the
+        // panes back too.
+        QTest::keyClick(pages, Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        window.showNormal();
+        QTRY_VERIFY(!window.ShowsPictureAlone() && pages->isVisible());
     }
 
     // The plug-ins are tried while the window shows, so a plug-in that cannot be used
