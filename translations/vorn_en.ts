@@ -120,7 +120,7 @@ Modified: %2</translation>
     <message>
         <source>重複状態のまま決定を押すと上書きします。</source>
         <extracomment>&quot;決定&quot; is the dialog&apos;s OK button: with a name that is still taken, it overwrites the file of that name.</extracomment>
-        <translation>OK with a taken name overwrites that file.</translation>
+        <translation>OK with a name that is taken overwrites that file.</translation>
     </message>
     <message>
         <source>ファイル名設定(&amp;F)</source>
@@ -150,7 +150,7 @@ Modified: %2</translation>
     <message>
         <source>転送するファイルの情報</source>
         <extracomment>Frame title: size and date of the picture being moved or copied.</extracomment>
-        <translation>Picture to transfer</translation>
+        <translation>Picture to move or copy</translation>
     </message>
     <message>
         <source>重複しているファイルの情報</source>
@@ -168,12 +168,12 @@ Modified: %2</translation>
     <message>
         <source>転送の進み具合</source>
         <extracomment>What a screen reader calls the progress bar of a long copy or move.</extracomment>
-        <translation>Transfer progress</translation>
+        <translation>Move or copy progress</translation>
     </message>
     <message>
         <source>転送中: %1</source>
         <extracomment>Beside the progress bar: the picture that is being moved or copied.</extracomment>
-        <translation>Transferring %1</translation>
+        <translation>Moving or copying %1</translation>
     </message>
 </context>
 <context>
@@ -254,7 +254,7 @@ Modified: %2</translation>
     <message>
         <source>登録解除(&amp;D)</source>
         <extracomment>The folder editor&apos;s button that empties the slot.</extracomment>
-        <translation>&amp;Deregister</translation>
+        <translation>Clear &amp;slot</translation>
     </message>
     <message>
         <source>ファイルマネージャからフォルダ一覧へのドロップでもフォルダ登録が可能です</source>
@@ -304,7 +304,7 @@ Modified: %2</translation>
   M / C	Move mode / copy mode
   L	Lock or unlock moving, copying and deleting
   Delete	Delete the picture (to the trash unless the options say otherwise)
-  Ctrl+Z	Undo the last move, copy or deletion (again and again)
+  Ctrl+Z	Undo the last move, copy or deletion (repeatedly)
   Enter	Fit the picture to the window / show it at actual size
   Esc	Cancel a long move or copy / leave full screen
   F11	The picture alone on the whole screen / back to the window
@@ -520,7 +520,7 @@ Open the folder settings to add one?</translation>
 %1
 %2
 
-Create the folder and transfer the picture?</translation>
+Create the folder and send the picture there?</translation>
     </message>
     <message>
         <source>フォルダを作成できませんでした。
@@ -538,7 +538,7 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>このファイル名では転送できません
 %1</source>
-        <translation>Cannot transfer the picture under this name
+        <translation>Cannot move or copy the picture under this name
 %1</translation>
     </message>
     <message>
@@ -603,7 +603,7 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>パラメータ判定</source>
         <extracomment>Title of the message that a path given to the program does not exist.</extracomment>
-        <translation>Opening a path</translation>
+        <translation>Path not found</translation>
     </message>
     <message>
         <source>起動中の Vorn に接続できませんでした</source>
@@ -636,7 +636,7 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>引き伸ばし</source>
         <extracomment>Button: switches between fitting the picture to the window and its actual size.</extracomment>
-        <translation>Stretch</translation>
+        <translation>Fit</translation>
     </message>
     <message>
         <source>転送切替</source>
@@ -656,7 +656,7 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>削除</source>
         <extracomment>Button under the page list: deletes the current page.</extracomment>
-        <translation>Delete</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>画像</source>
@@ -716,12 +716,12 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>ファイルを開く(&amp;O)</source>
         <extracomment>File menu: opens one picture, and its folder as the source folder.</extracomment>
-        <translation>&amp;Open file</translation>
+        <translation>&amp;Open file…</translation>
     </message>
     <message>
         <source>フォルダを開く(&amp;H)</source>
         <extracomment>File menu: opens a folder of pictures as the source folder.</extracomment>
-        <translation>Open &amp;folder</translation>
+        <translation>Open &amp;folder…</translation>
     </message>
     <message>
         <source>閉じる(&amp;Q)</source>
@@ -756,7 +756,7 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>ページ名を変更(&amp;R)...</source>
         <extracomment>Page menu: opens the dialog that renames the current page.</extracomment>
-        <translation>&amp;Rename page...</translation>
+        <translation>&amp;Rename page…</translation>
     </message>
     <message>
         <source>ページを上へ(&amp;U)</source>
@@ -781,7 +781,7 @@ Create the folder and transfer the picture?</translation>
     <message>
         <source>オプション(&amp;O)</source>
         <extracomment>Settings menu: opens the options dialog.</extracomment>
-        <translation>&amp;Options</translation>
+        <translation>&amp;Options…</translation>
     </message>
     <message>
         <source>キーとマウスの操作(&amp;K)</source>
@@ -941,7 +941,7 @@ F1: list of keys</translation>
     <message>
         <source>画像のスライド</source>
         <extracomment>An entry of the list of what the arrow keys do: they pan a picture larger than the view.</extracomment>
-        <translation>Pan the picture</translation>
+        <translation>Scroll the picture</translation>
     </message>
     <message>
         <source>↑↓：ページ移動、←→：画像選択</source>
@@ -1095,7 +1095,7 @@ F1: list of keys</translation>
     <message>
         <source>&lt; 転送・削除ロック &gt;</source>
         <extracomment>Status line: the lock is on; no picture can be moved, copied or deleted.</extracomment>
-        <translation>&lt; Transfer/delete locked &gt;</translation>
+        <translation>&lt; Move, copy and delete locked &gt;</translation>
     </message>
     <message>
         <source>&lt; %1 へコピー済&gt;</source>
