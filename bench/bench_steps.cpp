@@ -34,14 +34,14 @@
 #include "XDriver.h"
 #include "app/MainWindowLayout.h"
 #include "app/ProgramStores.h"
-#include "decode/BackBuffer.h"
-#include "decode/ImagePlugins.h"
-#include "decode/PictureDecoder.h"
 #include "browse/PicturePipeline.h"
 #include "browse/PictureView.h"
 #include "browse/Resample.h"
 #include "core/OptionSettings.h"
 #include "core/ProgramContext.h"
+#include "decode/BackBuffer.h"
+#include "decode/ImagePlugins.h"
+#include "decode/PictureDecoder.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -826,8 +826,8 @@ int main(int argc, char* argv[])
             std::vector<double> map;
             std::vector<double> drawn;
         };
-        const QString firstPicture = startFolder + u'/'
-            + QDir(startFolder).entryList(QDir::Files, QDir::Name).value(0);
+        const QString firstPicture
+            = startFolder + u'/' + QDir(startFolder).entryList(QDir::Files, QDir::Name).value(0);
         std::vector<Case> cases {
             { QStringLiteral("an empty Qt window"), &shipped,
                 here + QStringLiteral("/empty_window"), {}, {}, {} },
@@ -860,8 +860,8 @@ int main(int argc, char* argv[])
                     "of %d; drawn: the last large paint before the window goes quiet; "
                     "drawn/picture: against Qt and TurboJPEG alone):\n",
             kRounds);
-        std::printf("%-44s %9s %11s %9s %13s\n", "", "map ms", "map/empty", "drawn ms",
-            "drawn/picture");
+        std::printf(
+            "%-44s %9s %11s %9s %13s\n", "", "map ms", "map/empty", "drawn ms", "drawn/picture");
         for (const Case& c : cases) {
             const double map = Summarise(c.map).median;
             const double drawn = Summarise(c.drawn).median;
@@ -930,7 +930,9 @@ int main(int argc, char* argv[])
         };
         const StepRun run = bench.Run(plan);
         const double beside = floors.empty() ? jpegFloor.median : Summarise(floors).median;
-        PrintRow("jpg cold, paced", Summarise(run.latencies), beside, run.finalMs, beside);
+        // The last key's picture against its own file's floor, measured before that key.
+        PrintRow("jpg cold, paced", Summarise(run.latencies), beside, run.finalMs,
+            floors.empty() ? beside : floors.back());
         std::printf("  (against the floor measured before each key: %.1f ms; %.1f ms at the "
                     "start)\n",
             beside, jpegFloor.median);

@@ -147,6 +147,7 @@ int AnswerCommandLine(const vorn::CommandLine& line, int argc, char* argv[])
         return 0;
     }
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vorn"));
     vorn::InterfaceTranslations translations;
     InstallLanguage(translations);
     if (line.Do == vorn::CommandLine::Action::ShowHelp) {
@@ -179,10 +180,10 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
     // The desktop entry's name, so that a task bar shows the program's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.vorn.vorn"));
-    vorn::InterfaceTranslations translations;
-    InstallLanguage(translations);
     // Names the per-user settings folder used when the program's own folder is read-only.
     QCoreApplication::setApplicationName(QStringLiteral("vorn"));
+    vorn::InterfaceTranslations translations;
+    InstallLanguage(translations);
 
     const vorn::LaunchArguments launch { line.Paths, QDir::currentPath() };
     vorn::QtUserPrompts prompts;
