@@ -8,7 +8,6 @@
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,27 +32,25 @@ QString FailureText(DecodeFailure failure)
     switch (failure) {
     case DecodeFailure::TooLarge:
         //: Why a picture cannot be shown: it has too many pixels.
-        return QCoreApplication::translate("vorn::Browser", "(画像が大きすぎます)");
+        return Browser::tr("(画像が大きすぎます)");
     case DecodeFailure::Unsupported:
         //: Why a picture cannot be shown: the program does not read its format.
-        return QCoreApplication::translate("vorn::Browser", "(対応していない形式です)");
+        return Browser::tr("(対応していない形式です)");
     case DecodeFailure::TimedOut:
         //: Why a picture cannot be shown: reading it took too long and was given up.
-        return QCoreApplication::translate("vorn::Browser", "(読み込みに時間がかかりすぎました)");
+        return Browser::tr("(読み込みに時間がかかりすぎました)");
     case DecodeFailure::Crashed:
         //: Why a picture cannot be shown: the helper that read it failed on it.
-        return QCoreApplication::translate("vorn::Browser", "(読み込み中にエラーが発生しました)");
+        return Browser::tr("(読み込み中にエラーが発生しました)");
     case DecodeFailure::Unavailable:
         //: Why a picture cannot be shown: the helper program that reads pictures does
         //: not start.
-        return QCoreApplication::translate(
-            "vorn::Browser", "(画像を読み込むプログラムを起動できません)");
+        return Browser::tr("(画像を読み込むプログラムを起動できません)");
     case DecodeFailure::Broken:
     case DecodeFailure::None: break;
     }
     //: Why a picture cannot be shown: the file is damaged or holds no picture.
-    return QCoreApplication::translate(
-        "vorn::Browser", "(ファイルが壊れているか、画像ではありません)");
+    return Browser::tr("(ファイルが壊れているか、画像ではありません)");
 }
 
 } // namespace
