@@ -198,8 +198,7 @@ int main(int argc, char* argv[])
         QApplication::setWindowIcon(preload.Icon());
         //: A second start could neither hand its folder to the running program nor run
         //: by itself.
-        prompts.ShowMessage(
-            QCoreApplication::translate("vorn::Lifecycle", "起動中の Vorn に接続できませんでした"),
+        prompts.ShowMessage(vorn::Lifecycle::tr("起動中の Vorn に接続できませんでした"),
             vorn::UserPrompts::DefaultTitle());
         return 1;
     case vorn::SingleInstance::Role::First: break;

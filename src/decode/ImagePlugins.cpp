@@ -52,7 +52,7 @@ QStringList AskInProcess(const QString& path, QString& problem)
         ::dlclose(library);
     if (extensions.isEmpty()) {
         //: Why an image plug-in is left out: it cannot be loaded or declares nothing.
-        problem = QCoreApplication::translate("vorn::ImagePlugins", "読み込めません");
+        problem = ImagePlugins::tr("読み込めません");
     }
     return extensions;
 }
