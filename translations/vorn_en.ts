@@ -459,6 +459,35 @@ Modified: %2</translation>
 %1
 %2</translation>
     </message>
+    <message>
+        <source>同じ撮影のファイルはどれも移動していません。</source>
+        <extracomment>After a file of a shot (a RAW, its JPEG, their sidecars) could not be moved.</extracomment>
+        <translation>None of the shot&apos;s files was moved.</translation>
+    </message>
+    <message>
+        <source>同じ撮影のファイルはどれもコピーしていません。</source>
+        <extracomment>After a file of a shot (a RAW, its JPEG, their sidecars) could not be copied.</extracomment>
+        <translation>None of the shot&apos;s files was copied.</translation>
+    </message>
+    <message>
+        <source>同じ撮影のファイルはどれも削除していません。</source>
+        <extracomment>After a file of a shot (a RAW, its JPEG, their sidecars) could not be deleted.</extracomment>
+        <translation>None of the shot&apos;s files was deleted.</translation>
+    </message>
+    <message>
+        <source>次のファイルは削除済みです：
+%1</source>
+        <extracomment>After a file of a shot could not be deleted for good: %1 lists the files of the shot that were deleted already, one a line.</extracomment>
+        <translation>These files of the shot were deleted already:
+%1</translation>
+    </message>
+    <message>
+        <source>次のファイルは元に戻せませんでした：
+%1</source>
+        <extracomment>After a file of a shot could not go: %1 lists the files of the shot that went and could not be brought back, one a line.</extracomment>
+        <translation>These files of the shot could not be brought back:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>vorn::ImagePlugins</name>
@@ -572,6 +601,13 @@ Create the folder and send the picture there?</translation>
         <source>%1 を削除</source>
         <extracomment>The last action line: picture %1 was deleted for good.</extracomment>
         <translation>Deleted %1</translation>
+    </message>
+    <message>
+        <source>%1を削除しますか？
+同じ撮影のファイル（%2）も削除します。</source>
+        <extracomment>%1 is the picture&apos;s path, %2 what else its shot holds: &quot;+CR2 +xmp&quot;.</extracomment>
+        <translation>Delete %1?
+The other files of its shot (%2) are deleted too.</translation>
     </message>
 </context>
 <context>
@@ -977,6 +1013,11 @@ F1: list of keys</translation>
         <source>接続文字に「/」や「&quot;」などファイル名に使えない文字は指定できません</source>
         <extracomment>A message: the separator holds a character no file name can hold.</extracomment>
         <translation>The separator cannot contain characters a file name cannot hold, such as “/” or “&quot;”.</translation>
+    </message>
+    <message>
+        <source>同じ名前のRAW・JPEG・サイドカーをまとめて扱う</source>
+        <extracomment>A check box: a camera&apos;s RAW file, its JPEG and the sidecar files of editors that share their name are one picture, moved, copied and deleted together.</extracomment>
+        <translation>Keep a RAW, its JPEG and their sidecars together</translation>
     </message>
 </context>
 <context>

@@ -216,7 +216,8 @@ void Lifecycle::StartListing(const QString& startPath)
         folder = startPath;
     else
         return;
-    listing_ = std::make_unique<BackgroundListing>(folder, context_.Formats, lister_);
+    listing_ = std::make_unique<BackgroundListing>(
+        folder, context_.Formats, ShotFilesOption(context_.Options), lister_);
 }
 
 void Lifecycle::FinishOpening()

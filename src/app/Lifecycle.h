@@ -101,7 +101,7 @@ private:
     UndoHistory& undo_;
     Browser& browser_;
     MainWindowView& view_;
-    BackgroundListing::Lister lister_ = ListImageNames;
+    BackgroundListing::Lister lister_ = ListFolderPictures;
     std::unique_ptr<BackgroundPluginCheck> pluginCheck_;
     std::unique_ptr<TextLinesAhead> settingsAhead_; // until Form_Load has loaded them
     std::unique_ptr<BackgroundListing> listing_;

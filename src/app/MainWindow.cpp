@@ -339,7 +339,12 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
         OptionDialog dialog(*context_, stores_->Settings);
         dialog.Form_Load();
         const int upright = context_->Options.ExifOrientation;
+        const int shots = context_->Options.GroupShotFiles;
         prompts.ShowOptionDialog(dialog);
+        if (context_->Options.GroupShotFiles != shots) {
+            browser_->ListAgain();
+            UpdateStatus();
+        }
         // The picture on show turns at once when the user changes how pictures stand.
         const ImageList& list = context_->State.Images;
         if (context_->Options.ExifOrientation != upright && list.CurrentIndex >= 1) {

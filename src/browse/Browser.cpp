@@ -104,11 +104,12 @@ void Browser::ListImages()
     ImageList& list = context_.State.Images;
     if (listed_ && listed_->Folder == WithTrailingSlash(list.SourceFolder)) {
         list.SourceFolder = listed_->Folder;
-        list.ImageNames = std::move(listed_->Names);
+        list.ImageNames = std::move(listed_->Pictures.Names);
+        list.Companions = std::move(listed_->Pictures.Companions);
         listed_.reset();
         return;
     }
-    vorn::ListImages(list, context_.Formats);
+    vorn::ListImages(list, context_.Formats, ShotFilesOption(context_.Options));
 }
 
 void Browser::ClearPicture()
@@ -167,14 +168,15 @@ void Browser::OpenImageFile(const QString& path)
     list.SourceFolder = QFileInfo(picture).absolutePath();
     ListImages();
     // A path the listing does not hold (a folder named like a picture, say) opens the
-    // folder at its first picture instead.
-    const std::optional<int> index = FindImageIndex(list, picture);
+    // folder at its first picture instead; a RAW whose JPEG stands for its shot opens
+    // at that shot.
+    const std::optional<int> index = FindEntryHolding(list, picture);
     if (!index) {
         OpenSourceFolder(list.SourceFolder);
         return;
     }
     list.CurrentIndex = *index;
-    LoadImage(picture);
+    LoadImage(list.ImagePath(*index));
 }
 
 void Browser::OpenPath(const QString& path, std::optional<ListedFolder> listed)
@@ -186,6 +188,27 @@ void Browser::OpenPath(const QString& path, std::optional<ListedFolder> listed)
         OpenImageFile(path);
     listed_.reset();
     DrawPicture(0);
+}
+
+void Browser::ListAgain()
+{
+    ImageList& list = context_.State.Images;
+    if (list.SourceFolder.isEmpty())
+        return;
+    const QString shown = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount()
+        ? list.ImagePath(list.CurrentIndex)
+        : QString();
+    ListImages();
+    if (list.ImageCount() == 0) {
+        list.CurrentIndex = 0;
+        context_.State.PictureLoaded = false;
+        ShowNothing();
+        return;
+    }
+    const std::optional<int> index = shown.isEmpty() ? std::nullopt : FindEntryHolding(list, shown);
+    list.CurrentIndex = index.value_or(1);
+    if (list.ImagePath(list.CurrentIndex) != shown)
+        LoadImage(list.ImagePath(list.CurrentIndex));
 }
 
 void Browser::RemoveCurrentImage()

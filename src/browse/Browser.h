@@ -38,6 +38,10 @@ public:
     // `listed` is the folder's listing when it was made ahead.
     void OpenPath(const QString& path, std::optional<ListedFolder> listed = std::nullopt);
 
+    // Lists the source folder again, after the way shots are grouped changed: the
+    // picture on show stays current, as the entry of its shot when it joined one.
+    void ListAgain();
+
     // Takes the current picture out of the list and loads the one that takes its place.
     void RemoveCurrentImage();
 

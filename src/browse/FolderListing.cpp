@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include "core/ImageList.h"
+#include "core/OptionSettings.h"
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <numeric>
 #include <string>
 #include <sys/stat.h>
@@ -36,6 +38,17 @@ bool IsRegularFile(int folder, const dirent& entry)
         return false;
     struct stat facts { };
     return ::fstatat(folder, entry.d_name, &facts, 0) == 0 && S_ISREG(facts.st_mode);
+}
+
+// A regular file itself, not a link to one: what may go along with a picture when it is
+// sent, since a link is never moved or copied through.
+bool IsPlainFile(int folder, const dirent& entry)
+{
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_REG;
+    struct stat facts { };
+    return ::fstatat(folder, entry.d_name, &facts, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(facts.st_mode);
 }
 
 unsigned AsciiUpper(char c)
@@ -110,34 +123,69 @@ QStringList SortedNames(std::vector<std::string>& raw)
 
 } // namespace
 
-void ListImages(ImageList& list, const PictureFormats& formats)
+ShotFiles ShotFilesOption(const OptionSettings& options)
 {
-    list.SourceFolder = WithTrailingSlash(list.SourceFolder);
-    list.ImageNames = ListImageNames(list.SourceFolder, formats);
+    return options.GroupShotFiles == 1 ? ShotFiles::Together : ShotFiles::Apart;
 }
 
-QStringList ListImageNames(const QString& folderPath, const PictureFormats& formats)
+void ListImages(ImageList& list, const PictureFormats& formats, ShotFiles shots)
 {
-    std::vector<std::string> raw;
+    list.SourceFolder = WithTrailingSlash(list.SourceFolder);
+    ListedPictures listed = ListFolderPictures(list.SourceFolder, formats, shots);
+    list.ImageNames = std::move(listed.Names);
+    list.Companions = std::move(listed.Companions);
+}
+
+QStringList ListImageNames(const QString& folder, const PictureFormats& formats)
+{
+    return ListFolderPictures(folder, formats, ShotFiles::Apart).Names;
+}
+
+ListedPictures ListFolderPictures(
+    const QString& folderPath, const PictureFormats& formats, ShotFiles shots)
+{
+    const bool together = shots == ShotFiles::Together;
+    std::vector<std::string> pictures;
+    std::vector<std::string> others;
+    std::vector<std::string> links;
     // One pass of readdir, hidden files included.
     if (DIR* folder = ::opendir(EncodeFileName(folderPath).constData())) {
         const int fd = ::dirfd(folder);
         while (const dirent* entry = ::readdir(folder)) {
             const std::size_t length = std::strlen(entry->d_name);
-            if (formats.MatchesBytes(entry->d_name, length) && IsRegularFile(fd, *entry))
-                raw.emplace_back(entry->d_name, length);
+            if (formats.MatchesBytes(entry->d_name, length)) {
+                if (!IsRegularFile(fd, *entry))
+                    continue;
+                pictures.emplace_back(entry->d_name, length);
+                if (together && !IsPlainFile(fd, *entry))
+                    links.emplace_back(entry->d_name, length);
+            } else if (together && MayBelongToShot(entry->d_name, length)
+                && IsPlainFile(fd, *entry)) {
+                others.emplace_back(entry->d_name, length);
+            }
         }
         ::closedir(folder);
     }
-    return SortedNames(raw);
+    ListedPictures listed;
+    listed.Names = SortedNames(pictures);
+    if (!together || (others.empty() && pictures.size() < 2))
+        return listed;
+    QStringList otherNames;
+    otherNames.reserve(qsizetype(others.size()));
+    for (const std::string& name : others)
+        otherNames << DecodeFileName(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+    QSet<QString> linkNames;
+    for (const std::string& name : links)
+        linkNames << DecodeFileName(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+    return GroupIntoShots(listed.Names, otherNames, linkNames);
 }
 
 BackgroundListing::BackgroundListing(
-    const QString& folder, const PictureFormats& formats, Lister lister)
+    const QString& folder, const PictureFormats& formats, ShotFiles shots, Lister lister)
     : folder_(WithTrailingSlash(folder))
 {
-    thread_ = std::jthread([this, formats, lister = std::move(lister)] {
-        QStringList names = lister(folder_, formats);
+    thread_ = std::jthread([this, formats, shots, lister = std::move(lister)] {
+        ListedPictures names = lister(folder_, formats, shots);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             names_ = std::move(names);

@@ -19,13 +19,15 @@ bool ComesBefore(const QString& a, const QString& b)
     return byKey != 0 ? byKey < 0 : a < b;
 }
 
-void InsertEntry(ImageList& list, const QString& name)
+void InsertEntry(ImageList& list, const QString& name, const QStringList& companions)
 {
     const qsizetype existing = list.ImageNames.indexOf(name);
     if (existing >= 0) {
         list.CurrentIndex = int(existing) + 1;
         return;
     }
+    if (!companions.isEmpty())
+        list.Companions.insert(name, companions);
     const auto place = std::lower_bound(list.ImageNames.begin(), list.ImageNames.end(), name,
         [](const QString& entry, const QString& wanted) { return ComesBefore(entry, wanted); });
     const qsizetype at = place - list.ImageNames.begin();
@@ -42,6 +44,20 @@ std::optional<int> FindImageIndex(const ImageList& list, const QString& path)
     return std::nullopt;
 }
 
+std::optional<int> FindEntryHolding(const ImageList& list, const QString& path)
+{
+    if (const std::optional<int> entry = FindImageIndex(list, path))
+        return entry;
+    if (!path.startsWith(list.SourceFolder))
+        return std::nullopt;
+    const QString name = path.mid(list.SourceFolder.size());
+    for (auto shot = list.Companions.cbegin(); shot != list.Companions.cend(); ++shot) {
+        if (shot->contains(name))
+            return FindImageIndex(list, list.SourceFolder + shot.key());
+    }
+    return std::nullopt;
+}
+
 bool RemoveEntry(ImageList& list, const QString& name)
 {
     const qsizetype at = list.ImageNames.indexOf(name);
@@ -52,6 +68,7 @@ bool RemoveEntry(ImageList& list, const QString& name)
         return true;
     }
     list.ImageNames.removeAt(at);
+    list.Companions.remove(name);
     if (int(at) + 1 < list.CurrentIndex)
         --list.CurrentIndex;
     return true;
@@ -63,7 +80,7 @@ void RemoveCurrentEntry(ImageList& list)
     const int count = list.ImageCount();
     if (current < 1 || current > count)
         return;
-    list.ImageNames.removeAt(current - 1);
+    list.Companions.remove(list.ImageNames.takeAt(current - 1));
     if (list.ImageNames.isEmpty())
         list.CurrentIndex = 0;
     else if (current == count)

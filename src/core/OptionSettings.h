@@ -20,6 +20,7 @@ struct OptionSettings {
     bool CurrentFullMode = false; // true: fit the picture to the view; false: actual size
     int ExifOrientation = 1; // 1: a picture is shown turned as its Exif data says
     int InterfaceLanguage = 0; // 0: as the system's; 1: Japanese; 2: English (next start)
+    int GroupShotFiles = 1; // 1: a RAW, its JPEG and their sidecars are one entry
 
     bool operator==(const OptionSettings&) const = default;
 };

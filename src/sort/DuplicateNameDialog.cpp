@@ -39,13 +39,14 @@ QString DuplicateNameDialog::FileFacts(const QString& path) const
             QLocale::system().toString(facts->DateLastModified, QLocale::ShortFormat));
 }
 
-QString DuplicateNameDialog::GetFileName(
-    const QString& fileName, const QString& sourceFolder, const QString& destinationFolder)
+QString DuplicateNameDialog::GetFileName(const QString& fileName, const QString& sourceFolder,
+    const QString& destinationFolder, const QStringList& shotSuffixes)
 {
     SrcDir = sourceFolder;
     DestDir = destinationFolder;
     FileBase = GetBaseName(fileName);
     FileExt = u'.' + GetExtensionName(fileName);
+    ShotExts = shotSuffixes;
     ResultPath.clear();
     ClosedBy = CancelButton;
 
@@ -54,15 +55,31 @@ QString DuplicateNameDialog::GetFileName(
     InputEnabled = true;
     inputFilename_Change(FileBase);
     ExtensionText = FileExt;
+    // The other files of the shot, as the status line lists them.
+    for (const QString& suffix : ShotExts)
+        ExtensionText += QStringLiteral(" +") + suffix.mid(1);
     SourceInfo = FileFacts(SrcDir + fileName);
 
     prompts_.ShowDuplicateNameDialog(*this);
     return ClosedBy == CancelButton ? QString() : ResultPath;
 }
 
+QString DuplicateNameDialog::FirstTaken(const QString& name) const
+{
+    if (FileExists(DestDir + name + FileExt))
+        return DestDir + name + FileExt;
+    for (const QString& suffix : ShotExts) {
+        if (FileExists(DestDir + name + suffix))
+            return DestDir + name + suffix;
+    }
+    return {};
+}
+
 bool DuplicateNameDialog::CheckDuplication() const
 {
-    return FileExists(ResultPath);
+    if (ResultPath.isEmpty())
+        return false;
+    return !FirstTaken(ResultPath.mid(DestDir.size()).chopped(FileExt.size())).isEmpty();
 }
 
 void DuplicateNameDialog::inputFilename_Change(const QString& text)
@@ -70,10 +87,10 @@ void DuplicateNameDialog::inputFilename_Change(const QString& text)
     InputText = text;
     if (!UseSeqNumber)
         FileBase = text;
-    const QString candidate = DestDir + text + FileExt;
+    const QString taken = FirstTaken(text);
     //: In the same-name dialog's box for the file already in the folder: the name now
     //: typed is free.
-    DestinationInfo = FileExists(candidate) ? FileFacts(candidate) : tr("重複ファイルはありません");
+    DestinationInfo = !taken.isEmpty() ? FileFacts(taken) : tr("重複ファイルはありません");
 }
 
 void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
@@ -85,9 +102,9 @@ void DuplicateNameDialog::UseSeqNumber_Click(bool checked)
         return;
     }
     const QString prefix = FileBase + SeqConnect;
-    const std::optional<int> free
-        = TakenNumbers(DestDir, prefix, SeqDigits, TakenNumbers::Ending::ExactExtension, FileExt)
-              .FirstFree(SeqStart);
+    const std::optional<int> free = TakenNumbers(DestDir, prefix, SeqDigits,
+        TakenNumbers::Ending::ExactExtension, QStringList { FileExt } + ShotExts)
+                                        .FirstFree(SeqStart);
     // With every number taken the box holds the last one.
     inputFilename_Change(
         prefix + SequenceNumberText(free.value_or(kLastSequenceNumber), SeqDigits));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 namespace vorn {
 
@@ -22,12 +23,14 @@ public:
 
     // Asks for the name under which `fileName` (in `sourceFolder`) is stored in
     // `destinationFolder` (both ending in '/'). Returns the chosen full path, or empty
-    // text when the user cancelled or closed the dialog.
-    QString GetFileName(
-        const QString& fileName, const QString& sourceFolder, const QString& destinationFolder);
+    // text when the user cancelled or closed the dialog. `shotSuffixes` are the endings
+    // of the other files of its shot (".CR2", ".xmp"), which take the same name: a name
+    // is taken when any of them is.
+    QString GetFileName(const QString& fileName, const QString& sourceFolder,
+        const QString& destinationFolder, const QStringList& shotSuffixes = {});
 
-    // True when a file exists at the chosen path now: keeping a name that exists means
-    // overwriting that file.
+    // True when a file exists at the chosen path now, or at the chosen name with one of
+    // the shot's endings: keeping a name that exists means overwriting those files.
     bool CheckDuplication() const;
 
     // "###,##0": 1200 reads 1,200.
@@ -54,12 +57,15 @@ public:
 
 private:
     QString FileFacts(const QString& path) const;
+    // The first file in the way of `name` (lead ending first), or empty text.
+    QString FirstTaken(const QString& name) const;
 
     UserPrompts& prompts_;
     QString SrcDir;
     QString DestDir;
     QString FileBase;
     QString FileExt;
+    QStringList ShotExts;
     QString ResultPath;
     int ClosedBy = CancelButton;
     int SeqDigits = 0;

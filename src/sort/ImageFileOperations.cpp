@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -144,6 +146,126 @@ bool ImageFileOperations::DeleteImageFile(const QString& path, const Done& done)
         = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
     //: %1 is the file's path, %2 the reason.
     return Report(tr("ファイルを削除できませんでした。\n%1\n%2"), path, result, done);
+}
+
+} // namespace vorn
+
+namespace vorn {
+
+namespace {
+
+// A shot of one file goes through the single-file operations, which say everything
+// exactly as they always have.
+ImageFileOperations::Done SingleDone(const ImageFileOperations::ShotDone& done)
+{
+    if (!done)
+        return {};
+    return [done](const FileOpResult& result) { done({ result }); };
+}
+
+} // namespace
+
+bool ImageFileOperations::MoveShot(const QList<ShotRequest>& shot, const ShotDone& done)
+{
+    if (shot.isEmpty())
+        return false;
+    if (shot.size() == 1)
+        return MoveImageFile(shot[0].source, shot[0].target, shot[0].inTheWay, SingleDone(done));
+    if (RefuseOptical(shot[0].source, tr("指定のメディアからの移動はできません。")))
+        return false;
+    if (RefuseOptical(shot[0].target, tr("指定のメディアへの移動はできません。")))
+        return false;
+    //: %1 is the file's path, %2 the reason.
+    return RunShot(ShotAction::Move, shot, tr("ファイルを移動できませんでした。\n%1\n%2"),
+        //: After a file of a shot (a RAW, its JPEG, their sidecars) could not be moved.
+        tr("同じ撮影のファイルはどれも移動していません。"), done);
+}
+
+bool ImageFileOperations::CopyShot(const QList<ShotRequest>& shot, const ShotDone& done)
+{
+    if (shot.isEmpty())
+        return false;
+    if (shot.size() == 1)
+        return CopyImageFile(shot[0].source, shot[0].target, shot[0].inTheWay, SingleDone(done));
+    if (RefuseOptical(shot[0].target, tr("指定のメディアへのコピーはできません。")))
+        return false;
+    //: %1 is the file's path, %2 the reason.
+    return RunShot(ShotAction::Copy, shot, tr("ファイルをコピーできませんでした。\n%1\n%2"),
+        //: After a file of a shot (a RAW, its JPEG, their sidecars) could not be copied.
+        tr("同じ撮影のファイルはどれもコピーしていません。"), done);
+}
+
+bool ImageFileOperations::DeleteShot(const QStringList& shot, const ShotDone& done)
+{
+    if (shot.isEmpty())
+        return false;
+    if (shot.size() == 1)
+        return DeleteImageFile(shot[0], SingleDone(done));
+    if (RefuseOptical(shot[0], tr("指定のメディアのファイルは削除はできません。")))
+        return false;
+    QList<ShotRequest> requests;
+    for (const QString& path : shot)
+        requests.append({ path, {}, {} });
+    //: %1 is the file's path, %2 the reason.
+    return RunShot(options_.DelTrash == 0 ? ShotAction::Trash : ShotAction::Remove, requests,
+        tr("ファイルを削除できませんでした。\n%1\n%2"),
+        //: After a file of a shot (a RAW, its JPEG, their sidecars) could not be deleted.
+        tr("同じ撮影のファイルはどれも削除していません。"), done);
+}
+
+bool ImageFileOperations::RunShot(ShotAction action, const QList<ShotRequest>& shot,
+    const QString& failure, const QString& nothingWent, const ShotDone& done)
+{
+    QList<ShotFile> files;
+    for (const ShotRequest& request : shot)
+        files.append({ request.source, request.target, OverwriteOf(request.inTheWay) });
+    ShotOutcome outcome;
+    auto send = [&](CopyProgress* progress) {
+        outcome = SendShot(files_, action, files, progress);
+        return outcome.ok() ? FileOpResult::Success() : outcome.failure;
+    };
+    if (action == ShotAction::Move || action == ShotAction::Copy)
+        work_.Run(ShownFileName(QFileInfo(shot[0].source).fileName()),
+            [&](CopyProgress& progress) { return send(&progress); });
+    else
+        send(nullptr);
+
+    const bool anyWent = std::any_of(outcome.results.begin(), outcome.results.end(),
+        [](const FileOpResult& result) { return result.ok(); });
+    if (anyWent && done)
+        done(outcome.results);
+    if (outcome.ok()) {
+        for (qsizetype i = 0; i < outcome.results.size(); ++i) {
+            if (outcome.results[i].unflushed) {
+                //: %1 is the file's path, %2 the system's reason: the change is made, but
+                //: the disk did not confirm it is stored safely.
+                prompts_.ShowMessage(tr("ディスクへの書き込みを確認できませんでした。\n%1\n%2")
+                                         .arg(shot[i].source, outcome.results[i].detail));
+                break;
+            }
+        }
+        return true;
+    }
+    // Called off by the user, who sees that nothing happened.
+    if (outcome.failure.error == FileOpError::Cancelled && outcome.stranded.isEmpty())
+        return false;
+    QString message
+        = failure.arg(shot[outcome.failed].source, DescribeFileOpError(outcome.failure));
+    if (outcome.stranded.isEmpty()) {
+        message += QStringLiteral("\n\n") + nothingWent;
+    } else if (action == ShotAction::Remove) {
+        //: After a file of a shot could not be deleted for good: %1 lists the files of
+        //: the shot that were deleted already, one a line.
+        message += QStringLiteral("\n\n")
+            + tr("次のファイルは削除済みです：\n%1").arg(outcome.stranded.join(u'\n'));
+    } else {
+        //: After a file of a shot could not go: %1 lists the files of the shot that went
+        //: and could not be brought back, one a line.
+        message += QStringLiteral("\n\n")
+            + tr("次のファイルは元に戻せませんでした：\n%1").arg(outcome.stranded.join(u'\n'));
+    }
+    prompts_.ShowMessage(message);
+    return false;
 }
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include "core/FileWork.h"
 #include "platform/FileOperations.h"
+#include "sort/ShotFileOperations.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -48,12 +49,30 @@ public:
     // Deletes to the trash (DelTrash 0) or for good (DelTrash 1), without a question.
     bool DeleteImageFile(const QString& path, const Done& done = {});
 
+    // One request for a file of a shot: the overwrite is named by the file in the way.
+    struct ShotRequest {
+        QString source;
+        QString target;
+        std::optional<FileIdentity> inTheWay;
+    };
+    // Moves, copies or deletes all the files of a shot (the picture on show first), or
+    // none of them (SendShot): a file that cannot go brings back those that went, and
+    // the user is told which file failed and why. `done` hears of the files that went,
+    // one result per request (ok for those that went), before anything is shown; it is
+    // not called when none went. A shot of one file goes as that file alone would.
+    using ShotDone = std::function<void(const QList<FileOpResult>&)>;
+    bool MoveShot(const QList<ShotRequest>& shot, const ShotDone& done = {});
+    bool CopyShot(const QList<ShotRequest>& shot, const ShotDone& done = {});
+    bool DeleteShot(const QStringList& shot, const ShotDone& done = {});
+
 private:
     bool RefuseOptical(const QString& path, const QString& message);
     // `failure` holds %1 for the path and %2 for the reason.
     bool Report(
         const QString& failure, const QString& path, const FileOpResult& result, const Done& done);
     std::optional<Overwrite> OverwriteOf(const std::optional<FileIdentity>& inTheWay) const;
+    bool RunShot(ShotAction action, const QList<ShotRequest>& shot, const QString& failure,
+        const QString& nothingWent, const ShotDone& done);
 
     FileOperations& files_;
     FileWorkHere here_;

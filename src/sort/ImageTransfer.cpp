@@ -5,6 +5,7 @@
 #include "SequenceNumbers.h"
 #include "UndoHistory.h"
 #include "browse/Browser.h"
+#include "browse/ShotGrouping.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
@@ -14,7 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
-#include <QFileInfo>
+#include <algorithm>
 
 namespace vorn {
 
@@ -68,6 +69,13 @@ void ImageTransfer::TransferCurrentImage(int slot)
         prompts.ShowMessage(tr("指定の画像ファイルが見当たりません"));
         return;
     }
+    // The other files of its shot go with it; one that another program has taken away
+    // meanwhile is no longer part of it.
+    Shot shot { sourceFolder, name, {} };
+    for (const QString& companion : list.CompanionNames(list.CurrentIndex)) {
+        if (FileExists(sourceFolder + companion))
+            shot.companions << companion;
+    }
     // A key whose slot has no folder yet, or whose folder has gone, is a question the
     // user can answer on the spot; Cancel leaves everything as it was.
     if (destination.FolderPath.isEmpty()) {
@@ -103,29 +111,34 @@ void ImageTransfer::TransferCurrentImage(int slot)
     }
 
     const std::optional<Target> target = destination.EnableNum == 1
-        ? NumberedTarget(page, slot, folder, name)
-        : SameNameTarget(source, folder, name);
+        ? NumberedTarget(page, slot, folder, shot)
+        : SameNameTarget(folder, shot);
     // A target that is the picture itself (its own folder, its own name) changes nothing.
     if (!target || IsSameFile(target->path, source))
         return;
-    // Whatever the settings put into a name, the picture lands directly in the slot's
-    // folder under a plain name, or not at all.
-    const QString targetName = target->path.mid(folder.size());
-    if (!target->path.startsWith(folder) || !IsNameWithinFolder(targetName)) {
-        prompts.ShowMessage(tr("このファイル名では転送できません\n%1").arg(targetName));
-        return;
+    // Whatever the settings put into a name, every file lands directly in the slot's
+    // folder under a plain name, or none does.
+    for (const QString& path : QStringList { target->path } + target->companionPaths) {
+        const QString targetName = path.mid(folder.size());
+        if (!path.startsWith(folder) || !IsNameWithinFolder(targetName)) {
+            prompts.ShowMessage(tr("このファイル名では転送できません\n%1").arg(targetName));
+            return;
+        }
     }
 
+    QList<ImageFileOperations::ShotRequest> requests { { source, target->path, target->inTheWay } };
+    for (qsizetype i = 0; i < shot.companions.size(); ++i)
+        requests.append({ sourceFolder + shot.companions[i], target->companionPaths[i],
+            target->companionsInTheWay[i] });
     const QDateTime when = QDateTime::currentDateTime();
     // Journalled as soon as it is done, before any warning about it is shown.
     auto journal = [&](UndoEntry::Kind kind) {
-        return [this, kind, &source, &target, page, slot, &when](const FileOpResult& done) {
-            Record(kind, source, *target, page, slot, when, done);
+        return [this, kind, &shot, &target, page, slot, &when](const QList<FileOpResult>& done) {
+            Record(kind, shot, *target, page, slot, when, done);
         };
     };
     if (state.TransferMode != 0) {
-        if (files_.CopyImageFile(
-                source, target->path, target->inTheWay, journal(UndoEntry::Kind::Copy))) {
+        if (files_.CopyShot(requests, journal(UndoEntry::Kind::Copy))) {
             // The copy mark is the picture's: one stepped away from meanwhile has none.
             if (list.CurrentIndex >= 1 && list.ImagePath(list.CurrentIndex) == source) {
                 state.JustCopied = true;
@@ -135,27 +148,47 @@ void ImageTransfer::TransferCurrentImage(int slot)
         }
         return;
     }
-    if (!files_.MoveImageFile(
-            source, target->path, target->inTheWay, journal(UndoEntry::Kind::Move)))
+    if (!files_.MoveShot(requests, journal(UndoEntry::Kind::Move)))
         return;
     browser_.TakeOutImage(sourceFolder, name);
     window_.UpdateStatus();
 }
 
-void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Target& target,
-    int page, int slot, const QDateTime& when, const FileOpResult& done)
+QStringList ImageTransfer::Shot::Suffixes() const
 {
+    return ShotSuffixes(name, companions);
+}
+
+void ImageTransfer::Record(UndoEntry::Kind kind, const Shot& shot, const Target& target, int page,
+    int slot, const QDateTime& when, const QList<FileOpResult>& done)
+{
+    // What went, file by file: everything, unless some of it could not be brought back
+    // after another file failed.
+    QList<UndoFile> files;
+    for (qsizetype i = 0; i < done.size(); ++i) {
+        if (!done[i])
+            continue;
+        const bool picture = i == 0;
+        UndoFile file;
+        file.from = shot.folder + (picture ? shot.name : shot.companions[i - 1]);
+        file.to = picture ? target.path : target.companionPaths[i - 1];
+        file.written = StampFile(file.to).value_or(FileStamp {});
+        // Only a file that went to the trash can come back; one removed for good cannot.
+        const bool overwrote
+            = picture ? target.inTheWay.has_value() : target.companionsInTheWay[i - 1].has_value();
+        if (overwrote && context_.Options.DelTrash == 0) {
+            file.overwritten = file.to;
+            file.overwrittenTrashed = done[i].trashed.value_or(TrashedItem {});
+        }
+        files << file;
+    }
+    if (files.isEmpty())
+        return;
     UndoEntry entry;
     entry.kind = kind;
-    entry.from = source;
-    entry.to = target.path;
+    entry.SetFile(files.takeFirst());
+    entry.companions = files;
     entry.when = when;
-    entry.written = StampFile(target.path).value_or(FileStamp {});
-    // Only a file that went to the trash can come back; one removed for good cannot.
-    if (target.inTheWay && context_.Options.DelTrash == 0) {
-        entry.overwritten = target.path;
-        entry.overwrittenTrashed = done.trashed.value_or(TrashedItem {});
-    }
     if (target.rememberedNumber >= 0) {
         entry.page = page;
         entry.slot = slot;
@@ -167,7 +200,7 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
     QString folder = destination.FolderPath;
     const QString slotName
         = destination.FolderName.isEmpty() ? LastPathComponent(folder) : destination.FolderName;
-    const QString name = ShownFileName(QFileInfo(source).fileName());
+    const QString name = ShownFileName(shot.name);
     if (kind == UndoEntry::Kind::Copy) {
         //: The last action line: picture %1 was copied to the slot named %2.
         window_.ShowLastAction(tr("%1 をコピー → %2").arg(name, slotName));
@@ -177,14 +210,25 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const QString& source, const Ta
     }
 }
 
+void ImageTransfer::AddCompanionTargets(Target& target, const Shot& shot, bool overwrite) const
+{
+    const QString stem = target.path.chopped(ShotSuffix(shot.name, shot.name).size());
+    for (const QString& companion : shot.companions) {
+        const QString path = stem + ShotSuffix(shot.name, companion);
+        target.companionPaths << path;
+        target.companionsInTheWay << (overwrite ? IdentifyFile(path) : std::nullopt);
+    }
+}
+
 std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
-    int page, int slot, const QString& folder, const QString& name)
+    int page, int slot, const QString& folder, const Shot& shot)
 {
     const OptionSettings& options = context_.Options;
     DestinationSlot& destination = context_.Slots.Slot(page, slot);
-    // Every listed name ends in a picture's extension, which the new name keeps.
+    // Every listed name ends in a picture's extension, which the new name keeps; the
+    // number is one free for every file of the shot.
     const std::optional<NumberedName> chosen
-        = NextNumberedName(destination, options, u'.' + GetExtensionName(name));
+        = NextNumberedName(destination, options, shot.Suffixes());
     if (!chosen) {
         context_.Prompts.ShowMessage(tr(kNoMoreNumbers));
         return std::nullopt;
@@ -193,45 +237,60 @@ std::optional<ImageTransfer::Target> ImageTransfer::NumberedTarget(
     const bool remembered = options.owMemIndSeqNum == 1;
     if (remembered)
         destination.NextNum = chosen->number + 1;
-    return Target { folder + chosen->name, {}, remembered ? chosen->number : -1 };
+    Target target { folder + chosen->name, {}, remembered ? chosen->number : -1, {}, {} };
+    AddCompanionTargets(target, shot, false);
+    return target;
 }
 
 std::optional<ImageTransfer::Target> ImageTransfer::SameNameTarget(
-    const QString& source, const QString& folder, const QString& name)
+    const QString& folder, const Shot& shot)
 {
     const OptionSettings& options = context_.Options;
-    const QString sameName = folder + name;
-    // A hidden file of that name is in the way as much as any other.
-    if (!FileExists(sameName))
-        return Target { sameName, {} };
+    const QString& name = shot.name;
+    const QString source = shot.folder + name;
+    // The shot's name is taken when any of its files' names is; a hidden file of that
+    // name is in the way as much as any other.
+    Target same { folder + name, {}, -1, {}, {} };
+    AddCompanionTargets(same, shot, false);
+    const QStringList sameNames = QStringList { same.path } + same.companionPaths;
+    if (std::none_of(sameNames.begin(), sameNames.end(), FileExists))
+        return same;
 
+    const QStringList suffixes = shot.Suffixes();
     switch (options.owMode) {
     case 0: {
         dialog_.SetSeqenceParam(
             options.owSequenceNum + 1, options.owConnectText, options.owSeqStart);
-        const QString chosen
-            = dialog_.GetFileName(name, context_.State.Images.SourceFolder, folder);
+        const QString chosen = dialog_.GetFileName(name, shot.folder, folder, suffixes.mid(1));
         if (chosen.isEmpty() || IsSameFile(chosen, source))
             return std::nullopt;
-        // Keeping a name that exists overwrites that file, and only that one: the file
-        // operations replace it once the picture is safely written.
-        if (dialog_.CheckDuplication())
-            return Target { chosen, IdentifyFile(chosen) };
-        return Target { chosen, {} };
+        // Keeping a name that exists overwrites those files, and only those: the file
+        // operations replace each once its new contents are safely written.
+        const bool overwrite = dialog_.CheckDuplication();
+        Target target { chosen, overwrite ? IdentifyFile(chosen) : std::nullopt, -1, {}, {} };
+        AddCompanionTargets(target, shot, overwrite);
+        return target;
     }
-    case 1: return Target { sameName, IdentifyFile(sameName) };
+    case 1: {
+        Target target { same.path, IdentifyFile(same.path), -1, {}, {} };
+        AddCompanionTargets(target, shot, true);
+        return target;
+    }
     case 2: {
         const QString prefix = GetBaseName(name) + options.owConnectText;
         const QString extension = u'.' + GetExtensionName(name);
         const int digits = options.owSequenceNum + 1;
         const std::optional<int> free
-            = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, extension)
+            = TakenNumbers(folder, prefix, digits, TakenNumbers::Ending::ExactExtension, suffixes)
                   .FirstFree(options.owSeqStart);
         if (!free) {
             context_.Prompts.ShowMessage(tr(kNoMoreNumbers));
             return std::nullopt;
         }
-        return Target { folder + prefix + SequenceNumberText(*free, digits) + extension, {} };
+        Target target { folder + prefix + SequenceNumberText(*free, digits) + extension, {}, -1, {},
+            {} };
+        AddCompanionTargets(target, shot, false);
+        return target;
     }
     default:
         //: The same-name setting in the options holds a value this version does not know.

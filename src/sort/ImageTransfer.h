@@ -33,21 +33,35 @@ public:
     void TransferCurrentImage(int slot);
 
 private:
-    // Where the picture goes, and the file there that the user chose to overwrite.
+    // Where the picture goes, and the file there that the user chose to overwrite;
+    // the same for each other file of its shot, which takes the picture's new name
+    // with its own ending.
     struct Target {
         QString path;
         std::optional<FileIdentity> inTheWay;
         int rememberedNumber = -1; // the number a remembering slot handed out
+        QList<QString> companionPaths;
+        QList<std::optional<FileIdentity>> companionsInTheWay;
     };
 
-    void Record(UndoEntry::Kind kind, const QString& source, const Target& target, int page,
-        int slot, const QDateTime& when, const FileOpResult& done);
+    // The files of the shot on show, the picture first.
+    struct Shot {
+        QString folder; // ends in '/'
+        QString name;
+        QStringList companions;
+        QStringList Suffixes() const;
+    };
+
+    void Record(UndoEntry::Kind kind, const Shot& shot, const Target& target, int page, int slot,
+        const QDateTime& when, const QList<FileOpResult>& done);
 
     // The target, or nothing when the transfer ends here.
     std::optional<Target> NumberedTarget(
-        int page, int slot, const QString& folder, const QString& name);
-    std::optional<Target> SameNameTarget(
-        const QString& source, const QString& folder, const QString& name);
+        int page, int slot, const QString& folder, const Shot& shot);
+    std::optional<Target> SameNameTarget(const QString& folder, const Shot& shot);
+    // Fills in the companions' targets from the picture's, which ends in its own suffix;
+    // `overwrite`: the user chose to overwrite whatever is in the way of that name.
+    void AddCompanionTargets(Target& target, const Shot& shot, bool overwrite) const;
 
     ProgramContext& context_;
     UndoHistory& undo_;

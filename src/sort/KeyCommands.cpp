@@ -6,10 +6,12 @@
 #include "UndoHistory.h"
 #include "browse/Browser.h"
 #include "browse/Navigation.h"
+#include "browse/ShotGrouping.h"
 #include "core/CopyMark.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
+#include "platform/FileSystem.h"
 
 namespace vorn {
 
@@ -195,25 +197,53 @@ bool KeyCommands::DeleteCurrentImage()
         return false;
     const QString path = list.ImagePath(list.CurrentIndex);
     const QString folder = list.SourceFolder;
-    if (context_.Options.DelCaution == 1
-        && !context_.Prompts.AskOkCancel(tr("%1を削除しますか？").arg(path)))
-        return false;
+    // The other files of its shot go with it; one another program took away meanwhile
+    // is no longer part of it.
+    QStringList companions;
+    for (const QString& companion : list.CompanionNames(list.CurrentIndex)) {
+        if (FileExists(folder + companion))
+            companions << companion;
+    }
+    if (context_.Options.DelCaution == 1) {
+        const QString name = list.ImageName(list.CurrentIndex);
+        const QString question = companions.isEmpty()
+            ? tr("%1を削除しますか？").arg(path)
+            //: %1 is the picture's path, %2 what else its shot holds: "+CR2 +xmp".
+            : tr("%1を削除しますか？\n同じ撮影のファイル（%2）も削除します。")
+                  .arg(path, CompanionSummary(name, companions));
+        if (!context_.Prompts.AskOkCancel(question))
+            return false;
+    }
     const QDateTime when = QDateTime::currentDateTime();
     const QString name = list.ImageName(list.CurrentIndex);
+    QStringList paths { path };
+    for (const QString& companion : companions)
+        paths << folder + companion;
     // Journalled as soon as it is done, before any warning about it is shown. Only
     // what went to the trash can come back.
     const bool toTrash = context_.Options.DelTrash == 0;
-    const auto journal = [&](const FileOpResult& done) {
+    const auto journal = [&](const QList<FileOpResult>& done) {
         if (!toTrash)
+            return;
+        QList<UndoFile> files;
+        for (qsizetype i = 0; i < done.size(); ++i) {
+            if (!done[i])
+                continue;
+            UndoFile file;
+            file.from = paths[i];
+            file.trashed = done[i].trashed.value_or(TrashedItem {});
+            files << file;
+        }
+        if (files.isEmpty())
             return;
         UndoEntry entry;
         entry.kind = UndoEntry::Kind::Trash;
-        entry.from = path;
+        entry.SetFile(files.takeFirst());
+        entry.companions = files;
         entry.when = when;
-        entry.trashed = done.trashed.value_or(TrashedItem {});
         undo_.Record(entry);
     };
-    if (!files_.DeleteImageFile(path, journal))
+    if (!files_.DeleteShot(paths, journal))
         return false;
     if (toTrash) {
         //: The last action line: picture %1 went to the trash.

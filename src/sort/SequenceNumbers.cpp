@@ -1,5 +1,6 @@
 #include "SequenceNumbers.h"
 
+#include "browse/ShotGrouping.h"
 #include "core/ProgramContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -14,8 +15,8 @@ QString SequenceNumberText(int number, int digits)
     return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
 }
 
-TakenNumbers::TakenNumbers(
-    const QString& folder, const QString& prefix, int digits, Ending rule, const QString& extension)
+TakenNumbers::TakenNumbers(const QString& folder, const QString& prefix, int digits, Ending rule,
+    const QStringList& extensions)
     : taken_(kLastSequenceNumber + 1, false)
 {
     constexpr qsizetype kMostDigits = 9; // more could not be a number up to 999999 written in full
@@ -42,7 +43,8 @@ TakenNumbers::TakenNumbers(
         if (!ok || number > kLastSequenceNumber)
             continue;
         const QStringView tail = rest.mid(count);
-        bool takes = tail == extension;
+        bool takes = std::any_of(extensions.begin(), extensions.end(),
+            [&](const QString& extension) { return tail == extension; });
         if (rule == Ending::AnyExtension && !takes) {
             const bool ordinary = !name.startsWith(u'.') && FileExists(within + name);
             takes = ordinary && (tail.isEmpty() || tail.startsWith(u'.'));
@@ -67,27 +69,29 @@ std::optional<int> TakenNumbers::FirstFree(int start) const
 }
 
 std::optional<NumberedName> NextNumberedName(
-    const DestinationSlot& slot, const OptionSettings& options, const QString& extension)
+    const DestinationSlot& slot, const OptionSettings& options, const QStringList& extensions)
 {
     const int start = options.owMemIndSeqNum == 1 ? slot.NextNum : options.owSeqStart;
     const QString prefix
         = slot.NumName.isEmpty() ? QString() : slot.NumName + options.owConnectText;
     const int digits = options.owSequenceNum + 1;
     const std::optional<int> chosen = TakenNumbers(
-        slot.FolderPath, prefix, digits, TakenNumbers::Ending::AnyExtension, extension)
+        slot.FolderPath, prefix, digits, TakenNumbers::Ending::AnyExtension, extensions)
                                           .FirstFree(start);
     if (!chosen)
         return std::nullopt;
-    return NumberedName { prefix + SequenceNumberText(*chosen, digits) + extension, *chosen };
+    return NumberedName { prefix + SequenceNumberText(*chosen, digits) + extensions.value(0),
+        *chosen };
 }
 
 QString NextNumberedNameOnShow(const ProgramContext& context, const DestinationSlot& slot)
 {
     const ImageList& list = context.State.Images;
-    const QString extension = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount()
-        ? u'.' + GetExtensionName(list.ImageName(list.CurrentIndex))
-        : QStringLiteral(".jpg");
-    const std::optional<NumberedName> next = NextNumberedName(slot, context.Options, extension);
+    const bool shown = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount();
+    const QStringList extensions = shown
+        ? ShotSuffixes(list.ImageName(list.CurrentIndex), list.CompanionNames(list.CurrentIndex))
+        : QStringList { QStringLiteral(".jpg") };
+    const std::optional<NumberedName> next = NextNumberedName(slot, context.Options, extensions);
     return next ? next->name : QString();
 }
 

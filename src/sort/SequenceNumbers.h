@@ -4,6 +4,7 @@
 #include "core/SlotTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -33,11 +34,13 @@ public:
         ExactExtension,
     };
 
-    // `extension` includes its dot. With AnyExtension, an entry of any kind (a folder,
-    // a hidden file) named exactly prefix + number + extension takes the number too,
-    // since the picture could not be stored under that name.
+    // Each of `extensions` includes its dot; a shot that is sent as several files
+    // needs a number free for every one of their endings (".JPG", ".CR2", ".xmp"). With
+    // AnyExtension, an entry of any kind (a folder, a hidden file) named exactly
+    // prefix + number + one of them takes the number too, since that file could not be
+    // stored under that name.
     TakenNumbers(const QString& folder, const QString& prefix, int digits, Ending rule,
-        const QString& extension);
+        const QStringList& extensions);
 
     bool IsTaken(int number) const;
 
@@ -49,17 +52,18 @@ private:
 };
 
 // The name a slot's own numbering gives the next picture sent to it whose extension
-// (with its dot) is `extension`: the slot's number name and the connect text (none
-// without a number name), then the first number not taken in the slot's folder,
-// searched from the slot's next number when numbers are remembered per slot and from
-// the option's start otherwise, written with the option's digits. With number name
-// "trip_", number 1 and three digits: "trip__001.jpg". Nothing when no number is free.
+// (with its dot) is the first of `extensions`, the others being those of the rest of
+// its shot, for which the number must be free too: the slot's number name and the connect text
+// (none without a number name), then the first number not taken in the slot's folder, searched from
+// the slot's next number when numbers are remembered per slot and from the option's start
+// otherwise, written with the option's digits. With number name "trip_", number 1 and three digits:
+// "trip__001.jpg". Nothing when no number is free.
 struct NumberedName {
     QString name;
     int number = 0;
 };
 std::optional<NumberedName> NextNumberedName(
-    const DestinationSlot& slot, const OptionSettings& options, const QString& extension);
+    const DestinationSlot& slot, const OptionSettings& options, const QStringList& extensions);
 
 struct ProgramContext;
 

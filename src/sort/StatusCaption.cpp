@@ -1,5 +1,6 @@
 #include "StatusCaption.h"
 
+#include "browse/ShotGrouping.h"
 #include "core/MainWindowState.h"
 #include "core/SlotTable.h"
 #include "pages/ShownName.h"
@@ -57,7 +58,9 @@ QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
     line += QStringLiteral("%1/%2 ").arg(list.CurrentIndex).arg(list.ImageCount());
     const bool hasCurrent = list.CurrentIndex >= 1 && list.CurrentIndex <= list.ImageCount();
     if (hasCurrent && state.PictureLoaded) {
-        line += ShownFileName(list.ImageName(list.CurrentIndex));
+        // A shot counts once, and says what it holds besides the picture on show.
+        line += ShotSummary(
+            list.ImageName(list.CurrentIndex), list.CompanionNames(list.CurrentIndex));
         const auto facts = GetFile(list.ImagePath(list.CurrentIndex));
         line += StatusSizeText(facts ? std::optional<qint64>(facts->Size) : std::nullopt, locale);
     }

@@ -5,6 +5,7 @@
 #include "browse/Browser.h"
 #include "browse/FolderListing.h"
 #include "core/MainWindowView.h"
+#include "core/OptionSettings.h"
 #include "core/PageTable.h"
 #include "core/ProgramContext.h"
 #include "core/SlotTable.h"
@@ -74,14 +75,31 @@ bool UndoCommand::Refuse(const QString& path, const QString& reason)
     return false;
 }
 
-void UndoCommand::ComeBack(const QString& path)
+void UndoCommand::ComeBack(const QString& path, const QStringList& companions)
 {
     ImageList& list = context_.State.Images;
     const QFileInfo info(path);
-    if (WithTrailingSlash(info.absolutePath()) != list.SourceFolder
-        || !IsImageFile(info.fileName(), context_.Formats))
+    if (WithTrailingSlash(info.absolutePath()) != list.SourceFolder)
         return;
-    InsertEntry(list, info.fileName());
+    const bool together = ShotFilesOption(context_.Options) == ShotFiles::Together;
+    if (!IsImageFile(info.fileName(), context_.Formats)) {
+        // The rest of a shot whose picture came back before: it joins its shot again.
+        if (together)
+            browser_.ListAgain();
+        return;
+    }
+    QStringList names;
+    for (const QString& companion : companions)
+        names << QFileInfo(companion).fileName();
+    // Listed apart meanwhile, the shot comes back as its pictures, each an entry.
+    if (!together) {
+        for (const QString& name : names) {
+            if (IsImageFile(name, context_.Formats))
+                InsertEntry(list, name);
+        }
+        names.clear();
+    }
+    InsertEntry(list, info.fileName(), names);
     browser_.LoadImage(list.ImagePath(list.CurrentIndex));
 }
 
@@ -114,8 +132,119 @@ void UndoCommand::GoAway(const QString& path)
     browser_.LoadImage(list.ImageCount() == 0 ? QString() : list.ImagePath(list.CurrentIndex));
 }
 
+bool UndoCommand::UndoShot(UndoEntry entry)
+{
+    // A copy: what is left of it is recorded anew below, after the history let it go.
+    const QList<UndoFile> files = entry.Files();
+    switch (entry.kind) {
+    case UndoEntry::Kind::Move:
+        if (!IsFolder(QFileInfo(entry.from).absolutePath()))
+            return Refuse(entry.from, tr("元のフォルダが見つかりません。"));
+        for (const UndoFile& file : files) {
+            if (StampFile(file.to) != file.written)
+                return Refuse(
+                    file.to, tr("移動したファイルがその後変わっているため、戻しませんでした。"));
+        }
+        break;
+    case UndoEntry::Kind::Copy:
+        for (const UndoFile& file : files) {
+            if (StampFile(file.to) != file.written)
+                return Refuse(
+                    file.to, tr("コピーしたファイルがその後変わっているため、消しませんでした。"));
+        }
+        break;
+    case UndoEntry::Kind::Trash: break;
+    }
+
+    const bool copiedToSlot
+        = entry.kind == UndoEntry::Kind::Copy && IsSlotFolder(QFileInfo(entry.to).absolutePath());
+    QList<UndoFile> notBack; // from the first file whose way back failed
+    QList<UndoFile> stillTrashed; // files that were in the way and did not come back
+    QString failedPath;
+    FileOpResult failure;
+    QStringList cameBack;
+    for (const UndoFile& file : files) {
+        if (!notBack.isEmpty()) {
+            notBack << file;
+            continue;
+        }
+        FileOpResult back;
+        switch (entry.kind) {
+        case UndoEntry::Kind::Move:
+            back = work_.Run(
+                ShownFileName(QFileInfo(file.to).fileName()), [&](CopyProgress& progress) {
+                    return files_.MoveFile(file.to, file.from, std::nullopt, &progress);
+                });
+            break;
+        case UndoEntry::Kind::Copy:
+            // As for a picture alone: a copy in a folder no slot names goes to the trash.
+            back = copiedToSlot ? files_.RemoveFile(file.to) : files_.TrashFile(file.to);
+            break;
+        case UndoEntry::Kind::Trash: back = files_.RestoreFromTrash(file.from, file.trashed); break;
+        }
+        if (!back) {
+            notBack << file;
+            failedPath = entry.kind == UndoEntry::Kind::Trash ? file.from : file.to;
+            failure = back;
+            continue;
+        }
+        cameBack << file.from;
+        if (!file.overwritten.isEmpty()) {
+            if (const FileOpResult restored
+                = files_.RestoreFromTrash(file.overwritten, file.overwrittenTrashed);
+                !restored) {
+                UndoFile left;
+                left.from = file.overwritten;
+                left.trashed = file.overwrittenTrashed;
+                stillTrashed << left;
+                if (failedPath.isEmpty()) {
+                    failedPath = file.overwritten;
+                    failure = restored;
+                }
+            }
+        }
+    }
+
+    if (notBack.size() < files.size()) {
+        if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {
+            DestinationSlot& slot = context_.Slots.Slot(entry.page, entry.slot);
+            if (slot.NextNum == entry.number + 1)
+                slot.NextNum = entry.number;
+        }
+        if (entry.kind == UndoEntry::Kind::Copy)
+            context_.State.JustCopied = false;
+        if (entry.kind != UndoEntry::Kind::Trash)
+            GoAway(entry.to);
+        if (entry.kind != UndoEntry::Kind::Copy)
+            ComeBack(entry.from, cameBack.mid(1));
+    }
+    if (failedPath.isEmpty())
+        return true;
+    // What did not come back stays on offer: the files not yet back, newest, so that the
+    // next undo tries them again, and behind them the files that were in the way.
+    undo_.DropNewest();
+    auto keep = [&](UndoEntry::Kind kind, QList<UndoFile> left) {
+        if (left.isEmpty())
+            return;
+        UndoEntry rest;
+        rest.kind = kind;
+        rest.when = entry.when;
+        rest.SetFile(left.takeFirst());
+        rest.companions = left;
+        undo_.Record(rest);
+    };
+    keep(UndoEntry::Kind::Trash, stillTrashed);
+    keep(entry.kind, notBack);
+    window_.UpdateStatus();
+    if (failure.error == FileOpError::Cancelled)
+        return false;
+    return Refuse(failedPath, DescribeFileOpError(failure));
+}
+
 bool UndoCommand::Undo(UndoEntry& entry)
 {
+    if (!entry.companions.isEmpty())
+        return UndoShot(entry);
     MainWindowState& state = context_.State;
     switch (entry.kind) {
     case UndoEntry::Kind::Move:

@@ -13,6 +13,7 @@ class MainWindowView;
 struct ProgramContext;
 class UndoHistory;
 struct UndoEntry;
+struct UndoFile;
 
 // Takes back the newest operation of the undo history (Ctrl+Z): a move goes back to
 // its folder under its old name, a copy is removed while it is still the file the
@@ -38,8 +39,13 @@ public:
 
 private:
     bool Undo(UndoEntry& entry);
+    // The same for an operation on a whole shot: every file is checked before any
+    // moves; should one then fail, the files not yet back stay on offer.
+    bool UndoShot(UndoEntry entry);
     bool Refuse(const QString& path, const QString& reason);
-    void ComeBack(const QString& path);
+    // A picture that came back to the folder on show joins the list, with the other
+    // files of its shot that came back with it.
+    void ComeBack(const QString& path, const QStringList& companions = {});
     void GoAway(const QString& path);
     // Whether a slot of any page has `folder` as its folder.
     bool IsSlotFolder(const QString& folder) const;

@@ -50,14 +50,28 @@ QList<QByteArray> TrashedFields(const TrashedItem& item)
     return QList<QByteArray> { Field(item.file) } + StampFields(item.stamp);
 }
 
+// The other files of a shot follow the picture's fields on the same line, so that the
+// operation is journalled, and read back, whole or not at all.
+constexpr int kCompanionFields = 17;
+constexpr int kMostCompanions = 64;
+
+QList<QByteArray> CompanionFields(const UndoFile& file)
+{
+    return QList<QByteArray> { Field(file.from), Field(file.to) } + StampFields(file.written)
+        + QList<QByteArray> { Field(file.overwritten) } + TrashedFields(file.trashed)
+        + TrashedFields(file.overwrittenTrashed);
+}
+
 QByteArray EntryLine(const UndoEntry& e)
 {
-    const QList<QByteArray> fields = QList<QByteArray> { kOp, Number(e.id), Number(int(e.kind)),
+    QList<QByteArray> fields = QList<QByteArray> { kOp, Number(e.id), Number(int(e.kind)),
         Field(e.from), Field(e.to), Number(e.when.toMSecsSinceEpoch()) }
         + StampFields(e.written)
         + QList<QByteArray> { Field(e.overwritten), Number(e.page), Number(e.slot),
               Number(e.number) }
         + TrashedFields(e.trashed) + TrashedFields(e.overwrittenTrashed);
+    for (const UndoFile& companion : e.companions)
+        fields += CompanionFields(companion);
     return fields.join('\t') + '\n';
 }
 
@@ -80,7 +94,10 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
     // their deletes cannot be taken back.
     constexpr int kOlderFields = 14;
     constexpr int kFields = 24;
-    if ((f.size() != kFields && f.size() != kOlderFields) || f[0] != kOp)
+    const qsizetype companionFields = f.size() - kFields;
+    const bool withCompanions = companionFields > 0 && companionFields % kCompanionFields == 0
+        && companionFields / kCompanionFields <= kMostCompanions;
+    if ((f.size() != kFields && f.size() != kOlderFields && !withCompanions) || f[0] != kOp)
         return std::nullopt;
     bool ok = true;
     auto number = [&](const QByteArray& field) {
@@ -105,9 +122,19 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
     e.when = QDateTime::fromMSecsSinceEpoch(number(f[5]));
     e.written = stamp(6);
     e.overwritten = Text(f[10]);
-    if (f.size() == kFields) {
+    if (f.size() >= kFields) {
         e.trashed = { Text(f[14]), stamp(15) };
         e.overwrittenTrashed = { Text(f[19]), stamp(20) };
+    }
+    for (qsizetype at = kFields; at + kCompanionFields <= f.size(); at += kCompanionFields) {
+        UndoFile file;
+        file.from = Text(f[at]);
+        file.to = Text(f[at + 1]);
+        file.written = stamp(int(at) + 2);
+        file.overwritten = Text(f[at + 6]);
+        file.trashed = { Text(f[at + 7]), stamp(int(at) + 8) };
+        file.overwrittenTrashed = { Text(f[at + 12]), stamp(int(at) + 13) };
+        e.companions << file;
     }
     const qint64 page = number(f[11]);
     const qint64 slot = number(f[12]);
@@ -120,13 +147,20 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
     e.kind = UndoEntry::Kind(kind);
     // Every path is a plain absolute one, and the kind has the paths it needs: a move
     // or a copy a destination, a delete none.
+    // Every file of a shot lies in the picture's folder, and goes to its target's.
     const bool hasTarget = e.kind != UndoEntry::Kind::Trash;
-    if (!IsPlainAbsolutePath(e.from) || hasTarget != !e.to.isEmpty()
-        || (hasTarget && !IsPlainAbsolutePath(e.to)))
-        return std::nullopt;
-    for (const QString* path : { &e.overwritten, &e.trashed.file, &e.overwrittenTrashed.file }) {
-        if (!path->isEmpty() && !IsPlainAbsolutePath(*path))
+    for (const UndoFile& file : e.Files()) {
+        if (!IsPlainAbsolutePath(file.from) || hasTarget != !file.to.isEmpty()
+            || (hasTarget && !IsPlainAbsolutePath(file.to)))
             return std::nullopt;
+        if (QFileInfo(file.from).path() != QFileInfo(e.from).path()
+            || (hasTarget && QFileInfo(file.to).path() != QFileInfo(e.to).path()))
+            return std::nullopt;
+        for (const QString* path :
+            { &file.overwritten, &file.trashed.file, &file.overwrittenTrashed.file }) {
+            if (!path->isEmpty() && !IsPlainAbsolutePath(*path))
+                return std::nullopt;
+        }
     }
     // A numbered transfer names a slot that exists, and a number it can give back.
     if (page != -1) {
@@ -141,6 +175,21 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
 }
 
 } // namespace
+
+UndoFile UndoEntry::File() const
+{
+    return UndoFile { from, to, written, overwritten, trashed, overwrittenTrashed };
+}
+
+void UndoEntry::SetFile(const UndoFile& file)
+{
+    from = file.from;
+    to = file.to;
+    written = file.written;
+    overwritten = file.overwritten;
+    trashed = file.trashed;
+    overwrittenTrashed = file.overwrittenTrashed;
+}
 
 QString UndoEntry::Describe() const
 {

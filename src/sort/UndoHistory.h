@@ -9,6 +9,17 @@
 
 namespace vorn {
 
+// One file of an operation: the picture, or another file of its shot that went with it.
+struct UndoFile {
+    QString from; // where the file was
+    QString to; // where it is now; empty for a delete
+    FileStamp written; // the file as the program left it there
+    QString overwritten; // a file in the way that went to the trash, or empty
+    TrashedItem trashed; // what the trash holds of a deleted file
+    TrashedItem overwrittenTrashed; // and of the file that was in the way
+    bool operator==(const UndoFile&) const = default;
+};
+
 // One operation the user can take back.
 struct UndoEntry {
     enum class Kind { Move, Copy, Trash };
@@ -28,6 +39,13 @@ struct UndoEntry {
     int slot = -1;
     int number = 0;
     qint64 id = 0;
+    // The other files of the picture's shot, which went with it and come back with it.
+    QList<UndoFile> companions;
+
+    // The picture's own file, and every file of the operation, the picture's first.
+    UndoFile File() const;
+    void SetFile(const UndoFile& file);
+    QList<UndoFile> Files() const { return QList<UndoFile> { File() } + companions; }
 
     // The picture's name and what was done to it: "a.jpg の移動".
     QString Describe() const;

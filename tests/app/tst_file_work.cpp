@@ -183,9 +183,9 @@ private Q_SLOTS:
     {
         QElapsedTimer clock;
         clock.start();
-        Sorting s([](const QString& folder, const PictureFormats& formats) {
+        Sorting s([](const QString& folder, const PictureFormats& formats, ShotFiles shots) {
             QThread::msleep(700);
-            return ListImageNames(folder, formats);
+            return ListFolderPictures(folder, formats, shots);
         });
         QVERIFY(clock.elapsed() < 500);
         QCOMPARE(s.C().State.Images.ImageCount(), 0);
@@ -210,9 +210,9 @@ private Q_SLOTS:
         QVERIFY(s.window->close());
         s.window.reset();
 
-        s.seams.Lister = [](const QString& folder, const PictureFormats& formats) {
+        s.seams.Lister = [](const QString& folder, const PictureFormats& formats, ShotFiles shots) {
             QThread::msleep(300);
-            return ListImageNames(folder, formats);
+            return ListFolderPictures(folder, formats, shots);
         };
         s.window = std::make_unique<MainWindow>(
             s.base.Path(), LaunchArguments { { s.source }, s.base.Path() }, s.prompts, s.seams);

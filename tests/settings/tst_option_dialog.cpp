@@ -116,10 +116,11 @@ private Q_SLOTS:
             CheckAccessKeys(w, 4);
             Options::Page(w, 2);
             QCOMPARE(TabStops(w),
-                QStringList({ "設定項目", "カーソルキーの設定",
-                    "画像の向き情報(Exif)に従って表示する(B)", "表示言語" })
+                QStringList(
+                    { "設定項目", "カーソルキーの設定", "画像の向き情報(Exif)に従って表示する(B)",
+                        "表示言語", "同じ名前のRAW・JPEG・サイドカーをまとめて扱う(E)" })
                     + buttons);
-            CheckAccessKeys(w, 5);
+            CheckAccessKeys(w, 6);
         });
     }
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
             Options::Page(w, 2);
             QCOMPARE(w.findChild<QCheckBox*>("Check1_0")->text(),
                 QStringLiteral("&Rotate pictures by their Exif orientation"));
-            CheckAccessKeys(w, 5);
+            CheckAccessKeys(w, 6);
             auto* languages = w.findChild<QComboBox*>("Combo1_1");
             QCOMPARE(QStringList({ languages->itemText(0), languages->itemText(1),
                          languages->itemText(2) }),
@@ -236,7 +237,26 @@ private Q_SLOTS:
             Options::Ok(w);
         });
         QCOMPARE(o.context.Options.InterfaceLanguage, 2);
-        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"InterfaceLanguage\",2\r\n"));
+        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"InterfaceLanguage\",2\r\n"));
+    }
+
+    // Shots are grouped unless the user turns it off, and the choice is kept.
+    void theShotOptionIsKept()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            Options::Page(w, 2);
+            auto* shots = w.findChild<QCheckBox*>("Check1_1");
+            QVERIFY(shots->isChecked());
+            QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+            QVERIFY(shots->hasFocus());
+            QTest::keyClick(shots, Qt::Key_Space);
+            Options::Ok(w);
+        });
+        QCOMPARE(o.context.Options.GroupShotFiles, 0);
+        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"GroupShotFiles\",0\r\n"));
     }
 
     void editsSurvivePageSwitchesAndOkAppliesThem()
@@ -247,7 +267,7 @@ private Q_SLOTS:
             // The designed size, wider only as far as the widest page's texts need; the
             // same on every page.
             QCOMPARE(w.height(), 271);
-            QVERIFY(w.width() >= 416 && w.width() < 460);
+            QVERIFY2(w.width() >= 416 && w.width() < 520, qPrintable(QString::number(w.width())));
             const int width = w.width();
             auto* connect = w.findChild<QLineEdit*>("Text1_0");
             connect->clear();

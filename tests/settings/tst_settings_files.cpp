@@ -54,7 +54,8 @@ const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
                                       "\"CurrentFullMode\",0\r\n"
                                       "\"StateWndMain\",10,20,810,620,1\r\n"
                                       "\"ExifOrientation\",1\r\n"
-                                      "\"InterfaceLanguage\",0\r\n";
+                                      "\"InterfaceLanguage\",0\r\n"
+                                      "\"GroupShotFiles\",1\r\n";
 
 } // namespace
 
@@ -286,6 +287,10 @@ private Q_SLOTS:
             << "2";
         QTest::newRow("language 3") << QByteArray("\"InterfaceLanguage\",3") << "InterfaceLanguage"
                                     << "0";
+        QTest::newRow("shots apart") << QByteArray("\"GroupShotFiles\",0") << "GroupShotFiles"
+                                     << "0";
+        QTest::newRow("shots 2") << QByteArray("\"GroupShotFiles\",2") << "GroupShotFiles"
+                                 << "1";
         QTest::newRow("a slash in the connect text")
             << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
             << "_";
@@ -326,6 +331,7 @@ private Q_SLOTS:
             { "owMemIndSeqNum", QString::number(o.owMemIndSeqNum) },
             { "ExifOrientation", QString::number(o.ExifOrientation) },
             { "InterfaceLanguage", QString::number(o.InterfaceLanguage) },
+            { "GroupShotFiles", QString::number(o.GroupShotFiles) },
             { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
             { "EnableNum", QString::number(slot.EnableNum) } };
         QCOMPARE(read.value(field), value);

@@ -27,14 +27,16 @@ public:
     QStringList opticalFolders;
 };
 
-// The real file operations, with a hook that runs just before a move, and a record of
-// what was asked.
+// The real file operations, with a hook that runs just before a move, a path whose
+// operation fails, and a record of what was asked.
 class HookedFiles final : public FileOperations {
 public:
     FileOpResult CopyFile(const QString& source, const QString& target,
         const std::optional<Overwrite>& overwrite, CopyProgress* progress) override
     {
         calls << "copy " + target + (overwrite ? " over" : "");
+        if (target == failing)
+            return { FileOpError::AccessDenied, {} };
         return real.CopyFile(source, target, overwrite, progress);
     }
     FileOpResult MoveFile(const QString& source, const QString& target,
@@ -43,11 +45,15 @@ public:
         calls << "move " + target + (overwrite ? " over" : "");
         if (beforeMove)
             beforeMove();
+        if (target == failing)
+            return { FileOpError::AccessDenied, {} };
         return real.MoveFile(source, target, overwrite, progress);
     }
     FileOpResult TrashFile(const QString& path) override
     {
         calls << "trash " + path;
+        if (path == failing)
+            return { FileOpError::AccessDenied, {} };
         return real.TrashFile(path);
     }
     FileOpResult RemoveFile(const QString& path) override
@@ -63,6 +69,7 @@ public:
 
     SystemFileOperations real;
     std::function<void()> beforeMove;
+    QString failing; // the target of a move or copy, or the file to trash, that fails
     QStringList calls;
 };
 

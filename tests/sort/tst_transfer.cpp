@@ -337,7 +337,7 @@ private Q_SLOTS:
         const TakenNumbers numbers(box.Path(), "cat_", 3,
             anyExtension ? TakenNumbers::Ending::AnyExtension
                          : TakenNumbers::Ending::ExactExtension,
-            ".jpg");
+            { ".jpg" });
         for (int n : { 12, 13, 14, 16, 17, 1000 })
             QCOMPARE(numbers.IsTaken(n), n == taken);
         QCOMPARE(numbers.FirstFree(taken < 0 ? 5 : taken),

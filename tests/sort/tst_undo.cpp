@@ -351,6 +351,19 @@ private Q_SLOTS:
             << "op\t1\t0\t%2Fp%2Fa.jpg\t" + tail + noTrash << false;
         QTest::newRow("a delete with a destination")
             << "op\t1\t2\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash << false;
+        // A shot's other files follow on the same line, in the picture's folders.
+        const QByteArray sidecar = "\t%2Fp%2Fa.xmp\t%2Fq%2Fa.xmp\t0\t0\t0\t0\t" + noTrash;
+        QTest::newRow("a shot, as written")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash + sidecar << true;
+        QTest::newRow("a shot's file cut short") << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail
+                + noTrash + sidecar.chopped(2) << false;
+        QTest::newRow("a shot's file from another folder") << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg"
+                + tail + noTrash + "\t%2Fetc%2Fa.xmp\t%2Fq%2Fa.xmp\t0\t0\t0\t0\t"
+                + noTrash << false;
+        QTest::newRow("a shot's file going to another folder")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash
+                + "\t%2Fp%2Fa.xmp\t%2Fr%2Fa.xmp\t0\t0\t0\t0\t" + noTrash
+            << false;
         QTest::newRow("a trashed item up the tree") << "op\t1\t2\t%2Fp%2Fa.jpg\t" + tail
                 + "\t%2Ft%2Ffiles%2F..%2F..%2Fetc\t0\t0\t0\t0\t\t0\t0\t0\t0"
                                                     << false;

@@ -1,0 +1,97 @@
+#include "ShotFileOperations.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+FileOpResult SendOne(
+    FileOperations& files, ShotAction action, const ShotFile& file, CopyProgress* progress)
+{
+    switch (action) {
+    case ShotAction::Move:
+        return files.MoveFile(file.source, file.target, file.overwrite, progress);
+    case ShotAction::Copy:
+        return files.CopyFile(file.source, file.target, file.overwrite, progress);
+    case ShotAction::Trash: return files.TrashFile(file.source);
+    case ShotAction::Remove: return files.RemoveFile(file.source);
+    }
+    return FileOpResult { FileOpError::Other, {} };
+}
+
+// Undoes one file that went. No progress: a copy called off must still come back.
+bool TakeBack(
+    FileOperations& files, ShotAction action, const ShotFile& file, const FileOpResult& done)
+{
+    switch (action) {
+    case ShotAction::Move:
+        if (!files.MoveFile(file.target, file.source, std::nullopt, nullptr))
+            return false;
+        break;
+    case ShotAction::Copy:
+        if (!files.RemoveFile(file.target))
+            return false;
+        break;
+    case ShotAction::Trash:
+        return done.trashed && files.RestoreFromTrash(file.source, *done.trashed);
+    case ShotAction::Remove: return false;
+    }
+    // The file the user chose to overwrite comes back too, when it went to the trash.
+    if (file.overwrite) {
+        if (!file.overwrite->toTrash || !done.trashed)
+            return false;
+        return bool(files.RestoreFromTrash(file.target, *done.trashed));
+    }
+    return true;
+}
+
+} // namespace
+
+ShotOutcome SendShot(
+    FileOperations& files, ShotAction action, const QList<ShotFile>& shot, CopyProgress* progress)
+{
+    ShotOutcome outcome;
+    outcome.results.resize(shot.size(), FileOpResult { FileOpError::Other, {} });
+    std::vector<qsizetype> order(std::size_t(shot.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](qsizetype a, qsizetype b) { return !shot[a].overwrite && shot[b].overwrite; });
+
+    if (action == ShotAction::Remove) {
+        for (qsizetype i = 0; i < shot.size(); ++i) {
+            if (!IdentifyFile(shot[i].source)) {
+                outcome.failed = int(i);
+                outcome.failure = FileOpResult { FileOpError::SourceMissing, {} };
+                return outcome;
+            }
+        }
+    }
+
+    std::vector<qsizetype> gone;
+    for (const qsizetype i : order) {
+        FileOpResult result = SendOne(files, action, shot[i], progress);
+        if (!result) {
+            outcome.failed = int(i);
+            outcome.failure = result;
+            break;
+        }
+        outcome.results[i] = result;
+        gone.push_back(i);
+    }
+    if (outcome.ok())
+        return outcome;
+    for (auto i = gone.rbegin(); i != gone.rend(); ++i) {
+        if (TakeBack(files, action, shot[*i], outcome.results[*i]))
+            outcome.results[*i] = FileOpResult { FileOpError::Other, {} };
+        else
+            outcome.stranded << (action == ShotAction::Move || action == ShotAction::Copy
+                    ? shot[*i].target
+                    : shot[*i].source);
+    }
+    return outcome;
+}
+
+} // namespace vorn

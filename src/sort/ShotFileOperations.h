@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/FileOperations.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vorn {
+
+// One file of a shot as it is sent: where it is, where it goes (unused for a delete),
+// and the file there that the user chose to overwrite.
+struct ShotFile {
+    QString source;
+    QString target;
+    std::optional<Overwrite> overwrite;
+};
+
+enum class ShotAction { Move, Copy, Trash, Remove };
+
+// How sending a shot ended.
+struct ShotOutcome {
+    // Per file, in the order given: ok for a file that is at its target now (or in the
+    // trash), with what the operation put in the trash.
+    QList<FileOpResult> results;
+    int failed = -1; // the file that could not go, or -1 when all went
+    FileOpResult failure; // why it could not
+    QStringList stranded; // files that went before it and could not come back
+
+    bool ok() const { return failed < 0; }
+};
+
+// Moves, copies or deletes every file of a shot, or none: when one file cannot go, the
+// ones that went before it come back (a move goes back, a copy is removed, a trashed
+// file is restored, and a file that was overwritten comes back from the trash). Files
+// that overwrite another go last, so that a failure rarely has one to bring back.
+// Deleting for good cannot be taken back: every file is checked to be there first,
+// and the picture itself (the first file) goes first.
+ShotOutcome SendShot(
+    FileOperations& files, ShotAction action, const QList<ShotFile>& shot, CopyProgress* progress);
+
+} // namespace vorn
