@@ -1,7 +1,8 @@
 // How the program's load keeps its shape: opening a folder of 50,000 pictures against
-// a plain readdir loop over it; starting with 250 pages whose every slot is registered, and with a
-// page name of 10 MB, against starting on a first run's single page. Each figure is set
-// against its baseline from the same run.
+// a plain readdir loop over it; listing a card of 20,000 shots (JPEG, RAW and sidecar:
+// 60,000 files) as shots, against a readdir loop over that; starting with 250 pages whose every
+// slot is registered, and with a page name of 10 MB, against starting on a first run's single page.
+// Each figure is set against its baseline from the same run.
 
 #include "RatioReporter.h"
 #include "app/Lifecycle.h"
@@ -38,6 +39,55 @@ QString BigFolder()
     return folder;
 }
 
+constexpr int kShots = 20000;
+
+QString CardOfShots()
+{
+    static vorn::test::Sandbox base;
+    static const QString folder = [] {
+        const QString path = base.MakeFolder("card");
+        for (int i = 0; i < kShots; ++i) {
+            const QString name = path + QStringLiteral("IMG_%1").arg(i, 5, 10, QLatin1Char('0'));
+            for (const char* ending : { ".JPG", ".CR2", ".xmp" })
+                QFile(name + QLatin1String(ending)).open(QIODevice::WriteOnly);
+        }
+        return path;
+    }();
+    return folder;
+}
+
+void Readdir(benchmark::State& state, const QString& folder)
+{
+    for (auto _ : state) {
+        int count = 0;
+        DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+        while (const dirent* entry = ::readdir(dir)) {
+            benchmark::DoNotOptimize(entry->d_name[0]);
+            ++count;
+        }
+        ::closedir(dir);
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void ListCardOf20000Shots(benchmark::State& state)
+{
+    const QString folder = CardOfShots();
+    vorn::ImageList list;
+    for (auto _ : state) {
+        list.SourceFolder = folder;
+        vorn::ListImages(
+            list, vorn::PictureFormats({ QStringLiteral(".cr2") }), vorn::ShotFiles::Together);
+        if (list.ImageCount() != kShots || list.Companions.size() != kShots)
+            state.SkipWithError("the card did not list every shot");
+    }
+}
+
+void ReaddirCardOf20000Shots(benchmark::State& state)
+{
+    Readdir(state, CardOfShots());
+}
+
 void OpenFolderOf50000(benchmark::State& state)
 {
     vorn::test::Sandbox base;
@@ -56,17 +106,7 @@ void OpenFolderOf50000(benchmark::State& state)
 
 void ReaddirFolderOf50000(benchmark::State& state)
 {
-    const QString folder = BigFolder();
-    for (auto _ : state) {
-        int count = 0;
-        DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-        while (const dirent* entry = ::readdir(dir)) {
-            benchmark::DoNotOptimize(entry->d_name[0]);
-            ++count;
-        }
-        ::closedir(dir);
-        benchmark::DoNotOptimize(count);
-    }
+    Readdir(state, BigFolder());
 }
 
 void ListFolderOf50000(benchmark::State& state)
@@ -135,6 +175,8 @@ void StartOnAFirstRun(benchmark::State& state)
 BENCHMARK(OpenFolderOf50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ListFolderOf50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ReaddirFolderOf50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ListCardOf20000Shots)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReaddirCardOf20000Shots)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StartWith250FullPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StartWithA10MBPageName)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StartOnAFirstRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -149,6 +191,8 @@ int main(int argc, char** argv)
             "listing a folder of 50000 pictures in order, against a plain readdir loop" },
         { "OpenFolderOf50000", "ReaddirFolderOf50000",
             "opening it (listing and the first picture), against the same loop" },
+        { "ListCardOf20000Shots", "ReaddirCardOf20000Shots",
+            "listing a card of 20000 shots (JPEG, RAW, sidecar) as shots, against a readdir loop" },
         { "StartWith250FullPages", "StartOnAFirstRun", "start with 250 registered pages" },
         { "StartWithA10MBPageName", "StartOnAFirstRun", "start with a 10 MB page name" },
     });

@@ -89,10 +89,15 @@ bool IsHeic(const QString& name)
     return IsIn(LowerExtension(name), kHeicExtensions);
 }
 
-QString BaseOf(const QString& name)
+QStringView BaseView(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot <= 0 ? QString() : name.left(dot);
+    return dot <= 0 ? QStringView() : QStringView(name).left(dot);
+}
+
+QString BaseOf(const QString& name)
+{
+    return BaseView(name).toString();
 }
 
 } // namespace
@@ -110,39 +115,71 @@ bool MayBelongToShot(const char* name, std::size_t length)
 ListedPictures GroupIntoShots(
     const QStringList& pictures, const QStringList& others, const QSet<QString>& linked)
 {
-    const QSet<QString> shown(pictures.begin(), pictures.end());
-    // Every name by its base name, in name order within each base.
-    QHash<QString, QStringList> byBase;
+    // A folder of tens of thousands of pictures has few names that share a base, so
+    // names are first only counted by base, without copying them, and only the bases
+    // that matter are gathered: those that hold two names, and those with a sidecar
+    // named for one of their files ("IMG_0001.CR2.xmp" makes "IMG_0001" matter).
+    QHash<QStringView, int> counts;
+    counts.reserve(pictures.size() + others.size());
     for (const QStringList* names : { &pictures, &others }) {
         for (const QString& name : *names) {
-            if (const QString base = BaseOf(name); !base.isEmpty())
-                byBase[base].append(name);
+            if (const QStringView base = BaseView(name); !base.isEmpty())
+                ++counts[base];
         }
     }
-    for (QStringList& names : byBase)
-        std::sort(names.begin(), names.end(), ComesBefore);
+    QHash<QString, QStringList> othersByBase;
+    othersByBase.reserve(others.size());
+    for (const QString& name : others) {
+        if (const QStringView base = BaseView(name); !base.isEmpty())
+            othersByBase[base.toString()].append(name);
+    }
+    QSet<QStringView> matter;
+    matter.reserve(others.size() + 16);
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > 1)
+            matter.insert(count.key());
+    }
+    for (auto bucket = othersByBase.cbegin(); bucket != othersByBase.cend(); ++bucket) {
+        const bool sidecar = std::any_of(bucket->begin(), bucket->end(),
+            [](const QString& name) { return RoleOfName(name) == ShotRole::Sidecar; });
+        if (const QStringView base = BaseView(bucket.key()); sidecar && !base.isEmpty())
+            matter.insert(base);
+    }
+    QHash<QString, QStringList> picturesByBase;
+    picturesByBase.reserve(matter.size());
+    for (const QString& name : pictures) {
+        if (const QStringView base = BaseView(name); !base.isEmpty() && matter.contains(base))
+            picturesByBase[base.toString()].append(name);
+    }
+    // A sidecar two shots could claim goes to the first, whatever the order of the folder.
+    QStringList bases;
+    for (const QStringView base : matter)
+        bases << base.toString();
+    std::sort(bases.begin(), bases.end());
 
     QSet<QString> claimed;
+    claimed.reserve(2 * bases.size() + others.size());
     auto take = [&](const QString& name, ShotRole wanted) {
         return RoleOfName(name) == wanted && !linked.contains(name) && !claimed.contains(name);
     };
-    // The sidecars named for a member's full name: "IMG_0001.CR2.xmp".
+    // The sidecars named for a file's full name: "IMG_0001.CR2.xmp".
     auto fullNameSidecars = [&](const QString& member) {
         QStringList sidecars;
-        for (const QString& name : byBase.value(member)) {
-            if (take(name, ShotRole::Sidecar))
-                sidecars << name;
+        if (const auto bucket = othersByBase.constFind(member); bucket != othersByBase.cend()) {
+            for (const QString& name : *bucket) {
+                if (take(name, ShotRole::Sidecar))
+                    sidecars << name;
+            }
         }
         return sidecars;
     };
 
-    // A sidecar two shots could claim goes to the first by name, whatever the order of
-    // the folder.
-    QStringList bases = byBase.keys();
-    std::sort(bases.begin(), bases.end(), ComesBefore);
     QHash<QString, QStringList> shots; // by the entry that stands for the shot
+    shots.reserve(bases.size());
     for (const QString& base : bases) {
-        const QStringList& names = byBase[base];
+        const QStringList shown = picturesByBase.value(base);
+        const QStringList rest = othersByBase.value(base);
+        const QStringList names = shown + rest;
         QStringList raws;
         QStringList jpegs;
         for (const QString& name : names) {
@@ -158,6 +195,7 @@ ListedPictures GroupIntoShots(
         if (std::any_of(
                 core.begin(), core.end(), [&](const QString& n) { return linked.contains(n); }))
             continue;
+        // The JPEG or HEIC when the program shows it, else the RAW.
         QString entry;
         for (const QString& candidate : core) {
             if (shown.contains(candidate)) {
@@ -176,7 +214,7 @@ ListedPictures GroupIntoShots(
         }
         QStringList sidecars;
         const bool heic = !jpegs.isEmpty() && IsHeic(jpegs.first());
-        for (const QString& name : names) {
+        for (const QString& name : rest) {
             if (take(name, ShotRole::Sidecar) || (heic && take(name, ShotRole::LiveMovie)))
                 sidecars << name;
         }
@@ -190,6 +228,7 @@ ListedPictures GroupIntoShots(
 
     ListedPictures listed;
     listed.Names.reserve(pictures.size());
+    listed.Companions.reserve(shots.size());
     for (const QString& name : pictures) {
         if (const auto shot = shots.constFind(name); shot != shots.cend()) {
             listed.Names << name;
