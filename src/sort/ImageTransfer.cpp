@@ -70,10 +70,10 @@ void ImageTransfer::TransferCurrentImage(int slot)
         return;
     }
     // The other files of its shot go with it; one that another program has taken away
-    // meanwhile is no longer part of it.
+    // meanwhile, or put a link in the place of, is no longer part of it.
     Shot shot { sourceFolder, name, {} };
     for (const QString& companion : list.CompanionNames(list.CurrentIndex)) {
-        if (FileExists(sourceFolder + companion))
+        if (IdentifyFile(sourceFolder + companion))
             shot.companions << companion;
     }
     // A key whose slot has no folder yet, or whose folder has gone, is a question the

@@ -11,7 +11,6 @@
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
 #include "core/UserPrompts.h"
-#include "platform/FileSystem.h"
 
 namespace vorn {
 
@@ -197,11 +196,11 @@ bool KeyCommands::DeleteCurrentImage()
         return false;
     const QString path = list.ImagePath(list.CurrentIndex);
     const QString folder = list.SourceFolder;
-    // The other files of its shot go with it; one another program took away meanwhile
-    // is no longer part of it.
+    // The other files of its shot go with it; one another program took away meanwhile,
+    // or put a link in the place of, is no longer part of it.
     QStringList companions;
     for (const QString& companion : list.CompanionNames(list.CurrentIndex)) {
-        if (FileExists(folder + companion))
+        if (IdentifyFile(folder + companion))
             companions << companion;
     }
     if (context_.Options.DelCaution == 1) {

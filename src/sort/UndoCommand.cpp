@@ -134,7 +134,8 @@ void UndoCommand::GoAway(const QString& path)
 
 bool UndoCommand::UndoShot(UndoEntry entry)
 {
-    // A copy: what is left of it is recorded anew below, after the history let it go.
+    // Taken by value: when part of the shot does not come back, the history lets this
+    // entry go before what is left of it is recorded anew.
     const QList<UndoFile> files = entry.Files();
     switch (entry.kind) {
     case UndoEntry::Kind::Move:
