@@ -12,13 +12,12 @@ Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here
 
 import argparse
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import pump, wait_for  # noqa: E402
 from whole_program import (  # noqa: E402
-    entries, find, find_all, make_pictures, run_suite, status_text, wait_status)
+    entries, find, find_all, make_pictures, register_folder, run_suite, wait_status)
 
 SHOTS = {
     "IMG_0001": ["IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0001.xmp"],
@@ -71,19 +70,7 @@ class Suite:
 
     def register(self, app, slot, name, folder, numbered=None):
         self.main_window()
-        self.d.keys("alt+p", "e", str(slot))
-        find(self.d, app, "dialog", "^フォルダ設定$")
-        self.d.window("フォルダ設定")
-        self.d.keys("alt+n", "ctrl+a")
-        self.d.type(name)
-        self.d.keys("alt+p", "ctrl+a")
-        self.d.type(folder)
-        if numbered:
-            self.d.keys("alt+u", "alt+a", "ctrl+a")
-            self.d.type(numbered)
-        self.d.keys("alt+r")
-        wait_for("the folder editor to close", lambda: not find_all(self.d, app, "dialog"))
-        find(self.d, app, "list item", "^%d\\. %s$" % (slot, name))
+        register_folder(self.d, app, slot, name, folder, numbered)
 
     def message(self, app, name):
         """The message the program shows, once it shows; closed with Return."""

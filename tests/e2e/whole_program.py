@@ -110,10 +110,11 @@ def make_pictures(desktop, folder, names):
                      os.path.join(folder, name)], check=True)
 
 
-def register_folder(desktop, app, slot, name, folder):
+def register_folder(desktop, app, slot, name, folder, numbered=None):
     """Registers `folder` as `name` in `slot` of the current page through ページ →
-    フォルダ設定, by keyboard only, from the main window; the keyboard is then the
-    main window's again only once the caller gives it back (no window manager does)."""
+    フォルダ設定, by keyboard only, from the main window, numbering what it is sent by
+    the number name `numbered` when given; the keyboard is then the main window's again
+    only once the caller gives it back (no window manager does)."""
     desktop.keys("alt+p", "e", str(slot))
     find(desktop, app, "dialog", "^フォルダ設定$")
     desktop.window("フォルダ設定")
@@ -121,6 +122,9 @@ def register_folder(desktop, app, slot, name, folder):
     desktop.type(name)
     desktop.keys("alt+p", "ctrl+a")
     desktop.type(folder)
+    if numbered:
+        desktop.keys("alt+u", "alt+a", "ctrl+a")
+        desktop.type(numbered)
     desktop.keys("alt+r")
     wait_for("the folder editor to close", lambda: not find_all(desktop, app, "dialog"))
     find(desktop, app, "list item", "^%d\\. %s$" % (slot, name))
