@@ -154,6 +154,10 @@ void OptionDialog::ShowOptionPage(const QString& key)
             //: Under the list of interface languages: a new language shows from the next
             //: start of the program on.
             tr("次回の起動から有効になります"));
+        Add(K::Check, 1, { 168, 204, 300, 17 },
+            //: A check box: a zoom (Ctrl and the mouse wheel, Z, X) stays on when the user
+            //: steps to another picture, instead of going back to fit or actual size.
+            tr("画像を切り替えても拡大率を保つ"), {}, o.KeepZoom == 1 ? 1 : 0);
     }
 }
 
@@ -183,6 +187,8 @@ void OptionDialog::ReadPageControls()
         if (const OptionPageControl* check = Control(K::Check, 0))
             o.ExifOrientation = check->selected == 1 ? 1 : 0;
         o.InterfaceLanguage = Chosen(K::Combo, 1, o.InterfaceLanguage);
+        if (const OptionPageControl* check = Control(K::Check, 1))
+            o.KeepZoom = check->selected == 1 ? 1 : 0;
     }
 }
 

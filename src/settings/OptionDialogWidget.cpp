@@ -51,8 +51,10 @@ OptionDialogWidget::OptionDialogWidget(OptionDialog& dialog, QWidget* parent)
     }
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("Text1_0"));
-    check_ = new QCheckBox(this);
-    check_->setObjectName(QStringLiteral("Check1_0"));
+    for (std::size_t i = 0; i < checks_.size(); ++i) {
+        checks_[i] = new QCheckBox(this);
+        checks_[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+    }
 
     //: The name screen readers give the option dialog's list of pages.
     tree_->setAccessibleName(tr("設定項目"));
@@ -124,7 +126,9 @@ void OptionDialogWidget::Read()
             control.selected = combos_[std::size_t(control.index)]->currentIndex();
             break;
         case OptionPageControl::Text: control.text = text_->text(); break;
-        case OptionPageControl::Check: control.selected = check_->isChecked() ? 1 : 0; break;
+        case OptionPageControl::Check:
+            control.selected = checks_[std::size_t(control.index)]->isChecked() ? 1 : 0;
+            break;
         case OptionPageControl::Label: break;
         }
     }
@@ -142,7 +146,8 @@ void OptionDialogWidget::Show(const OptionDialog& page)
         combo->clear();
     }
     text_->hide();
-    check_->hide();
+    for (QCheckBox* check : checks_)
+        check->hide();
     for (const OptionPageControl& control : page.Controls) {
         QWidget* widget = nullptr;
         switch (control.kind) {
@@ -165,11 +170,13 @@ void OptionDialogWidget::Show(const OptionDialog& page)
             text_->setText(control.text);
             widget = text_;
             break;
-        case OptionPageControl::Check:
-            check_->setText(control.text);
-            check_->setChecked(control.selected == 1);
-            widget = check_;
+        case OptionPageControl::Check: {
+            QCheckBox* check = checks_[std::size_t(control.index)];
+            check->setText(control.text);
+            check->setChecked(control.selected == 1);
+            widget = check;
             break;
+        }
         }
         widget->setGeometry(control.geometry);
         widget->show();
@@ -199,8 +206,8 @@ void OptionDialogWidget::FitFieldsToText(const OptionDialog& page)
             field = combo;
             needed = combo->width() + widest - room;
         } else if (control.kind == OptionPageControl::Check) {
-            field = check_;
-            needed = check_->sizeHint().width();
+            field = checks_[std::size_t(control.index)];
+            needed = field->sizeHint().width();
         }
         if (field != nullptr && needed > field->width())
             field->resize(needed, field->height());
@@ -295,7 +302,7 @@ void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
         case OptionPageControl::Label: label = labels_[std::size_t(control.index)]; continue;
         case OptionPageControl::Combo: field = combos_[std::size_t(control.index)]; break;
         case OptionPageControl::Text: field = text_; break;
-        case OptionPageControl::Check: field = check_; break;
+        case OptionPageControl::Check: field = checks_[std::size_t(control.index)]; break;
         }
         const QChar next = nextKey < keys.size() ? QChar(keys[nextKey++]) : QChar();
         const QChar key
@@ -305,7 +312,8 @@ void OptionDialogWidget::LinkLabelsAndKeys(const OptionDialog& page)
         if (!key.isNull())
             taken += key;
         if (control.kind == OptionPageControl::Check) {
-            check_->setText(key.isNull() ? control.text : WithKey(control.text, key));
+            static_cast<QCheckBox*>(field)->setText(
+                key.isNull() ? control.text : WithKey(control.text, key));
         } else if (label != nullptr) {
             const QString caption = label->text();
             if (!key.isNull())

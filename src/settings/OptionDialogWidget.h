@@ -39,7 +39,7 @@ private:
     std::array<QLabel*, 6> labels_ {};
     std::array<QComboBox*, 3> combos_ {};
     QLineEdit* text_ = nullptr;
-    QCheckBox* check_ = nullptr;
+    std::array<QCheckBox*, 2> checks_ {};
     QWidget* ok_ = nullptr;
     QWidget* cancel_ = nullptr;
 };

@@ -227,6 +227,8 @@ void SettingsFiles::ApplyOptionLine(const QString& key, int count, const Setting
         ReadShortIn(value, options_.ExifOrientation, 0, 1, defaults.ExifOrientation);
     } else if (key == u"interfacelanguage") {
         ReadShortIn(value, options_.InterfaceLanguage, 0, 2, defaults.InterfaceLanguage);
+    } else if (key == u"keepzoom") {
+        ReadShortIn(value, options_.KeepZoom, 0, 1, defaults.KeepZoom);
     } else if (key == u"statewndmain" && count >= 4) {
         ApplyWindowPlacement(fields);
     }
@@ -278,7 +280,8 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
                          Number(w.Show) })
               // Added after the program's first eleven keys; older files lack them.
               << Line(QStringLiteral("ExifOrientation"), { Number(o.ExifOrientation) })
-              << Line(QStringLiteral("InterfaceLanguage"), { Number(o.InterfaceLanguage) });
+              << Line(QStringLiteral("InterfaceLanguage"), { Number(o.InterfaceLanguage) })
+              << Line(QStringLiteral("KeepZoom"), { Number(o.KeepZoom) });
         return lines;
     }
     for (int page = 0; page < pages_.PageCount; ++page) {

@@ -313,7 +313,8 @@ private Q_SLOTS:
         QCOMPARE(base.Entries("config"), QStringList { "設定_オプション.ini" });
         const QByteArray file = base.Read("config/設定_オプション.ini");
         QVERIFY(file.contains("\"CurrentFullMode\",-1\r\n"));
-        QVERIFY(file.endsWith("\"StateWndMain\",5,6,705,506,3\r\n\"ExifOrientation\","
+        // Newer keys follow these.
+        QVERIFY(file.contains("\"StateWndMain\",5,6,705,506,3\r\n\"ExifOrientation\","
                               "1\r\n\"InterfaceLanguage\",0\r\n"));
     }
 

@@ -116,10 +116,11 @@ private Q_SLOTS:
             CheckAccessKeys(w, 4);
             Options::Page(w, 2);
             QCOMPARE(TabStops(w),
-                QStringList({ "設定項目", "カーソルキーの設定",
-                    "画像の向き情報(Exif)に従って表示する(B)", "表示言語" })
+                QStringList(
+                    { "設定項目", "カーソルキーの設定", "画像の向き情報(Exif)に従って表示する(B)",
+                        "表示言語", "画像を切り替えても拡大率を保つ(E)" })
                     + buttons);
-            CheckAccessKeys(w, 5);
+            CheckAccessKeys(w, 6);
         });
     }
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
             Options::Page(w, 2);
             QCOMPARE(w.findChild<QCheckBox*>("Check1_0")->text(),
                 QStringLiteral("&Rotate pictures by their Exif orientation"));
-            CheckAccessKeys(w, 5);
+            CheckAccessKeys(w, 6);
             auto* languages = w.findChild<QComboBox*>("Combo1_1");
             QCOMPARE(QStringList({ languages->itemText(0), languages->itemText(1),
                          languages->itemText(2) }),
@@ -220,6 +221,21 @@ private Q_SLOTS:
             QStringLiteral("↑↓：ページ移動、←→：画像選択"));
     }
 
+    // Keeping a zoom from picture to picture is off until the user turns it on.
+    void aZoomIsKeptOnlyWhenTheUserAsks()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            Options::Page(w, 2);
+            auto* keep = w.findChild<QCheckBox*>("Check1_1");
+            QVERIFY(!keep->isHidden() && !keep->isChecked());
+            keep->setChecked(true);
+            Options::Ok(w);
+        });
+        QCOMPARE(o.context.Options.KeepZoom, 1);
+        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"KeepZoom\",1\r\n"));
+    }
+
     // The language is chosen here and stored for the next start; the page says so.
     void theLanguageIsStoredForTheNextStart()
     {
@@ -236,7 +252,7 @@ private Q_SLOTS:
             Options::Ok(w);
         });
         QCOMPARE(o.context.Options.InterfaceLanguage, 2);
-        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"InterfaceLanguage\",2\r\n"));
+        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"InterfaceLanguage\",2\r\n"));
     }
 
     void editsSurvivePageSwitchesAndOkAppliesThem()
