@@ -287,7 +287,8 @@ Modified: %2</translation>
   L	転送・削除ロックの切り替え
   Delete	画像を削除（オプションの指定がなければごみ箱へ）
   Ctrl+Z	最後の移動・コピー・削除を元に戻す（繰り返し可）
-  Enter	画像をウィンドウに合わせる / 実寸で表示する
+  Enter	画像をウィンドウに合わせる / 実寸で表示する（拡大中はウィンドウに合わせる）
+  Z / X	マウスの位置（画像の外なら中央）を中心に一段階拡大 / 縮小
   Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
   F11	画像だけを全画面に表示する / 元に戻す
   F1	この一覧
@@ -305,7 +306,8 @@ Modified: %2</translation>
   L	Lock or unlock moving, copying and deleting
   Delete	Delete the picture (to the trash unless the options say otherwise)
   Ctrl+Z	Undo the last move, copy or deletion (repeatedly)
-  Enter	Fit the picture to the window / show it at actual size
+  Enter	Fit the picture to the window / show it at actual size (from a zoom: fit)
+  Z / X	Zoom in / out one step around the pointer (around the middle when it is off the picture)
   Esc	Cancel a long move or copy / leave full screen
   F11	The picture alone on the whole screen / back to the window
   F1	This list
@@ -314,7 +316,8 @@ Modified: %2</translation>
     <message>
         <source>マウス
   画像を左クリック / 右クリック	次の画像 / 前の画像
-  画像をドラッグ	実寸表示で画像をスクロール
+  画像をドラッグ	実寸表示や拡大中に画像をスクロール
+  Ctrl + ホイール	マウスの位置を中心に拡大 / 縮小（ウィンドウに合わせる, 25 〜 800%）
   フォルダ一覧を左クリック	画像をそのフォルダへ転送
   フォルダ一覧を右クリック	フォルダ設定を開く
   フォルダ一覧を中クリック, Ctrl+左クリック	そのフォルダを転送元として開く
@@ -324,7 +327,8 @@ Modified: %2</translation>
         <extracomment>The mouse section of the F1 window. Each line: what the mouse does, a tab, what follows.</extracomment>
         <translation>Mouse
   Left-click / right-click the picture	Next picture / previous picture
-  Drag the picture	Scroll the picture at actual size
+  Drag the picture	Scroll the picture at actual size or zoomed
+  Ctrl + wheel	Zoom in / out around the pointer (fit, 25 to 800%)
   Left-click the folder list	Move or copy the picture into that folder
   Right-click the folder list	Open the folder settings of that slot
   Middle-click, Ctrl+left-click the folder list	Open that folder as the source folder
@@ -1018,6 +1022,11 @@ F1: list of keys</translation>
         <source>同じ名前のRAW・JPEG・サイドカーをまとめて扱う</source>
         <extracomment>A check box: a camera&apos;s RAW file, its JPEG and the sidecar files of editors that share their name are one picture, moved, copied and deleted together.</extracomment>
         <translation>Keep a RAW, its JPEG and their sidecars together</translation>
+    </message>
+    <message>
+        <source>画像を切り替えても拡大率を保つ</source>
+        <extracomment>A check box: a zoom (Ctrl and the mouse wheel, Z, X) stays on when the user steps to another picture, instead of going back to fit or actual size.</extracomment>
+        <translation>Keep the zoom when changing pictures</translation>
     </message>
 </context>
 <context>

@@ -60,29 +60,31 @@ QString HelpWindow::HelpText()
     // tab, and what it does; keys and menus named as the program shows them.
     //: The keys section of the F1 window. Each line: keys, a tab, what they do. Key
     //: names as on an English keyboard; menu names as the menus show them.
-    const QString keys
-        = tr("キー\n"
-             "  Space / Shift+Space, Backspace\t次の画像 / 前の画像\n"
-             "  Home / End\t最初の画像 / 最後の画像\n"
-             "  → ← / ↓ ↑\t次と前の画像 / 次と前のページ（オプションで画像のスクロール）\n"
-             "  Shift + 矢印\t表示より大きい画像をスクロール\n"
-             "  テンキーの + −, Shift と + キー, − キー\t次のページ / 前のページ\n"
-             "  0 〜 9\t画像をページのその番号のフォルダへ転送（キーを離したとき）\n"
-             "  Ctrl + 0 〜 9\tその番号のフォルダを転送元として開く\n"
-             "  M / C\t移動モード / コピーモード\n"
-             "  L\t転送・削除ロックの切り替え\n"
-             "  Delete\t画像を削除（オプションの指定がなければごみ箱へ）\n"
-             "  Ctrl+Z\t最後の移動・コピー・削除を元に戻す（繰り返し可）\n"
-             "  Enter\t画像をウィンドウに合わせる / 実寸で表示する\n"
-             "  Esc\t時間のかかる転送をキャンセル / 全画面表示を終わる\n"
-             "  F11\t画像だけを全画面に表示する / 元に戻す\n"
-             "  F1\tこの一覧\n");
+    const QString keys = tr(
+        "キー\n"
+        "  Space / Shift+Space, Backspace\t次の画像 / 前の画像\n"
+        "  Home / End\t最初の画像 / 最後の画像\n"
+        "  → ← / ↓ ↑\t次と前の画像 / 次と前のページ（オプションで画像のスクロール）\n"
+        "  Shift + 矢印\t表示より大きい画像をスクロール\n"
+        "  テンキーの + −, Shift と + キー, − キー\t次のページ / 前のページ\n"
+        "  0 〜 9\t画像をページのその番号のフォルダへ転送（キーを離したとき）\n"
+        "  Ctrl + 0 〜 9\tその番号のフォルダを転送元として開く\n"
+        "  M / C\t移動モード / コピーモード\n"
+        "  L\t転送・削除ロックの切り替え\n"
+        "  Delete\t画像を削除（オプションの指定がなければごみ箱へ）\n"
+        "  Ctrl+Z\t最後の移動・コピー・削除を元に戻す（繰り返し可）\n"
+        "  Enter\t画像をウィンドウに合わせる / 実寸で表示する（拡大中はウィンドウに合わせる）\n"
+        "  Z / X\tマウスの位置（画像の外なら中央）を中心に一段階拡大 / 縮小\n"
+        "  Esc\t時間のかかる転送をキャンセル / 全画面表示を終わる\n"
+        "  F11\t画像だけを全画面に表示する / 元に戻す\n"
+        "  F1\tこの一覧\n");
     //: The mouse section of the F1 window. Each line: what the mouse does, a tab, what
     //: follows.
     const QString mouse = tr(
         "マウス\n"
         "  画像を左クリック / 右クリック\t次の画像 / 前の画像\n"
-        "  画像をドラッグ\t実寸表示で画像をスクロール\n"
+        "  画像をドラッグ\t実寸表示や拡大中に画像をスクロール\n"
+        "  Ctrl + ホイール\tマウスの位置を中心に拡大 / 縮小（ウィンドウに合わせる, 25 〜 800%）\n"
         "  フォルダ一覧を左クリック\t画像をそのフォルダへ転送\n"
         "  フォルダ一覧を右クリック\tフォルダ設定を開く\n"
         "  フォルダ一覧を中クリック, Ctrl+左クリック\tそのフォルダを転送元として開く\n"

@@ -407,6 +407,13 @@ void MainWindow::WireControls()
     display_->OnMouseRelease = [this](int button, int shift, QPointF at) {
         navigation_->Display_MouseUp(button, shift, at.x(), at.y());
     };
+    // Ctrl and the wheel zoom around the pointer; the wheel alone does nothing, as before.
+    display_->OnWheel = [this](int steps, int shift, QPointF at) {
+        if (shift != 2)
+            return;
+        for (int step = 0; step < std::abs(steps); ++step)
+            navigation_->Zoom(steps > 0 ? +1 : -1, at);
+    };
 
     MainWindowState& state = context_->State;
     folderList_->OnPress = [this, &state](int button, int shift, int row) {
@@ -576,6 +583,11 @@ bool MainWindow::IsWindowNormal() const
 {
     return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         == 0;
+}
+
+std::optional<QPointF> MainWindow::PointerOnView() const
+{
+    return display_->PointerPosition();
 }
 
 void MainWindow::UpdateStatus()

@@ -98,6 +98,7 @@ public:
     void RefreshPageRows() override;
     bool OpenFolderEditor(int slot) override;
     void ShowLastAction(const QString& text) override;
+    std::optional<QPointF> PointerOnView() const override;
 
     static QString AboutText();
 

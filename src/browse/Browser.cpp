@@ -2,6 +2,7 @@
 
 #include "FolderListing.h"
 #include "Resample.h"
+#include "ZoomSteps.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
 #include "decode/QtPictureDecoder.h"
@@ -71,6 +72,10 @@ Browser::Browser(ProgramContext& context, MainWindowView& window)
             tr("読み込み中...\n%1").arg(ShownFileName(QFileInfo(awaited_).fileName())));
         window_.RefreshView();
     });
+    QObject::connect(&smoothing_, &ZoomSmoothing::Finished, &pipeline_, [this] {
+        if (DrawsScaled())
+            DrawPicture(0);
+    });
 }
 
 void Browser::SetDecodeDeadlines(std::chrono::milliseconds ahead, std::chrono::milliseconds urgent)
@@ -121,13 +126,60 @@ void Browser::ClearPicture()
 
 QSize Browser::FitView() const
 {
-    // Actual size shows every pixel; fitting shows no more than the view holds.
-    return context_.Options.CurrentFullMode ? display_.Size() : QSize();
+    // Actual size shows every pixel; fitting shows no more than the view holds. A zoom
+    // that goes with its picture leaves the pictures ahead to be shown fitted; one kept
+    // from picture to picture needs them whole.
+    const bool zoomKept = context_.State.Zoom != 0 && context_.Options.KeepZoom == 1;
+    return context_.Options.CurrentFullMode && !zoomKept ? display_.Size() : QSize();
+}
+
+bool Browser::IsFitted() const
+{
+    return context_.Options.CurrentFullMode && context_.State.Zoom == 0;
+}
+
+QSize Browser::DrawnCover() const
+{
+    // What the picture on show needs as it is drawn now: the view at fit, else all of it.
+    return IsFitted() ? display_.Size() : QSize();
+}
+
+bool Browser::DrawsScaled() const
+{
+    const int zoom = context_.State.Zoom;
+    return zoom != 0 && zoom != 100;
+}
+
+QSize Browser::ShownSize() const
+{
+    if (picture1_.IsEmpty())
+        return {};
+    if (IsFitted()) {
+        const QSize view = display_.Size();
+        return FittedSize(picture1_.Width(), picture1_.Height(), view.width(), view.height())
+            .value_or(QSize());
+    }
+    if (context_.State.Zoom == 0)
+        return { picture1_.Width(), picture1_.Height() };
+    return zoom::ShownSize(picture1_.StoredSize(), context_.State.Zoom / 100.0);
+}
+
+QRect Browser::ShownRect() const
+{
+    const MainWindowState& state = context_.State;
+    return { IsFitted() ? QPoint() : QPoint(state.PanX, state.PanY), ShownSize() };
+}
+
+QSize Browser::PannedSize() const
+{
+    if (context_.State.Zoom != 0)
+        return ShownSize();
+    return { picture1_.Width(), picture1_.Height() };
 }
 
 bool Browser::ShowsEnough() const
 {
-    const QSize view = FitView();
+    const QSize view = DrawnCover();
     return shownCover_.isEmpty()
         || (!view.isEmpty() && shownCover_.width() >= view.width()
             && shownCover_.height() >= view.height());
@@ -261,13 +313,20 @@ bool Browser::PrepareLoad(const QString& path)
 {
     StopAwaiting();
     EnsureDecoders();
+    MainWindowState& state = context_.State;
+    smoothing_.Drop();
+    // A zoom goes with its picture, so sorting goes on as it was; one the user keeps
+    // from picture to picture keeps its pan too, so the same part of a series of shots
+    // stays in view.
+    if (context_.Options.KeepZoom != 1 || state.Zoom == 0) {
+        state.Zoom = 0;
+        state.PanX = 0;
+        state.PanY = 0;
+    }
     if (path.isEmpty() || !PathExists(path)) {
         ShowNothing();
         return false;
     }
-    MainWindowState& state = context_.State;
-    state.PanX = 0;
-    state.PanY = 0;
     const bool upright = context_.Options.ExifOrientation == 1;
     if (upright != upright_) {
         // The picture on show stands the other way now.
@@ -319,8 +378,8 @@ void Browser::Show(const QString& path)
         return;
     }
     DecodeFailure failure = DecodeFailure::None;
-    if (const std::optional<DecodeOutcome> ready
-        = pipeline_.TakeIfReady(path, picture1_, shownKey_, true, &failure, false, &shownCover_)) {
+    if (const std::optional<DecodeOutcome> ready = pipeline_.TakeIfReady(
+            path, picture1_, shownKey_, true, &failure, DrawnCover().isEmpty(), &shownCover_)) {
         Commit(path, *ready, failure);
         return;
     }
@@ -340,10 +399,12 @@ void Browser::ShowLargerPicture()
     const QString path = shownKey_->Path;
     pipeline_.SetView(FitView());
     DecodeFailure failure = DecodeFailure::None;
-    if (pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure, true, &shownCover_))
+    // A zoom looks at this picture closely: its whole comes before anything else.
+    const bool zoomed = DrawsScaled();
+    if (pipeline_.TakeIfReady(path, picture1_, shownKey_, zoomed, &failure, true, &shownCover_))
         return; // the whole picture was at hand
-    if (!FitView().isEmpty()) {
-        // A grown view shows the smaller picture until the whole one, already wanted,
+    if (zoomed || !DrawnCover().isEmpty()) {
+        // A zoom, or a grown view, shows the smaller picture until the whole one
         // arrives.
         DecodeAhead();
         return;
@@ -376,8 +437,8 @@ void Browser::OnPictureDecoded(const QString& path)
     }
     if (awaited_.isEmpty() || path != awaited_)
         return;
-    const std::optional<DecodeOutcome> ready
-        = pipeline_.TakeIfReady(path, picture1_, shownKey_, false, &failure, false, &shownCover_);
+    const std::optional<DecodeOutcome> ready = pipeline_.TakeIfReady(
+        path, picture1_, shownKey_, false, &failure, DrawnCover().isEmpty(), &shownCover_);
     if (!ready)
         return;
     StopAwaiting();
@@ -446,10 +507,49 @@ QStringList Browser::UsePlugins(const PluginChecks& checks)
     return plugins_.Problems();
 }
 
-void Browser::DrawPicture(int mode)
+void Browser::ZoomChanged()
 {
     if (awaited_.isEmpty() && shownKey_ && !picture1_.IsEmpty() && !ShowsEnough())
         ShowLargerPicture();
+    DrawPicture(0);
+}
+
+void Browser::DrawZoomed(QImage& view)
+{
+    MainWindowState& state = context_.State;
+    const QSize shown = ShownSize();
+    const QPoint pan = zoom::KeptInView(QPoint(state.PanX, state.PanY), shown, display_.Size());
+    state.PanX = pan.x();
+    state.PanY = pan.y();
+    display_.Clear();
+    QPainter painter(&view);
+    painter.scale(1 / view.devicePixelRatio(), 1 / view.devicePixelRatio());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (state.Zoom < 100 && shownKey_ && shownCover_.isEmpty()) {
+        if (const QImage* smooth = smoothing_.Ready(*shownKey_, shown)) {
+            painter.drawImage(pan, *smooth);
+            return;
+        }
+        smoothing_.Request(*shownKey_, picture1_, shown);
+    }
+    // Nearest neighbour, and only the part in view: at 800 % the whole picture would be
+    // sixty-four times its own size.
+    const QRect target = QRect(pan, shown) & QRect(QPoint(), display_.Size());
+    if (target.isEmpty())
+        return;
+    const double across = double(picture1_.Width()) / shown.width();
+    const double down = double(picture1_.Height()) / shown.height();
+    const QRectF source((target.x() - pan.x()) * across, (target.y() - pan.y()) * down,
+        target.width() * across, target.height() * down);
+    painter.drawImage(QRectF(target), picture1_.Image(), source);
+}
+
+void Browser::DrawPicture(int mode)
+{
+    if (awaited_.isEmpty() && shownKey_ && !picture1_.IsEmpty() && !ShowsEnough() && !DrawsScaled())
+        ShowLargerPicture();
+    if (!DrawsScaled())
+        smoothing_.Drop();
     const MainWindowState& state = context_.State;
     if (!state.PictureLoaded || picture1_.IsEmpty()) {
         if (!unshowable_.isEmpty()) {
@@ -461,7 +561,7 @@ void Browser::DrawPicture(int mode)
     if (mode == 0)
         display_.Clear();
     QImage& view = display_.Image();
-    if (context_.Options.CurrentFullMode) {
+    if (IsFitted()) {
         if (window_.IsWindowNormal())
             display_.Clear();
         const std::optional<QSize> fitted
@@ -471,7 +571,17 @@ void Browser::DrawPicture(int mode)
                 reinterpret_cast<std::uint32_t*>(view.bits()), int(view.bytesPerLine() / 4),
                 *fitted);
         }
+    } else if (DrawsScaled()) {
+        if (!view.isNull())
+            DrawZoomed(view);
     } else if (!view.isNull()) {
+        if (state.Zoom != 0) {
+            // A zoom to 100 % kept from another picture may lie outside this one.
+            const QPoint pan
+                = zoom::KeptInView(QPoint(state.PanX, state.PanY), ShownSize(), display_.Size());
+            context_.State.PanX = pan.x();
+            context_.State.PanY = pan.y();
+        }
         // The pan and the picture are in device pixels: at actual size one pixel of
         // the picture is one pixel of the screen, whatever the screen's scale.
         QPainter painter(&view);

@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "PicturePipeline.h"
 #include "PictureView.h"
+#include "ZoomSmoothing.h"
 #include "decode/BackBuffer.h"
 #include "decode/DecodeOutcome.h"
 #include "decode/ImagePlugins.h"
@@ -98,9 +99,33 @@ public:
     const ImagePlugins& Plugins() const { return plugins_; }
 
     // Draws the back buffer into the view: fitted or at actual size, as the display
-    // mode says. Mode 0 clears the view first. While the current picture is one that
-    // could not be decoded, every draw shows the notice instead.
+    // mode says, or at the zoom level on (MainWindowState::Zoom). Mode 0 clears the
+    // view first. While the current picture is one that could not be decoded, every
+    // draw shows the notice instead.
+    //
+    // A zoom draws from whatever is held, so it never waits: a picture decoded for the
+    // view is scaled up until its whole, asked for first, arrives. Below 100 % the
+    // quick nearest-neighbour picture shows until its smooth reduction is made; at and
+    // above, only the part in view is scaled. At 100 % the zoom is actual size, which
+    // waits for the whole picture as it always has.
     void DrawPicture(int mode);
+
+    // After the zoom level or the display mode changed: brings the whole picture when
+    // the level needs it, and draws.
+    void ZoomChanged();
+
+    // Whether the picture on show is fitted into the view (fit, no zoom on).
+    bool IsFitted() const;
+    // The picture's size as stored, upright: what zoom levels count from. Empty while
+    // no picture is held.
+    QSize StoredSize() const { return picture1_.StoredSize(); }
+    // The picture's size on screen at the zoom level on, or at fit or actual size.
+    QSize ShownSize() const;
+    // Where the picture lies in the view, in view pixels.
+    QRect ShownRect() const;
+    // The size the pan keeps in range: the back buffer's, as it always was, at fit and
+    // at actual size; the picture's on screen at a zoom.
+    QSize PannedSize() const;
 
     // Rebuilds the list of the source folder.
     void ListImages();
@@ -113,7 +138,10 @@ private:
     bool Load(const QString& path);
     void Show(const QString& path);
     QSize FitView() const;
+    QSize DrawnCover() const;
+    bool DrawsScaled() const;
     bool ShowsEnough() const;
+    void DrawZoomed(QImage& view);
     void ShowLargerPicture();
     void ClearPicture();
     bool PrepareLoad(const QString& path);
@@ -142,6 +170,7 @@ private:
     std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from
     QSize shownCover_; // the view picture1_ was decoded for; empty: its whole size
     std::optional<ListedFolder> listed_; // for the folder OpenPath opens
+    ZoomSmoothing smoothing_; // the picture on show below 100 %
 };
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #include "Navigation.h"
 
 #include "Browser.h"
+#include "ZoomSteps.h"
 #include "core/CopyMark.h"
 #include "core/MainWindowView.h"
 #include "core/ProgramContext.h"
@@ -128,7 +129,7 @@ void Navigation::Display_MouseDown(int button, int /*shift*/, double x, double y
     MainWindowState& state = context_.State;
     state.DragMoves = 0;
     state.MouseButton = button;
-    if (!context_.Options.CurrentFullMode) {
+    if (!browser_.IsFitted()) {
         state.DragPanX = state.PanX;
         state.DragPanY = state.PanY;
         state.DragStartX = Nearest(x);
@@ -143,13 +144,13 @@ void Navigation::Display_MouseMove(int button, int shift, double x, double y)
         state.DragMoves = kMoveCountLimit;
     else if (state.DragMoves < kMoveCountLimit)
         ++state.DragMoves;
-    if (context_.Options.CurrentFullMode || button != 1)
+    if (browser_.IsFitted() || button != 1)
         return;
     // A picture still on its way has nothing to slide yet.
-    const BackBuffer& picture = browser_.Picture1();
+    const QSize picture = browser_.PannedSize();
     const QSize view = browser_.Display().Size();
-    DragAxis(picture.Width(), view.width(), x, state.PanX, state.DragPanX, state.DragStartX);
-    DragAxis(picture.Height(), view.height(), y, state.PanY, state.DragPanY, state.DragStartY);
+    DragAxis(picture.width(), view.width(), x, state.PanX, state.DragPanX, state.DragStartX);
+    DragAxis(picture.height(), view.height(), y, state.PanY, state.DragPanY, state.DragStartY);
     browser_.DrawPicture(2);
 }
 
@@ -171,20 +172,75 @@ void Navigation::ScrollByKeys()
     MainWindowState& state = context_.State;
     const auto& held = state.ScrollKeyDown;
     const int step = held[ScrollShift] ? kFastKeyStep : kKeyStep;
-    const BackBuffer& picture = browser_.Picture1();
+    const QSize picture = browser_.PannedSize();
     const QSize view = browser_.Display().Size();
-    KeyAxis(picture.Width(), view.width(), held[ScrollLeft], held[ScrollRight], step, state.PanX);
-    KeyAxis(picture.Height(), view.height(), held[ScrollUp], held[ScrollDown], step, state.PanY);
+    KeyAxis(picture.width(), view.width(), held[ScrollLeft], held[ScrollRight], step, state.PanX);
+    KeyAxis(picture.height(), view.height(), held[ScrollUp], held[ScrollDown], step, state.PanY);
     browser_.DrawPicture(2);
 }
 
 void Navigation::KeepPictureInView()
 {
     MainWindowState& state = context_.State;
-    const BackBuffer& picture = browser_.Picture1();
+    const QSize picture = browser_.PannedSize();
     const QSize view = browser_.Display().Size();
-    ResizeAxis(picture.Width(), view.width(), state.PanX);
-    ResizeAxis(picture.Height(), view.height(), state.PanY);
+    ResizeAxis(picture.width(), view.width(), state.PanX);
+    ResizeAxis(picture.height(), view.height(), state.PanY);
+}
+
+void Navigation::Zoom(int direction, std::optional<QPointF> at)
+{
+    MainWindowState& state = context_.State;
+    const QSize stored = browser_.StoredSize();
+    const QSize view = browser_.Display().Size();
+    // Nothing to zoom while the picture is on its way, or cannot be shown.
+    if (!state.PictureLoaded || stored.isEmpty() || view.isEmpty())
+        return;
+    const int current = state.Zoom != 0 ? state.Zoom : browser_.IsFitted() ? 0 : 100;
+    const std::optional<int> next = zoom::Step(current, direction, zoom::Ratio(0, stored, view));
+    if (!next)
+        return;
+    const QRect before = browser_.ShownRect();
+    if (*next == 0) {
+        context_.Options.CurrentFullMode = true;
+        state.Zoom = 0;
+    } else {
+        state.Zoom = *next;
+    }
+    const QSize after = browser_.ShownSize();
+    const QPointF anchor = at.value_or(QPointF(view.width() / 2.0, view.height() / 2.0));
+    const QPoint pan = zoom::PanAround(before.topLeft(), before.size(), after, anchor, view);
+    state.PanX = pan.x();
+    state.PanY = pan.y();
+    browser_.ZoomChanged();
+    window_.UpdateStatus();
+}
+
+void Navigation::ZoomByKey(int direction, std::optional<QPointF> pointer)
+{
+    const bool overPicture = pointer && QRectF(browser_.ShownRect()).contains(*pointer);
+    Zoom(direction, overPicture ? pointer : std::nullopt);
+}
+
+void Navigation::SwitchDisplayMode()
+{
+    MainWindowState& state = context_.State;
+    bool& fit = context_.Options.CurrentFullMode;
+    const bool zoomed = state.Zoom != 0;
+    if (zoomed) {
+        // Actual size, should the user come to it next, finds the pan in its range.
+        const QPoint pan = zoom::KeptInView(
+            QPoint(state.PanX, state.PanY), browser_.StoredSize(), browser_.Display().Size());
+        state.PanX = pan.x();
+        state.PanY = pan.y();
+        state.Zoom = 0;
+        fit = true;
+    } else {
+        fit = !fit;
+    }
+    browser_.DrawPicture(0);
+    if (zoomed)
+        window_.UpdateStatus();
 }
 
 } // namespace vorn

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPointF>
+
+#include <optional>
+
 namespace vorn {
 
 class Browser;
@@ -32,6 +36,19 @@ public:
 
     // After the view's size changed: the actual-size picture's edges stay in view.
     void KeepPictureInView();
+
+    // One zoom level in (`direction` > 0) or out (< 0): fit and the percentages of
+    // zoom::kPercents in the order of their ratios. The picture's point under `at`
+    // (view pixels) stays where it is, as far as the pan may go; without a point, the
+    // one in the middle of the view. Reaching fit is fit mode.
+    void Zoom(int direction, std::optional<QPointF> at);
+    // The same for a key: around the pointer when it is over the picture, else around
+    // the middle of the view.
+    void ZoomByKey(int direction, std::optional<QPointF> pointer);
+
+    // Enter and the fit button: from fit to actual size, from actual size or any zoom
+    // level to fit.
+    void SwitchDisplayMode();
 
     static constexpr int kClickMoves = 2;
     static constexpr int kMoveCountLimit = 100;

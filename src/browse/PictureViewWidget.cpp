@@ -3,6 +3,7 @@
 #include "PictureView.h"
 #include "core/InputMasks.h"
 
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -59,6 +60,7 @@ void PictureViewWidget::mousePressEvent(QMouseEvent* event)
 
 void PictureViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    pointer_ = DevicePosition(event);
     if (OnMouseMove)
         OnMouseMove(
             ButtonMask(event->buttons()), ModifierMask(event->modifiers()), DevicePosition(event));
@@ -69,6 +71,34 @@ void PictureViewWidget::mouseReleaseEvent(QMouseEvent* event)
     if (OnMouseRelease)
         OnMouseRelease(
             ButtonMask(event->button()), ModifierMask(event->modifiers()), DevicePosition(event));
+}
+
+void PictureViewWidget::wheelEvent(QWheelEvent* event)
+{
+    // One notch is 120 eighths of a degree; a touchpad or a free-running wheel sends
+    // less at a time, and turning back starts afresh.
+    constexpr int kNotch = 120;
+    const int turn = event->angleDelta().y();
+    if (turn == 0)
+        return;
+    if ((turn > 0) != (wheelTurn_ > 0))
+        wheelTurn_ = 0;
+    wheelTurn_ += turn;
+    const int steps = wheelTurn_ / kNotch;
+    wheelTurn_ -= steps * kNotch;
+    event->accept();
+    if (steps != 0 && OnWheel)
+        OnWheel(steps, ModifierMask(event->modifiers()), event->position() * devicePixelRatioF());
+}
+
+void PictureViewWidget::enterEvent(QEnterEvent* event)
+{
+    pointer_ = event->position() * devicePixelRatioF();
+}
+
+void PictureViewWidget::leaveEvent(QEvent* /*event*/)
+{
+    pointer_.reset();
 }
 
 } // namespace vorn

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace vorn {
 
@@ -20,6 +21,13 @@ public:
     std::function<void(int buttons, int shift, QPointF position)> OnMousePress;
     std::function<void(int buttons, int shift, QPointF position)> OnMouseMove;
     std::function<void(int button, int shift, QPointF position)> OnMouseRelease;
+    // The wheel turned by `steps` notches (positive away from the user), with the
+    // modifiers held; a wheel that turns finely reports once its turns add up to one.
+    std::function<void(int steps, int shift, QPointF position)> OnWheel;
+
+    // Where the pointer is over the view, as the last move over it said; nothing once
+    // it has left.
+    std::optional<QPointF> PointerPosition() const { return pointer_; }
 
     // A few words of guidance shown in the middle while no folder is open; empty text
     // takes them down.
@@ -31,12 +39,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QPointF DevicePosition(const QMouseEvent* event) const;
 
     const PictureView& view_;
     QString hint_;
+    std::optional<QPointF> pointer_; // device pixels
+    int wheelTurn_ = 0; // eighths of a degree not yet reported
 };
 
 } // namespace vorn

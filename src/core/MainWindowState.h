@@ -19,8 +19,12 @@ struct MainWindowState {
     int CopiedSlot = 0;
 
     // Actual-size view: the picture's top-left corner inside the view, never above 0.
+    // The same at a zoom level.
     int PanX = 0;
     int PanY = 0;
+    // The zoom level on (Ctrl and the wheel, Z, X), in percent of the picture's stored
+    // size; 0: none, the picture is fitted or at actual size as the display mode says.
+    int Zoom = 0;
     // A drag in the view: where it started, and the pan at that moment.
     int DragStartX = 0;
     int DragStartY = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
+
+#include <optional>
 
 namespace vorn {
 
@@ -35,6 +38,9 @@ public:
     // Shows what the last operation did ("a.jpg → 猫") for a few seconds, and brings the
     // undo command up to date.
     virtual void ShowLastAction(const QString& text) = 0;
+    // Where the pointer is over the picture's view, in the view's pixels; nothing when
+    // it is elsewhere.
+    virtual std::optional<QPointF> PointerOnView() const { return std::nullopt; }
 };
 
 } // namespace vorn

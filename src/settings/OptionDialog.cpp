@@ -154,10 +154,14 @@ void OptionDialog::ShowOptionPage(const QString& key)
             //: Under the list of interface languages: a new language shows from the next
             //: start of the program on.
             tr("次回の起動から有効になります"));
-        Add(K::Check, 1, { 168, 204, 300, 17 },
+        Add(K::Check, 1, { 168, 196, 300, 17 },
             //: A check box: a camera's RAW file, its JPEG and the sidecar files of editors
             //: that share their name are one picture, moved, copied and deleted together.
             tr("同じ名前のRAW・JPEG・サイドカーをまとめて扱う"), {}, o.GroupShotFiles == 1 ? 1 : 0);
+        Add(K::Check, 2, { 168, 218, 300, 17 },
+            //: A check box: a zoom (Ctrl and the mouse wheel, Z, X) stays on when the user
+            //: steps to another picture, instead of going back to fit or actual size.
+            tr("画像を切り替えても拡大率を保つ"), {}, o.KeepZoom == 1 ? 1 : 0);
     }
 }
 
@@ -189,6 +193,8 @@ void OptionDialog::ReadPageControls()
         o.InterfaceLanguage = Chosen(K::Combo, 1, o.InterfaceLanguage);
         if (const OptionPageControl* check = Control(K::Check, 1))
             o.GroupShotFiles = check->selected == 1 ? 1 : 0;
+        if (const OptionPageControl* check = Control(K::Check, 2))
+            o.KeepZoom = check->selected == 1 ? 1 : 0;
     }
 }
 

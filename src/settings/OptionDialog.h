@@ -17,7 +17,7 @@ class SettingsFiles;
 struct OptionPageControl {
     enum Kind { Label, Combo, Text, Check };
     Kind kind = Label;
-    int index = 0; // Label1(0..5), Combo1(0..2), Text1(0), Check1(0)
+    int index = 0; // Label1(0..5), Combo1(0..2), Text1(0), Check1(0..1)
     QRect geometry;
     QString text; // a label's or check box's caption, the text box's text
     QStringList entries; // a list's entries

@@ -96,7 +96,9 @@ bool KeyCommands::IsLookingKey(int key, int mask)
     case vk::NumpadPlus:
     case vk::NumpadMinus:
     case vk::OemPlus:
-    case vk::OemMinus: return true;
+    case vk::OemMinus:
+    case vk::KeyZ:
+    case vk::KeyX: return true;
     default: return IsArrow(key);
     }
 }
@@ -151,6 +153,8 @@ void KeyCommands::Picture1_KeyDown(int key, int mask, bool repeat)
     } else if (IsCommandKey(SlidePicture, key, mask)) {
         state.ScrollKeyDown[std::size_t(ScrollIndex(key))] = true;
         navigation_.ScrollByKeys();
+    } else if ((key == vk::KeyZ || key == vk::KeyX) && mask == 0) {
+        navigation_.ZoomByKey(key == vk::KeyZ ? +1 : -1, window_.PointerOnView());
     }
 }
 
@@ -181,8 +185,7 @@ void KeyCommands::Picture1_KeyUp(int key, int /*mask*/)
     } else if (IsArrow(key)) {
         state.ScrollKeyDown[std::size_t(ScrollIndex(key))] = false;
     } else if (key == vk::Enter) {
-        context_.Options.CurrentFullMode = !context_.Options.CurrentFullMode;
-        browser_.DrawPicture(0);
+        navigation_.SwitchDisplayMode();
     }
     if (handled)
         state.KeyHeld[std::size_t(key)].reset();

@@ -41,8 +41,8 @@ public:
     bool IsCommandKey(int command, int key, int mask) const;
 
     // Whether the key only changes what is looked at (a step, the first or last
-    // picture, the page, sliding, fit or actual size), not what is on disk: such keys
-    // may act while a file is being copied.
+    // picture, the page, sliding, fit or actual size, a zoom), not what is on disk: such
+    // keys may act while a file is being copied.
     static bool IsLookingKey(int key, int mask);
 
     // `repeat` marks a press the keyboard repeats while the key is held: it acts again

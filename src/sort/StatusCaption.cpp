@@ -63,6 +63,8 @@ QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
             list.ImageName(list.CurrentIndex), list.CompanionNames(list.CurrentIndex));
         const auto facts = GetFile(list.ImagePath(list.CurrentIndex));
         line += StatusSizeText(facts ? std::optional<qint64>(facts->Size) : std::nullopt, locale);
+        if (state.Zoom != 0)
+            line += QStringLiteral(" %1%").arg(state.Zoom);
     }
     if (state.TransferLock)
         //: Status line: the lock is on; no picture can be moved, copied or deleted.

@@ -11,9 +11,9 @@ struct MainWindowState;
 struct PageTable;
 class SlotTable;
 
-// The status line: mode, position, name and size of the current picture, the lock,
-// and where it was just copied to. For example
-//   [コピー] 3/120 img_0003.jpg 1.52MB < 転送・削除ロック > < 風景 へコピー済>
+// The status line: mode, position, name and size of the current picture, the zoom
+// level while a zoom is on, the lock, and where it was just copied to. For example
+//   [コピー] 3/120 img_0003.jpg 1.52MB 200% < 転送・削除ロック > < 風景 へコピー済>
 // The size is read from the disk each time.
 QString ComposeStatusLine(const MainWindowState& state, const PageTable& pages,
     const SlotTable& slots, const QLocale& locale);

@@ -3,7 +3,9 @@
 #include "app/MainWindowLayout.h"
 #include "app/QtUserPrompts.h"
 #include "browse/Browser.h"
+#include "browse/Navigation.h"
 #include "browse/PictureView.h"
+#include "browse/ZoomSteps.h"
 #include "core/ProgramContext.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -19,9 +21,49 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace vorn;
 using namespace vorn::test;
+
+namespace {
+
+// A white picture with a black square of 100 x 100 whose left and top edges lie on odd
+// columns and rows, so that halving it leaves a grey edge where it is averaged.
+QImage WithSquare(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QPoint corner(size.width() / 2 + 1, size.height() / 2 + 1);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.setPixel(corner + QPoint(x, y), qRgb(0, 0, 0));
+    return image;
+}
+
+// Where the dark pixels of the picture in the view lie.
+QRect DarkPart(const Browser& browser)
+{
+    const QImage& view = browser.Display().Image();
+    const QRect picture = browser.ShownRect() & view.rect();
+    QRect dark;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x)
+            if (qGray(view.pixel(x, y)) < 100)
+                dark |= QRect(x, y, 1, 1);
+    return dark;
+}
+
+// Ctrl and the wheel turned one notch over the view at `at`, as the window system
+// sends it.
+void CtrlWheel(QWidget* view, QPoint at, int notches)
+{
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+}
+
+} // namespace
 
 // The real window on Qt's offscreen platform: the placement goes in and out of the
 // option file through it.
@@ -77,9 +119,10 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
             QVERIFY(window.close());
         }
+        // Newer keys follow these.
         QVERIFY(base.Read("config/設定_オプション.ini")
-                    .endsWith("\"StateWndMain\",40,50,540,450,1\r\n\"ExifOrientation\","
-                              "1\r\n\"InterfaceLanguage\",0\r\n\"GroupShotFiles\",1\r\n"));
+                    .contains("\"StateWndMain\",40,50,540,450,1\r\n\"ExifOrientation\","
+                              "1\r\n\"InterfaceLanguage\",0\r\n"));
     }
 
     void aMaximisedWindowRemembersItsNormalRectangle()
@@ -345,6 +388,137 @@ private Q_SLOTS:
         question.exec();
         QTRY_COMPARE(window.Context().State.Images.SourceFolder, second);
         QVERIFY(window.windowTitle().endsWith("[ " + second + " ]"));
+    }
+
+    // Ctrl and the wheel, Z and X zoom in steps of the picture's stored size around the
+    // pointer, from the picture decoded for the view until the whole one arrives; the
+    // level shows in the status line; dragging and Shift+arrows pan; Enter goes to fit
+    // and from there to actual size; the zoom goes with its picture unless the option
+    // keeps it.
+    void theViewZoomsAroundThePointer()
+    {
+        Sandbox base;
+        base.MakeFolder("src");
+        const QSize stored(2400, 2400);
+        for (const char* name : { "src/a.bmp", "src/b.bmp" })
+            base.Write(name, Encode(WithSquare(stored), "bmp"));
+        RecordingPrompts prompts;
+        MainWindow window(base.Path(), { { base.FilePath("src") }, base.Path() }, prompts);
+        window.ShowAsPlaced();
+        QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
+        Browser& browser = window.Pictures();
+        QVERIFY(browser.WaitForPicture());
+        const MainWindowState& state = window.Context().State;
+        auto* view = window.findChild<QWidget*>("Display");
+        QVERIFY(window.Context().Options.CurrentFullMode);
+        QVERIFY(browser.Picture1().Width() < stored.width()); // decoded for the view
+        QCOMPARE(browser.StoredSize(), stored);
+        const QString fitStatus = window.StatusText();
+        QVERIFY(!fitStatus.contains('%'));
+
+        // The picture's point under the pointer stays there, the square as large as the
+        // level says.
+        const QPoint middle = DarkPart(browser).center();
+        auto pointUnder = [&] {
+            const QRect shown = browser.ShownRect();
+            return QPointF(double(middle.x() - shown.x()) * stored.width() / shown.width(),
+                double(middle.y() - shown.y()) * stored.height() / shown.height());
+        };
+        const QPointF under = pointUnder();
+        // One pixel at fit is this many of the picture.
+        const double fitPixel = double(stored.width()) / browser.ShownSize().width();
+        QTest::mouseMove(view, middle);
+        CtrlWheel(view, middle, 1);
+        const int first = state.Zoom;
+        QVERIFY(first >= 25);
+        QCOMPARE(window.StatusText(), fitStatus.trimmed() + QStringLiteral(" %1%").arg(first));
+        auto squareAt = [&](int percent) {
+            QCOMPARE(state.Zoom, percent);
+            const QRect dark = DarkPart(browser);
+            QVERIFY2(
+                std::abs(dark.width() - percent) <= 2 && std::abs(dark.height() - percent) <= 2,
+                qPrintable(QStringLiteral("%1 x %2 at %3%")
+                               .arg(dark.width())
+                               .arg(dark.height())
+                               .arg(percent)));
+            const QPointF moved = pointUnder() - under;
+            QVERIFY(std::abs(moved.x()) <= fitPixel && std::abs(moved.y()) <= fitPixel);
+        };
+        squareAt(first);
+        QTest::keyClick(view, Qt::Key_Z);
+        const int second = state.Zoom;
+        QVERIFY(second > first);
+        squareAt(second);
+        CtrlWheel(view, middle, 2);
+        QVERIFY(state.Zoom > second);
+        QTest::keyClick(view, Qt::Key_X);
+        QTest::keyClick(view, Qt::Key_X);
+        squareAt(second);
+        // The whole picture replaces the one decoded for the view.
+        QTRY_COMPARE(browser.Picture1().Width(), stored.width());
+        squareAt(second);
+
+        // At 50 % the square's odd edge, nearest neighbour at first, turns grey once the
+        // smooth reduction is made.
+        while (state.Zoom != 50)
+            QTest::keyClick(view, state.Zoom < 50 ? Qt::Key_Z : Qt::Key_X);
+        squareAt(50);
+        auto greyEdge = [&] {
+            const QImage image = browser.Display().Image();
+            const QRect dark = DarkPart(browser);
+            const int grey = qGray(image.pixel(dark.left() - 1, dark.center().y()));
+            return grey > 60 && grey < 200;
+        };
+        QTRY_VERIFY(greyEdge());
+
+        // Dragging pans, Shift+arrows slide, and the pan stays in its range.
+        const QPoint pan(state.PanX, state.PanY);
+        QTest::mousePress(view, Qt::LeftButton, {}, middle);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(view, middle + QPoint(-8 * step, -4 * step));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, middle + QPoint(-40, -20));
+        QCOMPARE(QPoint(state.PanX, state.PanY), pan + QPoint(-40, -20));
+        QCOMPARE(state.Images.CurrentIndex, 1); // a drag, not a click
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(state.PanX, pan.x() - 40 - Navigation::kFastKeyStep);
+        for (int step = 0; step < 100; ++step)
+            QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(state.PanX, 0);
+
+        // Enter goes to fit, then to actual size, as ever.
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(state.Zoom, 0);
+        QVERIFY(window.Context().Options.CurrentFullMode);
+        QCOMPARE(window.StatusText(), fitStatus);
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(!window.Context().Options.CurrentFullMode);
+        QCOMPARE(browser.ShownSize(), stored);
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(window.Context().Options.CurrentFullMode);
+
+        // Z with the pointer off the picture zooms around the view's middle; the next
+        // picture comes at fit, unless the user keeps the zoom.
+        QTest::mouseMove(view, QPoint(view->width() - 2, view->height() - 2));
+        QTest::keyClick(view, Qt::Key_Z);
+        QVERIFY(state.Zoom != 0);
+        const QRect shown = browser.ShownRect();
+        const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+        QVERIFY(shown.contains(centre.toPoint()));
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(browser.WaitForPicture());
+        QCOMPARE(state.Images.CurrentIndex, 2);
+        QCOMPARE(state.Zoom, 0);
+        QVERIFY(!window.StatusText().contains('%'));
+        window.Context().Options.KeepZoom = 1;
+        QTest::keyClick(view, Qt::Key_Z);
+        QTest::keyClick(view, Qt::Key_Z);
+        const int kept = state.Zoom;
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(browser.WaitForPicture());
+        QCOMPARE(state.Images.CurrentIndex, 1);
+        QCOMPARE(state.Zoom, kept);
+        QVERIFY(window.StatusText().endsWith(QStringLiteral(" %1%").arg(kept)));
+        QCOMPARE(browser.ShownSize(), zoom::ShownSize(stored, kept / 100.0));
     }
 };
 

@@ -118,9 +118,10 @@ private Q_SLOTS:
             QCOMPARE(TabStops(w),
                 QStringList(
                     { "設定項目", "カーソルキーの設定", "画像の向き情報(Exif)に従って表示する(B)",
-                        "表示言語", "同じ名前のRAW・JPEG・サイドカーをまとめて扱う(E)" })
+                        "表示言語", "同じ名前のRAW・JPEG・サイドカーをまとめて扱う(E)",
+                        "画像を切り替えても拡大率を保つ(F)" })
                     + buttons);
-            CheckAccessKeys(w, 6);
+            CheckAccessKeys(w, 7);
         });
     }
 
@@ -154,7 +155,7 @@ private Q_SLOTS:
             Options::Page(w, 2);
             QCOMPARE(w.findChild<QCheckBox*>("Check1_0")->text(),
                 QStringLiteral("&Rotate pictures by their Exif orientation"));
-            CheckAccessKeys(w, 6);
+            CheckAccessKeys(w, 7);
             auto* languages = w.findChild<QComboBox*>("Combo1_1");
             QCOMPARE(QStringList({ languages->itemText(0), languages->itemText(1),
                          languages->itemText(2) }),
@@ -221,6 +222,21 @@ private Q_SLOTS:
             QStringLiteral("↑↓：ページ移動、←→：画像選択"));
     }
 
+    // Keeping a zoom from picture to picture is off until the user turns it on.
+    void aZoomIsKeptOnlyWhenTheUserAsks()
+    {
+        Options o;
+        o.Open([](OptionDialogWidget& w) {
+            Options::Page(w, 2);
+            auto* keep = w.findChild<QCheckBox*>("Check1_2");
+            QVERIFY(!keep->isHidden() && !keep->isChecked());
+            keep->setChecked(true);
+            Options::Ok(w);
+        });
+        QCOMPARE(o.context.Options.KeepZoom, 1);
+        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"KeepZoom\",1\r\n"));
+    }
+
     // The language is chosen here and stored for the next start; the page says so.
     void theLanguageIsStoredForTheNextStart()
     {
@@ -256,7 +272,7 @@ private Q_SLOTS:
             Options::Ok(w);
         });
         QCOMPARE(o.context.Options.GroupShotFiles, 0);
-        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"GroupShotFiles\",0\r\n"));
+        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"GroupShotFiles\",0\r\n"));
     }
 
     void editsSurvivePageSwitchesAndOkAppliesThem()

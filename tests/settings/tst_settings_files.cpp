@@ -55,7 +55,8 @@ const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
                                       "\"StateWndMain\",10,20,810,620,1\r\n"
                                       "\"ExifOrientation\",1\r\n"
                                       "\"InterfaceLanguage\",0\r\n"
-                                      "\"GroupShotFiles\",1\r\n";
+                                      "\"GroupShotFiles\",1\r\n"
+                                      "\"KeepZoom\",0\r\n";
 
 } // namespace
 
@@ -190,6 +191,7 @@ private Q_SLOTS:
     {
         SettingsFixture f;
         f.options = { 1, 1, 0, 2, "a,b", 5, 0, 1, true };
+        f.options.KeepZoom = 1;
         f.pages.CurrentPage = 2;
         f.window.placement = { -5, 0, 1200, 900, WindowPlacement::Maximized };
         f.slots.Slot(2, 9) = { "", "", 1, "zoë,\"x\" ", 77 };
@@ -291,6 +293,10 @@ private Q_SLOTS:
                                      << "0";
         QTest::newRow("shots 2") << QByteArray("\"GroupShotFiles\",2") << "GroupShotFiles"
                                  << "1";
+        QTest::newRow("zoom kept") << QByteArray("\"KeepZoom\",1") << "KeepZoom"
+                                   << "1";
+        QTest::newRow("zoom kept 2") << QByteArray("\"KeepZoom\",2") << "KeepZoom"
+                                     << "0";
         QTest::newRow("a slash in the connect text")
             << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
             << "_";
@@ -332,8 +338,8 @@ private Q_SLOTS:
             { "ExifOrientation", QString::number(o.ExifOrientation) },
             { "InterfaceLanguage", QString::number(o.InterfaceLanguage) },
             { "GroupShotFiles", QString::number(o.GroupShotFiles) },
-            { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
-            { "EnableNum", QString::number(slot.EnableNum) } };
+            { "KeepZoom", QString::number(o.KeepZoom) }, { "owConnectText", o.owConnectText },
+            { "NumName", slot.NumName }, { "EnableNum", QString::number(slot.EnableNum) } };
         QCOMPARE(read.value(field), value);
     }
 
