@@ -492,6 +492,11 @@ Modified: %2</translation>
         <translation>These files of the shot could not be brought back:
 %1</translation>
     </message>
+    <message>
+        <source>上書きするファイルが読み取り専用です。</source>
+        <extracomment>The reason a picture was not sent: the file of its name in the slot&apos;s folder, which the user chose to overwrite, is read-only.</extracomment>
+        <translation>The file to be overwritten is read-only.</translation>
+    </message>
 </context>
 <context>
     <name>vorn::ImagePlugins</name>

@@ -261,6 +261,13 @@ Replaced ReplaceInTheWay(const QByteArray& from, const QByteArray& target,
         *failure = { FileOpError::TargetChanged, {} };
         return Replaced::Failed;
     }
+    // A file whose owner took away every write permission is kept as it is, as the
+    // desktop's own tools ask before replacing one: the mode says so whoever runs the
+    // program, root included.
+    if ((there.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        *failure = { FileOpError::TargetReadOnly, {} };
+        return Replaced::Failed;
+    }
     if (overwrite.toTrash) {
         *failure = TrashNative(target);
         return failure->ok() ? Replaced::NameFree : Replaced::Failed;

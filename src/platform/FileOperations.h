@@ -22,6 +22,7 @@ enum class FileOpError {
     ReadOnlyDrive,
     TrashUnavailable, // no trash can take the file on its drive
     TargetChanged, // another file took the place of the one chosen to be overwritten
+    TargetReadOnly, // the file chosen to be overwritten has no write permission
     SourceChanged, // the source changed while it was copied across drives; both kept
     NotInTrash, // what was put in the trash is no longer there
     TrashedFileChanged, // a different file is in the trash where the trashed one was

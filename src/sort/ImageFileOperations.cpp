@@ -37,6 +37,10 @@ QString DescribeFileOpError(const FileOpResult& result)
     case FileOpError::TargetChanged:
         return ImageFileOperations::tr(
             "上書きする予定だったファイルが別のファイルに変わっています。");
+    case FileOpError::TargetReadOnly:
+        //: The reason a picture was not sent: the file of its name in the slot's folder,
+        //: which the user chose to overwrite, is read-only.
+        return ImageFileOperations::tr("上書きするファイルが読み取り専用です。");
     case FileOpError::NotInTrash:
         return ImageFileOperations::tr("ごみ箱にファイルが見つかりません。");
     case FileOpError::TrashedFileChanged:

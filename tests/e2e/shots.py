@@ -3,8 +3,9 @@
 
 A card of shots made here (the RAW files' bytes are not pictures: their JPEGs are shown)
 is sorted by the keyboard alone: a shot numbered into a slot and taken back, copied,
-refused whole because a folder in its slot has a sidecar's name, sent over a read-only
-sidecar of its name that the user chose to overwrite and taken back, and deleted to the
+refused whole because a folder in its slot has a sidecar's name, refused whole because
+the sidecar of its name the user chose to overwrite is read-only, then sent over that
+sidecar once it may be written and taken back, and deleted to the
 trash and taken back. The files on disk are checked after every step.
 
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
@@ -126,8 +127,9 @@ class Suite:
         wait_status(self.d, app, r"2/4 IMG_0002\.JPG ")
 
         # A read-only sidecar of the next shot's name is in the slot: the question counts
-        # it though the JPEG's name is free, and keeping the name overwrites it; the undo
-        # brings the shot back and the overwritten sidecar out of the trash.
+        # it though the JPEG's name is free, and keeping the name cannot overwrite it, so
+        # nothing of the shot goes. Made writable, it is overwritten, and the undo brings
+        # the shot back and the overwritten sidecar out of the trash.
         self.d.keys("space")
         wait_status(self.d, app, r"3/4 IMG_0003\.JPG \+THM \+xmp ")
         old = os.path.join(self.kept, "IMG_0003.xmp")
@@ -139,6 +141,16 @@ class Suite:
         self.d.screenshot(self.d.window(question.get_name()),
                           os.path.join(self.shots, "shot-duplicate-name.png"))
         assert any("+THM +xmp" in (n.get_name() or "") for n in find_all(self.d, question, "label"))
+        self.d.keys("Return")
+        text = self.message(app, "shot-read-only")
+        assert "IMG_0003.xmp" in text and "読み取り専用" in text, text
+        assert sorted(entries(self.kept)) == ["IMG_0002.pp3", "IMG_0003.xmp"], entries(self.kept)
+        assert read(old) == b"an older edit\n"
+        self.whole_on_card("IMG_0003")
+        os.chmod(old, 0o644)
+        self.d.keys("0")
+        find(self.d, app, "dialog", "^ファイル名の重複$")
+        self.d.window("ファイル名の重複")
         self.d.keys("Return")
         wait_for("the shot over the old sidecar", lambda: sorted(
             n for n in entries(self.kept) if n.startswith("IMG_0003")) == self.shot_files("IMG_0003"))

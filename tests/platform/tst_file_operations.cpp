@@ -243,6 +243,27 @@ private Q_SLOTS:
         QCOMPARE(trashed.readAll(), QByteArray("old"));
         trashed.remove();
         QFile::remove(dataHome_.FilePath("data/Trash/info/a.jpg.trashinfo"));
+
+        // A read-only file is not overwritten, to the trash or for good.
+        box.Write("b.jpg", "picture");
+        box.Write("dest/b.jpg", "kept");
+        const QString kept = box.FilePath("dest/b.jpg");
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup));
+        for (const bool toTrash : { true, false }) {
+            QCOMPARE(files
+                         .MoveFile(box.FilePath("b.jpg"), kept,
+                             Overwrite { *IdentifyFile(kept), toTrash })
+                         .error,
+                FileOpError::TargetReadOnly);
+            QCOMPARE(files
+                         .CopyFile(box.FilePath("b.jpg"), kept,
+                             Overwrite { *IdentifyFile(kept), toTrash })
+                         .error,
+                FileOpError::TargetReadOnly);
+        }
+        QCOMPARE(box.Read("dest/b.jpg"), QByteArray("kept"));
+        QCOMPARE(box.Read("b.jpg"), QByteArray("picture"));
+        QCOMPARE(box.Entries("dest"), (QStringList { "a.jpg", "b.jpg" }));
     }
 
     // Copies that are setuid or setgid do not stay so, as with cp.
