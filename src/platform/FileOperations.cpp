@@ -240,6 +240,19 @@ FileOpResult TrashNative(const QByteArray& path)
     return result;
 }
 
+// Why the file in the way, as lstat found it, may not be replaced, or None.
+FileOpError RefusedOverwrite(const struct stat& there, const Overwrite& overwrite)
+{
+    if (!Is(there, overwrite.inTheWay))
+        return FileOpError::TargetChanged;
+    // A file whose owner took away every write permission is kept as it is, as the
+    // desktop's own tools ask before replacing one: the mode says so whoever runs the
+    // program, root included.
+    if ((there.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return FileOpError::TargetReadOnly;
+    return FileOpError::None;
+}
+
 enum class Replaced { Done, NameFree, Failed };
 
 // Puts `from` (on the target's file system) in place of the file in the way at
@@ -257,15 +270,9 @@ Replaced ReplaceInTheWay(const QByteArray& from, const QByteArray& target,
         *failure = FileOpResult::FromErrno(errno);
         return Replaced::Failed;
     }
-    if (!Is(there, overwrite.inTheWay)) {
-        *failure = { FileOpError::TargetChanged, {} };
-        return Replaced::Failed;
-    }
-    // A file whose owner took away every write permission is kept as it is, as the
-    // desktop's own tools ask before replacing one: the mode says so whoever runs the
-    // program, root included.
-    if ((there.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        *failure = { FileOpError::TargetReadOnly, {} };
+    if (const FileOpError refused = RefusedOverwrite(there, overwrite);
+        refused != FileOpError::None) {
+        *failure = { refused, {} };
         return Replaced::Failed;
     }
     if (overwrite.toTrash) {
@@ -424,6 +431,17 @@ std::optional<FileIdentity> IdentifyFile(const QString& path)
     if (::lstat(Native(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
         return std::nullopt;
     return FileIdentity { quint64(facts.st_dev), quint64(facts.st_ino) };
+}
+
+FileOpResult CheckOverwrite(const QString& target, const Overwrite& overwrite)
+{
+    struct stat there { };
+    if (::lstat(Native(target).constData(), &there) != 0)
+        return errno == ENOENT ? FileOpResult::Success() : FileOpResult::FromErrno(errno);
+    if (const FileOpError refused = RefusedOverwrite(there, overwrite);
+        refused != FileOpError::None)
+        return { refused, {} };
+    return FileOpResult::Success();
 }
 
 void SystemFileOperations::CleanFolderOnce(const QString& target)

@@ -135,6 +135,12 @@ public:
     virtual bool IsOpticalDrive(const QString& path) const = 0;
 };
 
+// Whether the file in the way at `target` may be overwritten as `overwrite` says: it is
+// still the file the user chose, and it has write permission. Success also when no file
+// is there any more. An operation on several files asks first for each of them, since
+// a file removed for good cannot be brought back once a later one fails.
+FileOpResult CheckOverwrite(const QString& target, const Overwrite& overwrite);
+
 // The real file system: POSIX calls, and GIO's implementation of the freedesktop.org
 // trash. The first copy into a folder in a run first removes what copies killed part
 // way left there.

@@ -70,6 +70,22 @@ ShotOutcome SendShot(
         }
     }
 
+    // A file in the way that may not be replaced stops the shot before any file goes:
+    // found only after another member had overwritten its own for good, it would cost
+    // the user that file.
+    if (action == ShotAction::Move || action == ShotAction::Copy) {
+        for (qsizetype i = 0; i < shot.size(); ++i) {
+            if (!shot[i].overwrite)
+                continue;
+            if (FileOpResult refused = CheckOverwrite(shot[i].target, *shot[i].overwrite);
+                !refused) {
+                outcome.failed = int(i);
+                outcome.failure = refused;
+                return outcome;
+            }
+        }
+    }
+
     std::vector<qsizetype> gone;
     for (const qsizetype i : order) {
         FileOpResult result = SendOne(files, action, shot[i], progress);

@@ -35,7 +35,9 @@ struct ShotOutcome {
 // Moves, copies or deletes every file of a shot, or none: when one file cannot go, the
 // ones that went before it come back (a move goes back, a copy is removed, a trashed
 // file is restored, and a file that was overwritten comes back from the trash). Files
-// that overwrite another go last, so that a failure rarely has one to bring back.
+// that overwrite another go last, so that a failure rarely has one to bring back, and
+// every file in the way is checked first to be one that may be replaced (CheckOverwrite),
+// since one replaced for good cannot come back.
 // Deleting for good cannot be taken back: every file is checked to be there first,
 // and the picture itself (the first file) goes first.
 ShotOutcome SendShot(

@@ -204,6 +204,39 @@ private Q_SLOTS:
             qPrintable(message));
     }
 
+    // A read-only file in the way of one member keeps the whole shot where it was, and
+    // the files of the other members' names that the user chose to overwrite stay too,
+    // also when an overwrite removes them for good.
+    void aReadOnlyFileInTheWayKeepsEveryFileInTheSlot_data()
+    {
+        QTest::addColumn<int>("delTrash");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("moved, to the trash") << 0 << false;
+        QTest::newRow("moved, for good") << 1 << false;
+        QTest::newRow("copied, for good") << 1 << true;
+    }
+    void aReadOnlyFileInTheWayKeepsEveryFileInTheSlot()
+    {
+        QFETCH(int, delTrash);
+        QFETCH(bool, copy);
+        Shots s;
+        for (const QString& name : kShot)
+            s.base.Write("dest/" + name, "already there " + name.toUtf8());
+        QVERIFY(QFile::setPermissions(s.base.FilePath("dest/IMG_0001.xmp"), QFile::ReadOwner));
+        const QList<QByteArray> contents = s.Contents("src/");
+        const QList<QByteArray> there = s.Contents("dest/");
+        s.options.owMode = 1;
+        s.options.DelTrash = delTrash;
+        s.context.State.TransferMode = copy ? 1 : 0;
+
+        s.transfer.TransferCurrentImage(0);
+        QCOMPARE(s.Contents("src/"), contents);
+        QCOMPARE(s.Contents("dest/"), there);
+        QVERIFY(s.stores.Undo.IsEmpty());
+        QCOMPARE(s.Messages().size(), 1);
+        QVERIFY2(s.Messages().first().contains("IMG_0001.xmp"), qPrintable(s.Messages().first()));
+    }
+
     // An undo checks every file before it moves any: one that another program changed
     // meanwhile keeps the whole shot where it is.
     void anUndoWaitsForEveryFileOfTheShot()
