@@ -156,6 +156,9 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
         if (QFileInfo(file.from).path() != QFileInfo(e.from).path()
             || (hasTarget && QFileInfo(file.to).path() != QFileInfo(e.to).path()))
             return std::nullopt;
+        // The program only ever overwrites a file at the target's own name.
+        if (!file.overwritten.isEmpty() && file.overwritten != file.to)
+            return std::nullopt;
         for (const QString* path :
             { &file.overwritten, &file.trashed.file, &file.overwrittenTrashed.file }) {
             if (!path->isEmpty() && !IsPlainAbsolutePath(*path))

@@ -364,6 +364,18 @@ private Q_SLOTS:
             << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash
                 + "\t%2Fp%2Fa.xmp\t%2Fr%2Fa.xmp\t0\t0\t0\t0\t" + noTrash
             << false;
+        // What was in the way comes back only to the name the file took.
+        QTest::newRow("an overwrite, as written")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg\t0\t0\t0\t0\t0\t%2Fq%2Fa.jpg\t-1\t-1\t0"
+                + noTrash
+            << true;
+        QTest::newRow("an overwrite of another path")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg\t0\t0\t0\t0\t0\t%2Fr%2Fb\t-1\t-1\t0" + noTrash
+            << false;
+        QTest::newRow("a shot's file overwriting another path")
+            << "op\t1\t0\t%2Fp%2Fa.jpg\t%2Fq%2Fa.jpg" + tail + noTrash
+                + "\t%2Fp%2Fa.xmp\t%2Fq%2Fa.xmp\t0\t0\t0\t0\t%2Fr%2Fb" + noTrash
+            << false;
         QTest::newRow("a trashed item up the tree") << "op\t1\t2\t%2Fp%2Fa.jpg\t" + tail
                 + "\t%2Ft%2Ffiles%2F..%2F..%2Fetc\t0\t0\t0\t0\t\t0\t0\t0\t0"
                                                     << false;
