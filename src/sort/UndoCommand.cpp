@@ -221,6 +221,13 @@ bool UndoCommand::UndoShot(UndoEntry entry)
     }
     if (failedPath.isEmpty())
         return true;
+    // Nothing came back: the operation stays on offer as it is, with the number it
+    // gives back to its slot.
+    if (notBack.size() == files.size()) {
+        if (failure.error == FileOpError::Cancelled)
+            return false;
+        return Refuse(failedPath, DescribeFileOpError(failure));
+    }
     // What did not come back stays on offer: the files not yet back, newest, so that the
     // next undo tries them again, and behind them the files that were in the way.
     undo_.DropNewest();

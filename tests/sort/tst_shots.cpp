@@ -272,6 +272,30 @@ private Q_SLOTS:
         QCOMPARE(s.list.CompanionNames(1).size(), 3);
     }
 
+    // An undo that fails at the picture itself leaves the operation on offer as it was:
+    // when it then succeeds, the slot's remembered number is given back too.
+    void anUndoThatMovedNothingKeepsTheRememberedNumber()
+    {
+        Shots s;
+        DestinationSlot& slot = s.context.Slots.Slot(0, 0);
+        slot.EnableNum = 1;
+        slot.NumName = "cat";
+        slot.NextNum = 7;
+        s.options.owMemIndSeqNum = 1;
+        s.transfer.TransferCurrentImage(0);
+        QVERIFY(s.base.Exists("dest/cat_007.JPG"));
+        QCOMPARE(slot.NextNum, 8);
+        s.files.failing = s.base.FilePath("src/IMG_0001.JPG");
+        QVERIFY(!s.Undo());
+        QCOMPARE(s.Files("dest").size(), 4);
+        QCOMPARE(slot.NextNum, 8);
+        s.files.failing.clear();
+        QVERIFY(s.Undo());
+        QCOMPARE(s.Files("dest"), QStringList {});
+        QCOMPARE(slot.NextNum, 7);
+        QVERIFY(s.stores.Undo.IsEmpty());
+    }
+
     // With the option off, every file is what it was before shots: the sidecars stay
     // behind and the RAW is a picture of its own where it can be shown.
     void withTheOptionOffEveryFileIsAlone()
