@@ -60,6 +60,9 @@ private Q_SLOTS:
             << QStringList { "a.jpg: a.xmp", "a.png: a.png.xmp" };
         QTest::newRow("two JPEGs of one name are no shot") << QStringList { "b.jpeg", "b.jpg",
             "b.xmp", "b.jpg.xmp" } << raw << QStringList { "b.jpeg", "b.jpg: b.jpg.xmp" };
+        QTest::newRow("two RAWs of one name (a DNG made from the CR2) are no shot")
+            << QStringList { "e.CR2", "e.DNG", "e.JPG", "e.xmp", "e.JPG.xmp" } << raw
+            << QStringList { "e.CR2", "e.JPG: e.JPG.xmp" };
         QTest::newRow("names differ in case: two pictures")
             << QStringList { "IMG_5.JPG", "img_5.cr2", "img_5.XMP" } << raw
             << QStringList { "img_5.cr2: img_5.XMP", "IMG_5.JPG" };
