@@ -184,7 +184,8 @@ ParsedKeyBindings KeyBindingsFile::Load() const
     ParsedKeyBindings parsed = Parse(lines);
     if (tooLong) {
         //: Why the rest of the keys file was not used.
-        parsed.problems.append(
+        // Said first: the lines it names may be many.
+        parsed.problems.prepend(
             { int(lines.size()) + 1, tr("ファイルが大きすぎるため、ここから先は読みません") });
     }
     return parsed;
