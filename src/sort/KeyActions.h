@@ -15,7 +15,7 @@ namespace vorn {
 // Every action a key can be given, one table: its name in the keys file, what it does
 // in the user's words, its default keys and the key that stands in for it.
 struct KeyAction {
-    enum Id : int {
+    enum Id {
         NextPicture,
         PreviousPicture,
         FirstPicture,

@@ -172,7 +172,8 @@ ParsedKeyBindings KeyBindingsFile::Load() const
     if (!file.open(QIODevice::ReadOnly)) {
         //: Why the keys file was not used: it could not be opened; %1 is what the
         //: system said.
-        return { {}, { { 0, tr("読み込めません: %1").arg(file.errorString()) } } };
+        const QString why = tr("読み込めません: %1").arg(file.errorString());
+        return { {}, { { 0, why } } };
     }
     QByteArray bytes = file.read(kMaxBytes + 1);
     const bool tooLong = bytes.size() > kMaxBytes;

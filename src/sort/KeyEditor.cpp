@@ -62,7 +62,7 @@ QString KeyEditor::CaptureNote() const
     if (const auto holder = Holder(chord, selected_))
         //: Under the key editor's capture field: %1 is the key pressed, %2 the action
         //: that has it; adding the key takes it from that action.
-        return tr("%1 は「%2」に割り当てられています。追加すると、そちらからは外れます。")
+        return tr("%1 は「%2」に割り当てられています。\n追加すると、そちらからは外れます。")
             .arg(key, KeyActions::Description(*holder));
     return QString();
 }

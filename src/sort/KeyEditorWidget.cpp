@@ -110,7 +110,6 @@ KeyEditorWidget::KeyEditorWidget(KeyEditor& editor, QWidget* parent)
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("CaptureNote"));
     note_->setTextFormat(Qt::PlainText);
-    note_->setWordWrap(true);
     note_->setMinimumHeight(2 * note_->fontMetrics().height());
     layout->addWidget(note_);
 
