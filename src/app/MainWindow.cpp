@@ -616,7 +616,7 @@ void MainWindow::UpdateStatus()
             //: Shown in the empty view until a folder is open; %1 (F1) opens the list of
             //: keys.
             : tr("フォルダを開くか、ここにドロップしてください\n%1: キー一覧")
-                  .arg(help.first().toString(QKeySequence::NativeText));
+                  .arg(help.first().toString(QKeySequence::PortableText));
     }
     display_->SetHint(hint);
     DescribeView();
@@ -777,7 +777,7 @@ void MainWindow::ApplyKeyBindings()
         for (const int action : actions) {
             for (const QKeySequence& key : keyRouting_->KeysOf(action))
                 //: A screen reader's description of a button: a key that does the same.
-                keys << tr("%1 キー").arg(key.toString(QKeySequence::NativeText));
+                keys << tr("%1 キー").arg(key.toString(QKeySequence::PortableText));
         }
         button->setAccessibleDescription(keys.join(QStringLiteral(" / ")));
     }

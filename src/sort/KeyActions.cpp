@@ -238,7 +238,7 @@ QString KeyActions::KeysText(const QList<QKeySequence>& keys)
         return tr("（なし）");
     QStringList texts;
     for (const QKeySequence& key : keys)
-        texts << key.toString(QKeySequence::NativeText);
+        texts << key.toString(QKeySequence::PortableText);
     return texts.join(QStringLiteral(", "));
 }
 

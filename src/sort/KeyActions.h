@@ -68,7 +68,9 @@ public:
     // and not Tab, which moves the focus.
     static bool IsBindable(QKeyCombination chord);
 
-    // Keys as the interface shows them, "Space, Right"; "（なし）" for none.
+    // Keys as the interface shows them, "Space, Right"; "（なし）" for none. They are
+    // named as the keys file names them, in every language, so that what the user reads
+    // is what the file takes.
     static QString KeysText(const QList<QKeySequence>& keys);
 };
 

@@ -52,7 +52,7 @@ QString KeyEditor::CaptureNote() const
     if (!captured_)
         return QString();
     const QKeyCombination chord = (*captured_)[0];
-    const QString key = captured_->toString(QKeySequence::NativeText);
+    const QString key = captured_->toString(QKeySequence::PortableText);
     if (!KeyActions::IsBindable(chord))
         //: Under the key editor's capture field: %1 is a key no action can have (Tab).
         return tr("%1 は割り当てられません（Tab はフォーカスの移動に使います）").arg(key);

@@ -58,7 +58,7 @@ bool KeyCaptureField::event(QEvent* event)
     event->accept();
     if (type == QEvent::KeyPress && !key->isAutoRepeat() && !IsModifierAlone(key->key())) {
         const QKeyCombination chord = ChordOf(key->key(), key->modifiers(), key->nativeScanCode());
-        setText(QKeySequence(chord).toString(QKeySequence::NativeText));
+        setText(QKeySequence(chord).toString(QKeySequence::PortableText));
         Q_EMIT Captured(chord);
     }
     return true;
