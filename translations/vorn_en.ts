@@ -865,7 +865,7 @@ Adding it takes it from there.</translation>
     <message>
         <source>キーを外す(&amp;D)</source>
         <extracomment>The key editor&apos;s button: takes every key from the chosen action.</extracomment>
-        <translation>Remove the keys (&amp;D)</translation>
+        <translation>Remove the &amp;keys</translation>
     </message>
     <message>
         <source>すべて既定に戻す(&amp;R)</source>
