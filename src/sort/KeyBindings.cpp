@@ -117,7 +117,11 @@ ParsedKeyBindings KeyBindingsFile::Parse(const QStringList& lines)
             problem(tr("キーは一つだけ指定できます"));
             continue;
         }
-        if (key.isEmpty() || key[0].key() == Qt::Key_unknown) {
+        // A key whose written form reads back as another would change when saved.
+        if (key.isEmpty() || key[0].key() == Qt::Key_unknown
+            || QKeySequence::fromString(
+                   key.toString(QKeySequence::PortableText), QKeySequence::PortableText)
+                != key) {
             //: Why a line of the keys file was not used.
             problem(tr("キーを読み取れません"));
             continue;
