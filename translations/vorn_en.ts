@@ -360,6 +360,39 @@ Modified: %2</translation>
   Page → Rename page gives it a name.
 </translation>
     </message>
+    <message>
+        <source>キー</source>
+        <extracomment>The keys section&apos;s heading in the F1 window.</extracomment>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>  0 〜 9	画像をページのその番号のフォルダへ転送（キーを離したとき）
+</source>
+        <extracomment>A line of the F1 window: the digit keys, a tab, what they do.</extracomment>
+        <translation>  0 to 9	Send the picture to that slot of the page (when the key comes up)
+</translation>
+    </message>
+    <message>
+        <source>  Ctrl + 0 〜 9	その番号のフォルダを転送元として開く
+</source>
+        <extracomment>A line of the F1 window: Ctrl with the digit keys, a tab, what they do.</extracomment>
+        <translation>  Ctrl + 0 to 9	Open that slot's folder as the source folder
+</translation>
+    </message>
+    <message>
+        <source>  Shift + 矢印	表示より大きい画像をスクロール
+</source>
+        <extracomment>A line of the F1 window: Shift with the arrow keys, a tab, what they do.</extracomment>
+        <translation>  Shift + arrows	Slide a picture larger than the view
+</translation>
+    </message>
+    <message>
+        <source>  Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
+</source>
+        <extracomment>A line of the F1 window: the Escape key, a tab, what it does.</extracomment>
+        <translation>  Esc	Cancel a long transfer / leave full screen
+</translation>
+    </message>
 </context>
 <context>
     <name>vorn::ImageFileOperations</name>
@@ -596,6 +629,164 @@ Create the folder and send the picture there?</translation>
     </message>
 </context>
 <context>
+    <name>vorn::KeyActions</name>
+    <message>
+        <source>次の画像</source>
+        <translation>Next picture</translation>
+    </message>
+    <message>
+        <source>前の画像</source>
+        <translation>Previous picture</translation>
+    </message>
+    <message>
+        <source>最初の画像</source>
+        <translation>First picture</translation>
+    </message>
+    <message>
+        <source>最後の画像</source>
+        <translation>Last picture</translation>
+    </message>
+    <message>
+        <source>次のページ</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>前のページ</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>移動モード</source>
+        <translation>Move mode</translation>
+    </message>
+    <message>
+        <source>コピーモード</source>
+        <translation>Copy mode</translation>
+    </message>
+    <message>
+        <source>転送・削除ロックの切り替え</source>
+        <translation>Transfer lock on or off</translation>
+    </message>
+    <message>
+        <source>画像を削除</source>
+        <translation>Delete the picture</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>ウィンドウに合わせる / 実寸で表示</source>
+        <translation>Fit to the window / actual size</translation>
+    </message>
+    <message>
+        <source>拡大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>縮小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>画像だけを全画面に表示</source>
+        <translation>The picture alone, full screen</translation>
+    </message>
+    <message>
+        <source>フィルムストリップの表示</source>
+        <translation>Show the filmstrip</translation>
+    </message>
+    <message>
+        <source>キーとマウスの操作</source>
+        <translation>Keyboard and mouse</translation>
+    </message>
+    <message>
+        <source>画像をフォルダ %1 へ転送</source>
+        <extracomment>An action a key can be given: sends the picture to slot %1 of the page.</extracomment>
+        <translation>Send the picture to slot %1</translation>
+    </message>
+    <message>
+        <source>フォルダ %1 を転送元として開く</source>
+        <extracomment>An action a key can be given: opens the folder of slot %1 as the source folder.</extracomment>
+        <translation>Open slot %1's folder as the source</translation>
+    </message>
+    <message>
+        <source>（なし）</source>
+        <extracomment>The keys of an action that has none.</extracomment>
+        <translation>(none)</translation>
+    </message>
+</context>
+<context>
+    <name>vorn::KeyBindingsFile</name>
+    <message>
+        <source>行が長すぎます</source>
+        <extracomment>Why a line of the keys file was not used.</extracomment>
+        <translation>the line is too long</translation>
+    </message>
+    <message>
+        <source>&quot;操作&quot;,&quot;キー&quot; の形ではありません</source>
+        <extracomment>Why a line of the keys file was not used; keep &quot;Action&quot;,&quot;Key&quot; as it is.</extracomment>
+        <translation>not in the form &quot;Action&quot;,&quot;Key&quot;</translation>
+    </message>
+    <message>
+        <source>操作の名前が正しくありません</source>
+        <extracomment>Why a line of the keys file was not used.</extracomment>
+        <translation>no action of that name</translation>
+    </message>
+    <message>
+        <source>キーは一つだけ指定できます</source>
+        <extracomment>Why a line of the keys file was not used: &quot;Ctrl+K, Ctrl+C&quot; names two keys.</extracomment>
+        <translation>only one key may be given</translation>
+    </message>
+    <message>
+        <source>キーを読み取れません</source>
+        <extracomment>Why a line of the keys file was not used.</extracomment>
+        <translation>the key cannot be read</translation>
+    </message>
+    <message>
+        <source>このキーには割り当てられません</source>
+        <extracomment>Why a line of the keys file was not used: a modifier alone, or Tab.</extracomment>
+        <translation>this key cannot be given to an action</translation>
+    </message>
+    <message>
+        <source>%1 は %2 行目で割り当て済みです</source>
+        <extracomment>Why a line of the keys file was not used: %1 is the key, %2 the number of the line that bound it first.</extracomment>
+        <translation>%1 is already bound on line %2</translation>
+    </message>
+    <message>
+        <source>読み込めません: %1</source>
+        <extracomment>Why the keys file was not used: it could not be opened; %1 is what the system said.</extracomment>
+        <translation>cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎるため、ここから先は読みません</source>
+        <extracomment>Why the rest of the keys file was not used.</extracomment>
+        <translation>the file is too large; nothing from here on is read</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2</source>
+        <extracomment>One unused line of the keys file: %1 its number, %2 why.</extracomment>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>ほか %n 行</source>
+        <extracomment>After the unused lines of the keys file that were named: how many more.</extracomment>
+        <translation>
+            <numerusform>and %n more line</numerusform>
+            <numerusform>and %n more lines</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>キーの設定ファイルの次の行は使用しません。ほかのキーは設定どおりです。
+%1
+
+%2</source>
+        <extracomment>After the start-up: lines of the keys file that were skipped; %1 is the file&apos;s path, %2 the lines, one a line, each with why. The other keys work.</extracomment>
+        <translation>These lines of the keys file are not used; the other keys are as it says.
+%1
+
+%2</translation>
+    </message>
+</context>
+<context>
     <name>vorn::KeyCommands</name>
     <message>
         <source>%1を削除しますか？</source>
@@ -617,6 +808,88 @@ Create the folder and send the picture there?</translation>
         <extracomment>%1 is the picture&apos;s path, %2 what else its shot holds: &quot;+CR2 +xmp&quot;.</extracomment>
         <translation>Delete %1?
 The other files of its shot (%2) are deleted too.</translation>
+    </message>
+</context>
+<context>
+    <name>vorn::KeyEditor</name>
+    <message>
+        <source>%1 は割り当てられません（Tab はフォーカスの移動に使います）</source>
+        <extracomment>Under the key editor&apos;s capture field: %1 is a key no action can have (Tab).</extracomment>
+        <translation>%1 cannot be given (Tab moves the focus)</translation>
+    </message>
+    <message>
+        <source>%1 はこの操作に割り当て済みです</source>
+        <extracomment>Under the key editor&apos;s capture field: the chosen action has the key already.</extracomment>
+        <translation>This action has %1 already</translation>
+    </message>
+    <message>
+        <source>%1 は「%2」に割り当てられています。
+追加すると、そちらからは外れます。</source>
+        <extracomment>Under the key editor&apos;s capture field: %1 is the key pressed, %2 the action that has it; adding the key takes it from that action.</extracomment>
+        <translation>%1 belongs to “%2”.
+Adding it takes it from there.</translation>
+    </message>
+</context>
+<context>
+    <name>vorn::KeyEditorWidget</name>
+    <message>
+        <source>キーの設定</source>
+        <extracomment>The title of the key editor, which sets the keys of every action.</extracomment>
+        <translation>Key bindings</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <extracomment>The key editor&apos;s column headings: the actions and their keys.</extracomment>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>キー</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>操作とキーの一覧</source>
+        <extracomment>What a screen reader calls the key editor&apos;s list of actions.</extracomment>
+        <translation>Actions and their keys</translation>
+    </message>
+    <message>
+        <source>新しいキー(&amp;N)</source>
+        <extracomment>The label of the field that takes the key the user presses next.</extracomment>
+        <translation>&amp;New key</translation>
+    </message>
+    <message>
+        <source>割り当てるキーを押してください。Tab で次へ進みます</source>
+        <extracomment>What a screen reader says of the capture field: how it is used.</extracomment>
+        <translation>Press the key to give. Tab moves on</translation>
+    </message>
+    <message>
+        <source>ここでキーを押す</source>
+        <extracomment>The placeholder of the capture field.</extracomment>
+        <translation>Press a key here</translation>
+    </message>
+    <message>
+        <source>追加(&amp;A)</source>
+        <extracomment>The key editor&apos;s button: gives the key pressed to the chosen action.</extracomment>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>キーを外す(&amp;D)</source>
+        <extracomment>The key editor&apos;s button: takes every key from the chosen action.</extracomment>
+        <translation>Remove the &amp;keys</translation>
+    </message>
+    <message>
+        <source>すべて既定に戻す(&amp;R)</source>
+        <extracomment>The key editor&apos;s button: every action gets its default keys back.</extracomment>
+        <translation>&amp;Restore all defaults</translation>
+    </message>
+    <message>
+        <source>決定(&amp;O)</source>
+        <extracomment>The key editor&apos;s button: saves the keys and closes.</extracomment>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>キャンセル(&amp;C)</source>
+        <extracomment>The key editor&apos;s button: closes without saving.</extracomment>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 <context>
@@ -851,16 +1124,30 @@ Copyright (C) 2026 The Vorn developers</translation>
         <translation>No picture</translation>
     </message>
     <message>
-        <source>フォルダを開くか、ここにドロップしてください
-F1: キー一覧</source>
-        <extracomment>Shown in the empty view until a folder is open; F1 opens the list of keys.</extracomment>
-        <translation>Open a folder, or drop one here
-F1: list of keys</translation>
-    </message>
-    <message>
         <source>未登録</source>
         <extracomment>What a screen reader says after the number of a slot with no folder.</extracomment>
         <translation>empty</translation>
+    </message>
+    <message>
+        <source>キーの設定(&amp;S)...</source>
+        <extracomment>Settings menu: opens the key editor, which sets the keys of every action.</extracomment>
+        <translation>Key &amp;bindings…</translation>
+    </message>
+    <message>
+        <source>フォルダを開くか、ここにドロップしてください</source>
+        <extracomment>Shown in the empty view until a folder is open, when no key opens the list of keys.</extracomment>
+        <translation>Open a folder, or drop one here</translation>
+    </message>
+    <message>
+        <source>フォルダを開くか、ここにドロップしてください
+%1: キー一覧</source>
+        <translation>Open a folder, or drop one here
+%1: list of keys</translation>
+    </message>
+    <message>
+        <source>%1 キー</source>
+        <extracomment>A screen reader&apos;s description of a button: a key that does the same.</extracomment>
+        <translation>%1 key</translation>
     </message>
 </context>
 <context>

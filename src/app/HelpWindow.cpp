@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "sort/KeyBindings.h"
+
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
@@ -20,18 +22,32 @@ HelpWindow::HelpWindow(QWidget* parent)
     setWindowTitle(tr("キーとマウスの操作"));
     // A read-only text with a caret, not a label: a screen reader reads it line by line
     // as the arrow keys move through it, where a label would be read as its name alone.
-    auto* text = new QPlainTextEdit(HelpText());
+    auto* text = text_ = new QPlainTextEdit(this);
     text->setObjectName(QStringLiteral("HelpText"));
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setAccessibleName(windowTitle());
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    SetText(HelpText());
+}
+
+void HelpWindow::SetText(const QString& shown)
+{
+    QPlainTextEdit* text = text_;
+    if (text->toPlainText() == shown)
+        return;
+    text->setPlainText(shown);
     // Each line's key and what it does stand in two columns; the tab stop lies past the
     // longest key, so every description starts at the same place.
     const QFontMetricsF metrics(text->font());
     qreal keyColumn = 0;
     qreal whatColumn = 0;
-    for (const QString& line : HelpText().split(u'\n')) {
+    for (const QString& line : shown.split(u'\n')) {
         const qsizetype tab = line.indexOf(u'\t');
         if (tab > 0) {
             keyColumn = std::max(keyColumn, metrics.horizontalAdvance(line.left(tab)));
@@ -42,16 +58,61 @@ HelpWindow::HelpWindow(QWidget* parent)
     }
     const qreal tabStop = keyColumn + metrics.horizontalAdvance(QStringLiteral("　"));
     text->setTabStopDistance(tabStop);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text);
-    layout->addWidget(buttons);
     // Wide enough for the longest line, so that none needs scrolling sideways.
     const int lines = int(std::ceil(tabStop + whatColumn + 2 * text->document()->documentMargin()))
         + 2 * text->frameWidth() + text->verticalScrollBar()->sizeHint().width();
-    const QMargins around = layout->contentsMargins();
+    const QMargins around = layout()->contentsMargins();
     resize(std::max(560, lines + around.left() + around.right()), 620);
+}
+
+QString HelpWindow::HelpText(const KeyBindings& bindings, int cursorKeyMode)
+{
+    const QString usual = HelpText();
+    if (bindings.IsEmpty())
+        return usual;
+    // The keys section is the text up to its first empty line.
+    const qsizetype keysEnd = usual.indexOf(QStringLiteral("\n\n"));
+    return BoundKeysText(bindings, cursorKeyMode) + usual.mid(keysEnd + 1);
+}
+
+QString HelpWindow::BoundKeysText(const KeyBindings& bindings, int cursorKeyMode)
+{
+    auto line = [](const QString& keys, const QString& what) {
+        return QStringLiteral("  ") + keys + u'\t' + what + u'\n';
+    };
+    // Ten slots whose keys are all as they always were keep their one line.
+    auto usualSlots = [&](int first) {
+        for (int action = first; action < first + 10; ++action) {
+            if (bindings.KeysOf(action, cursorKeyMode)
+                != KeyActions::DefaultKeys(action, cursorKeyMode))
+                return false;
+        }
+        return true;
+    };
+    //: The keys section's heading in the F1 window.
+    QString text = tr("キー") + u'\n';
+    for (int action = 0; action < KeyAction::Count; ++action) {
+        if (action == KeyAction::SendToSlot0 && usualSlots(action)) {
+            //: A line of the F1 window: the digit keys, a tab, what they do.
+            text += tr("  0 〜 9\t画像をページのその番号のフォルダへ転送（キーを離したとき）\n");
+            action += 9;
+            continue;
+        }
+        if (action == KeyAction::OpenSlotFolder0 && usualSlots(action)) {
+            //: A line of the F1 window: Ctrl with the digit keys, a tab, what they do.
+            text += tr("  Ctrl + 0 〜 9\tその番号のフォルダを転送元として開く\n");
+            action += 9;
+            continue;
+        }
+        text += line(KeyActions::KeysText(bindings.KeysOf(action, cursorKeyMode)),
+            KeyActions::Description(action));
+        if (action == KeyAction::PreviousPage)
+            //: A line of the F1 window: Shift with the arrow keys, a tab, what they do.
+            text += tr("  Shift + 矢印\t表示より大きい画像をスクロール\n");
+    }
+    //: A line of the F1 window: the Escape key, a tab, what it does.
+    text += tr("  Esc\t時間のかかる転送をキャンセル / 全画面表示を終わる\n");
+    return text;
 }
 
 QString HelpWindow::HelpText()

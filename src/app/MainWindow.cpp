@@ -34,7 +34,10 @@
 #include "sort/DuplicateNameDialog.h"
 #include "sort/ImageFileOperations.h"
 #include "sort/ImageTransfer.h"
+#include "sort/KeyBindings.h"
 #include "sort/KeyCommands.h"
+#include "sort/KeyEditor.h"
+#include "sort/KeyRouting.h"
 #include "sort/KeyTranslation.h"
 #include "sort/SequenceNumbers.h"
 #include "sort/StatusCaption.h"
@@ -97,12 +100,20 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     systemFiles_->UseCopyLedger(copyLedger_.get());
     files_ = std::make_unique<PictureForgettingFiles>(
         seams.Files != nullptr ? *seams.Files : *systemFiles_, browser_->Pipeline());
+    keyRouting_ = std::make_unique<KeyRouting>(context_->Options);
+    {
+        const KeyBindingsFile keyFile(context_->ConfigFolder);
+        const ParsedKeyBindings bound = keyFile.Load();
+        keyRouting_->SetBindings(bound.bindings);
+        keyFileProblems_ = keyFile.DescribeProblems(bound.problems);
+    }
     client_ = new QWidget(this);
     client_->setMinimumSize(MinimumClientSize());
     input_ = new InputQueue(this);
-    input_->SetLookingKeys([](const QKeyEvent& event) {
-        const VirtualKey key = TranslateKey(event.key(), event.modifiers(), event.nativeScanCode());
-        return key.Code != 0 && KeyCommands::IsLookingKey(key.Code, key.Mask);
+    input_->SetLookingKeys([this](const QKeyEvent& event) {
+        const RoutedKey routed = keyRouting_->Peek(event);
+        const VirtualKey key = TranslateKey(routed.Key, routed.Modifiers, routed.NativeScanCode);
+        return !routed.Dead && key.Code != 0 && KeyCommands::IsLookingKey(key.Code, key.Mask);
     });
     fileWorkPanel_ = new FileWorkPanel(client_);
     fileWork_ = std::make_unique<QtFileWork>(*input_, *fileWorkPanel_);
@@ -123,6 +134,7 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     setCentralWidget(client_);
     BuildControls(client_);
     BuildMenus(prompts);
+    ApplyKeyBindings();
     WireControls();
     resize(
         kDesignedClientSize.width(), kDesignedClientSize.height() + menuBar()->sizeHint().height());
@@ -141,6 +153,9 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
         trashLoad_ = std::jthread([] { PreloadGioTrash(); });
         lifecycle_->Form_Shown([this] {
             RefreshUndoAction();
+            if (!keyFileProblems_.isEmpty())
+                context_->Prompts.ShowMessage(
+                    std::exchange(keyFileProblems_, QString()), UserPrompts::DefaultTitle());
             startingUp_ = false;
             input_->Release();
         });
@@ -354,15 +369,19 @@ void MainWindow::BuildMenus(UserPrompts& prompts)
     });
     settings->addSeparator();
     //: Settings menu: opens the window that lists every key and mouse action (F1).
-    QAction* help = settings->addAction(tr("キーとマウスの操作(&K)"), this, [this] {
+    QAction* help = helpAction_ = settings->addAction(tr("キーとマウスの操作(&K)"), this, [this] {
         if (help_ == nullptr)
             help_ = new HelpWindow(this);
+        help_->SetText(
+            HelpWindow::HelpText(keyRouting_->Bindings(), context_->Options.CursorKeyMode));
         help_->show();
         help_->raise();
         help_->activateWindow();
     });
     help->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(help);
+    //: Settings menu: opens the key editor, which sets the keys of every action.
+    settings->addAction(tr("キーの設定(&S)..."), this, [this] { OpenKeyEditor(); });
     //: Settings menu: shows the program's version and copyright.
     settings->addAction(tr("バージョン情報(&V)"), this,
         [&prompts] { prompts.ShowMessage(AboutText(), QStringLiteral("Vorn(Tidyframe)")); });
@@ -597,11 +616,20 @@ void MainWindow::UpdateStatus()
     if (const auto title
         = StatusTitle(windowTitle(), ShownFileName(context_->State.Images.SourceFolder)))
         setWindowTitle(*title);
-    // Until a folder is open the view says how to open one, in words and on screen.
-    const QString hint = context_->State.Images.SourceFolder.isEmpty()
-        //: Shown in the empty view until a folder is open; F1 opens the list of keys.
-        ? tr("フォルダを開くか、ここにドロップしてください\nF1: キー一覧")
-        : QString();
+    // Until a folder is open the view says how to open one, in words and on screen, and
+    // which key shows the list of keys.
+    QString hint;
+    if (context_->State.Images.SourceFolder.isEmpty()) {
+        const QList<QKeySequence> help = keyRouting_->KeysOf(KeyAction::Help);
+        hint = help.isEmpty()
+            //: Shown in the empty view until a folder is open, when no key opens the list
+            //: of keys.
+            ? tr("フォルダを開くか、ここにドロップしてください")
+            //: Shown in the empty view until a folder is open; %1 (F1) opens the list of
+            //: keys.
+            : tr("フォルダを開くか、ここにドロップしてください\n%1: キー一覧")
+                  .arg(help.first().toString(QKeySequence::PortableText));
+    }
     display_->SetHint(hint);
     DescribeView();
 }
@@ -738,6 +766,51 @@ void MainWindow::RefreshUndoAction()
     undoAction_->setEnabled(undo_->CanUndo());
 }
 
+void MainWindow::ApplyKeyBindings()
+{
+    undoAction_->setShortcuts(keyRouting_->KeysOf(KeyAction::Undo));
+    helpAction_->setShortcuts(keyRouting_->KeysOf(KeyAction::Help));
+    // What a screen reader says of the buttons names the keys as they are now.
+    const std::array<std::pair<QPushButton*, QList<int>>, 4> buttons { {
+        { comDelete_, { KeyAction::Delete } },
+        { comResize_, { KeyAction::FitOrActualSize } },
+        { comChangeTrans_, { KeyAction::MoveMode, KeyAction::CopyMode } },
+        { comLock_, { KeyAction::ToggleLock } },
+    } };
+    for (const auto& [button, actions] : buttons) {
+        // The description BuildControls gave it is the one for the usual keys.
+        if (button->property("usualKeys").isNull())
+            button->setProperty("usualKeys", button->accessibleDescription());
+        if (keyRouting_->Bindings().IsEmpty()) {
+            button->setAccessibleDescription(button->property("usualKeys").toString());
+            continue;
+        }
+        QStringList keys;
+        for (const int action : actions) {
+            for (const QKeySequence& key : keyRouting_->KeysOf(action))
+                //: A screen reader's description of a button: a key that does the same.
+                keys << tr("%1 キー").arg(key.toString(QKeySequence::PortableText));
+        }
+        button->setAccessibleDescription(keys.join(QStringLiteral(" / ")));
+    }
+    if (help_ != nullptr)
+        help_->SetText(
+            HelpWindow::HelpText(keyRouting_->Bindings(), context_->Options.CursorKeyMode));
+}
+
+void MainWindow::OpenKeyEditor()
+{
+    const KeyBindingsFile file(context_->ConfigFolder);
+    KeyEditor editor(keyRouting_->Bindings(), context_->Options.CursorKeyMode,
+        [this, &file](const KeyBindings& chosen) { return file.Save(chosen, context_->Prompts); });
+    context_->Prompts.ShowKeyEditor(editor);
+    if (!editor.Accepted())
+        return;
+    keyRouting_->SetBindings(editor.Result());
+    ApplyKeyBindings();
+    UpdateStatus();
+}
+
 void MainWindow::RefreshPageRows()
 {
     const PageTable& pages = context_->Pages;
@@ -828,14 +901,17 @@ bool MainWindow::HandleKey(QKeyEvent* event)
     // F11 shows the picture alone and back; Escape also comes back. Neither reaches the
     // sorting keys, which never used them (Escape that cancels a long copy is taken
     // before it gets here).
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain
-        && (event->key() == Qt::Key_F11 || (event->key() == Qt::Key_Escape && pictureAlone_))) {
+    // A key the user gave an action arrives as that action's own key.
+    const RoutedKey routed = keyRouting_->Route(*event);
+    if (routed.Dead)
+        return true;
+    const bool plain = (routed.Modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (routed.Key == Qt::Key_F11 || (routed.Key == Qt::Key_Escape && pictureAlone_))) {
         if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
-            ShowPictureAlone(event->key() == Qt::Key_F11 && !pictureAlone_);
+            ShowPictureAlone(routed.Key == Qt::Key_F11 && !pictureAlone_);
         return true;
     }
-    const VirtualKey key = TranslateKey(event->key(), event->modifiers(), event->nativeScanCode());
+    const VirtualKey key = TranslateKey(routed.Key, routed.Modifiers, routed.NativeScanCode);
     if (event->type() == QEvent::KeyPress) {
         // Repeats that piled up while a step was being drawn are dropped, so letting go
         // of Space stops at the picture on screen.

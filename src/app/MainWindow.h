@@ -27,6 +27,7 @@ class DuplicateNameDialog;
 class ImageFileOperations;
 class ImageTransfer;
 class KeyCommands;
+class KeyRouting;
 class Lifecycle;
 class Navigation;
 class OpenCommands;
@@ -132,6 +133,9 @@ private:
     void OpenPageEditor();
     void OpenPendingHandOvers();
     void RefreshUndoAction();
+    // The keys the user chose, on the menus' shortcuts and in what the window says of keys.
+    void ApplyKeyBindings();
+    void OpenKeyEditor();
 
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<ProgramStores> stores_;
@@ -151,6 +155,8 @@ private:
     std::unique_ptr<DuplicateNameDialog> duplicateName_;
     std::unique_ptr<ImageTransfer> transfer_;
     std::unique_ptr<KeyCommands> keys_;
+    std::unique_ptr<KeyRouting> keyRouting_; // the keys file, in front of the key map
+    QString keyFileProblems_; // said once start-up is over
     std::unique_ptr<Lifecycle> lifecycle_;
     std::unique_ptr<OpenCommands> openCommands_;
     std::unique_ptr<PageButtons> pageButtons_;
@@ -174,6 +180,7 @@ private:
     QLabel* lastAction_ = nullptr; // what the last operation did, for a few seconds
     QTimer* lastActionTimer_ = nullptr;
     QAction* undoAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
 
     int showState_ = WindowPlacement::Normal;
     bool pictureAlone_ = false;

@@ -4,6 +4,7 @@
 #include "pages/PageEditorWidget.h"
 #include "settings/OptionDialogWidget.h"
 #include "sort/DuplicateNameDialogWidget.h"
+#include "sort/KeyEditorWidget.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -78,6 +79,12 @@ void QtUserPrompts::ShowFolderEditor(FolderEditor& editor)
 void QtUserPrompts::ShowOptionDialog(OptionDialog& dialog)
 {
     OptionDialogWidget window(dialog, parent_);
+    window.exec();
+}
+
+void QtUserPrompts::ShowKeyEditor(KeyEditor& editor)
+{
+    KeyEditorWidget window(editor, parent_);
     window.exec();
 }
 

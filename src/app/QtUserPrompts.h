@@ -20,6 +20,7 @@ public:
     void ShowPageEditor(PageEditor& editor) override;
     void ShowFolderEditor(FolderEditor& editor) override;
     void ShowOptionDialog(OptionDialog& dialog) override;
+    void ShowKeyEditor(KeyEditor& editor) override;
 
 private:
     QWidget* parent_ = nullptr;

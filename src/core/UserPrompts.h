@@ -7,6 +7,7 @@ namespace vorn {
 
 class DuplicateNameDialog;
 class FolderEditor;
+class KeyEditor;
 class OptionDialog;
 class PageEditor;
 
@@ -42,6 +43,7 @@ public:
     virtual void ShowPageEditor(PageEditor& editor) = 0;
     virtual void ShowFolderEditor(FolderEditor& editor) = 0;
     virtual void ShowOptionDialog(OptionDialog& dialog) = 0;
+    virtual void ShowKeyEditor(KeyEditor& editor) = 0;
 
     static QString DefaultTitle() { return QStringLiteral("Vorn"); }
 };

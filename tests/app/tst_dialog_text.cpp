@@ -9,6 +9,8 @@
 #include "pages/PageEditor.h"
 #include "settings/OptionDialog.h"
 #include "sort/DuplicateNameDialog.h"
+#include "sort/KeyBindings.h"
+#include "sort/KeyEditor.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -281,6 +283,28 @@ private Q_SLOTS:
         Check(help, QStringLiteral("help"));
         auto* text = help.findChild<QPlainTextEdit*>();
         QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // The key editor naming the longest action that has a key already, and the help
+    // with keys the user chose.
+    void keysTheUserChose()
+    {
+        Dialogs d;
+        const KeyBindings bound = KeyBindingsFile::Parse(
+            { "\"SendToSlot3\",\"Ctrl+Shift+PgDown\"",
+                "\"OpenSlotFolder9\",\"Ctrl+Alt+Shift+Backspace\"", "\"Undo\",\"\"" })
+                                      .bindings;
+        KeyEditor editor(bound, 1, {});
+        editor.Capture(QKeyCombination(Qt::ControlModifier, Qt::Key_3));
+        WhileOpen([&] { d.prompts.ShowKeyEditor(editor); },
+            [](QDialog& w) { Check(w, QStringLiteral("key-editor")); });
+        QVERIFY(
+            editor.CaptureNote().contains(KeyActions::Description(KeyAction::OpenSlotFolder0 + 3)));
+        HelpWindow help(nullptr);
+        help.SetText(HelpWindow::HelpText(bound, 1));
+        help.show();
+        Check(help, QStringLiteral("help-keys-bound"));
+        QCOMPARE(help.findChild<QPlainTextEdit*>()->horizontalScrollBar()->maximum(), 0);
     }
 
     void messageBoxes()

@@ -8,6 +8,7 @@
 #include "settings/OptionDialog.h"
 #include "settings/WindowPlacement.h"
 #include "sort/DuplicateNameDialog.h"
+#include "sort/KeyEditor.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -134,7 +135,14 @@ public:
             answerOptionDialog(dialog);
     }
 
+    void ShowKeyEditor(KeyEditor& editor) override
+    {
+        if (answerKeyEditor)
+            answerKeyEditor(editor);
+    }
+
     std::function<void(PageEditor&)> answerPageEditor;
+    std::function<void(KeyEditor&)> answerKeyEditor;
     std::function<void(FolderEditor&)> answerFolderEditor;
     std::function<void(OptionDialog&)> answerOptionDialog;
     QList<Message> messages;

@@ -1,0 +1,258 @@
+#include "app/HelpWindow.h"
+#include "app/Lifecycle.h"
+#include "app/MainWindow.h"
+#include "browse/Browser.h"
+#include "core/ProgramContext.h"
+#include "sort/KeyEditor.h"
+#include "sort/KeyEditorWidget.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+// The real window over a folder of five pictures, slots 1 and 2 of page 0 pointing at
+// folders of their own, two pages, and the keys file given.
+struct Sorter {
+    explicit Sorter(const QByteArray& keysFile)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base.Path() + "data"));
+        source = base.MakeFolder("src");
+        for (int i = 1; i <= 5; ++i)
+            base.Write(QStringLiteral("src/p%1.jpg").arg(i), Encode(Gradient(8, 8), "bmp"));
+        one = base.MakeFolder("one");
+        two = base.MakeFolder("two");
+        base.MakeFolder("config");
+        base.Write("config/設定_ページ.ini", "a\r\nb\r\n");
+        base.Write("config/設定_フォルダ.ini",
+            ("\r\n\r\none\r\n" + one + "\r\ntwo\r\n" + two + "\r\n").toUtf8());
+        base.Write("config/設定_オプション.ini", "\"CurrentFullMode\",0\r\n");
+        if (!keysFile.isNull())
+            base.Write("config/設定_キー.ini", keysFile);
+        window = std::make_unique<MainWindow>(
+            base.Path(), LaunchArguments { { source }, base.Path() }, prompts);
+        window->ShowAsPlaced();
+        pages = window->findChild<QListWidget*>("Pages");
+        QVERIFY(QTest::qWaitFor([this] { return !window->IsStartingUp(); }));
+        window->Pictures().WaitForPicture();
+    }
+
+    ProgramContext& C() { return window->Context(); }
+    int Current() { return C().State.Images.CurrentIndex; }
+
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false)
+    {
+        QKeyEvent event(type, key, mods, QString(), repeat);
+        QApplication::sendEvent(pages, &event);
+    }
+    void Tap(int key, Qt::KeyboardModifiers mods = {})
+    {
+        Send(QEvent::KeyPress, key, mods);
+        Send(QEvent::KeyRelease, key, mods);
+    }
+    QAction* SettingsItem(const QString& text)
+    {
+        for (QAction* item : window->menuBar()->actions().at(3)->menu()->actions()) {
+            if (item->text() == text)
+                return item;
+        }
+        return nullptr;
+    }
+
+    Sandbox base;
+    RecordingPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    QListWidget* pages = nullptr;
+    QString source;
+    QString one;
+    QString two;
+};
+
+const QByteArray kRebound = "\"SendToSlot1\",\"K\"\r\n"
+                            "\"SendToSlot2\",\"Ctrl+J\"\r\n"
+                            "\"NextPicture\",\"N\"\r\n"
+                            "\"Undo\",\"U\"\r\n"
+                            "\"FullScreen\",\"F\"\r\n"
+                            "\"CopyMode\",\"N\"\r\n" // bound twice
+                            "\"Help\",\"Ctrl+Foo\"\r\n"; // does not read
+
+} // namespace
+
+// Keys from the keys file on the real window, through real key events.
+class UserKeysTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A key bound to a slot sends on its release, once, as the digit does; the digit
+    // itself no longer sends; a chord lets go of its slot in whichever order its keys
+    // come up. The other actions' keys work as they always did.
+    void aReboundKeyActsOnReleaseAndTheDefaultIsDead()
+    {
+        Sorter s(kRebound);
+        s.Send(QEvent::KeyPress, Qt::Key_K);
+        s.Send(QEvent::KeyPress, Qt::Key_K, {}, true);
+        QCOMPARE(s.base.Entries("one"), QStringList {});
+        s.Send(QEvent::KeyRelease, Qt::Key_K);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        s.Tap(Qt::Key_1);
+        s.Tap(Qt::Key_1, Qt::KeypadModifier);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+
+        s.Send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        s.Send(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier);
+        s.Send(QEvent::KeyRelease, Qt::Key_Control, {});
+        s.Send(QEvent::KeyRelease, Qt::Key_J, {});
+        QCOMPARE(s.base.Entries("two"), QStringList { "p2.jpg" });
+        QCOMPARE(s.C().State.Images.ImageCount(), 3);
+        s.Tap(Qt::Key_2, Qt::ControlModifier); // opening slot 2's folder is as it was
+        QCOMPARE(s.C().State.Images.SourceFolder, s.two);
+        QVERIFY(s.prompts.messages.size() == 1);
+    }
+
+    // A step bound to N steps and repeats while held; Space and, in the cursor mode
+    // that steps, Right no longer step; Backspace still steps back.
+    void aReboundStepRepeatsAndItsDefaultsAreDead()
+    {
+        Sorter s(kRebound);
+        s.Tap(Qt::Key_Space);
+        s.Tap(Qt::Key_Right);
+        QCOMPARE(s.Current(), 1);
+        s.Send(QEvent::KeyPress, Qt::Key_N);
+        s.Send(QEvent::KeyPress, Qt::Key_N, {}, true);
+        s.Send(QEvent::KeyRelease, Qt::Key_N);
+        QCOMPARE(s.Current(), 3);
+        s.Tap(Qt::Key_Backspace);
+        QCOMPARE(s.Current(), 2);
+        // N went to NextPicture on the first line that named it, not to copy mode.
+        QVERIFY(s.window->StatusText().startsWith("[移動] "));
+        s.Tap(Qt::Key_C);
+        QVERIFY(s.window->StatusText().startsWith("[コピー] "));
+    }
+
+    // The start-up says once which lines were skipped and why; the menus' shortcuts,
+    // the help and the buttons' descriptions name the keys as bound.
+    void theReportAndWhatShowsTheKeys()
+    {
+        Sorter s(kRebound);
+        QCOMPARE(s.prompts.messages.size(), 1);
+        const QString said = s.prompts.messages[0].text;
+        QVERIFY2(said.contains("6 行目: N は 3 行目で割り当て済みです"), qPrintable(said));
+        QVERIFY2(said.contains("7 行目: キーを読み取れません"), qPrintable(said));
+        QVERIFY(!said.contains("5 行目"));
+
+        QAction* undo = s.window->menuBar()->actions().at(1)->menu()->actions().first();
+        QCOMPARE(undo->shortcuts(), QList<QKeySequence> { QKeySequence(Qt::Key_U) });
+        QAction* help = s.SettingsItem("キーとマウスの操作(&K)");
+        QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(s.window->findChild<QWidget*>("comChangeTrans")->accessibleDescription(),
+            QStringLiteral("M キー / C キー"));
+        help->trigger();
+        auto* text = s.window->findChild<QDialog*>("Help")->findChild<QPlainTextEdit*>();
+        QVERIFY(text->toPlainText().contains("  N\t次の画像\n"));
+        QVERIFY(text->toPlainText().contains("  K\t画像をフォルダ 1 へ転送\n"));
+        QVERIFY(text->toPlainText().contains("  F\t画像だけを全画面に表示\n"));
+        QVERIFY(text->toPlainText().contains("マウス\n"));
+        s.window->findChild<QDialog*>("Help")->close();
+
+        if (!QTest::qWaitForWindowActive(s.window.get()))
+            QSKIP("the window cannot take the keyboard here");
+        s.Tap(Qt::Key_K);
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QTest::keyClick(s.pages, Qt::Key_Z, Qt::ControlModifier); // no longer undoes
+        QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
+        QTest::keyClick(s.pages, Qt::Key_U);
+        QCOMPARE(s.base.Entries("one"), QStringList {});
+        // F11's action on F: the picture alone, and back; F11 itself does nothing.
+        QTest::keyClick(s.pages, Qt::Key_F11);
+        QVERIFY(!s.window->ShowsPictureAlone());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+        QVERIFY(s.window->ShowsPictureAlone());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+        QVERIFY(!s.window->ShowsPictureAlone());
+    }
+
+    // The editor by the keyboard alone: arrows pick the action, the capture field
+    // takes Escape and Enter as keys, Tab leaves it, a key another action has is
+    // named before it is added, and 決定 writes the file, which the window then uses.
+    void theEditorByKeyboard()
+    {
+        Sorter s(QByteArray {});
+        QVERIFY(s.prompts.messages.isEmpty());
+        QAction* item = s.SettingsItem("キーの設定(&S)...");
+        QVERIFY(item != nullptr);
+        bool shown = false;
+        s.prompts.answerKeyEditor = [&](KeyEditor& editor) {
+            shown = true;
+            KeyEditorWidget w(editor, s.window.get());
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            auto* actions = w.findChild<QTreeWidget*>("Actions");
+            auto* capture = w.findChild<QLineEdit*>("CaptureKey");
+            auto* note = w.findChild<QLabel*>("CaptureNote");
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(actions));
+            QTest::keyClick(actions, Qt::Key_Down); // 前の画像
+            QTest::keyClick(actions, Qt::Key_Down); // 最初の画像
+            QCOMPARE(actions->currentItem()->text(0), QStringLiteral("最初の画像"));
+            QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier); // the field's access key
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(capture));
+            QTest::keyClick(capture, Qt::Key_Escape); // a key, not the dialog's Cancel
+            QVERIFY(w.isVisible());
+            QCOMPARE(capture->text(), QStringLiteral("Esc"));
+            QTest::keyClick(capture, Qt::Key_M); // 移動モード's
+            QVERIFY2(note->text().contains("「移動モード」"), qPrintable(note->text()));
+            QTest::keyClick(capture, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("AddKey"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(
+                actions->topLevelItem(KeyAction::FirstPicture)->text(1), QStringLiteral("Home, M"));
+            QCOMPARE(
+                actions->topLevelItem(KeyAction::MoveMode)->text(1), QStringLiteral("（なし）"));
+            // Enter outside the capture field is 決定, the default button.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        };
+        item->trigger();
+        QVERIFY(shown);
+        const QByteArray file = s.base.Read("config/設定_キー.ini");
+        QCOMPARE(file,
+            QByteArray("\"FirstPicture\",\"Home\"\r\n\"FirstPicture\",\"M\"\r\n"
+                       "\"MoveMode\",\"\"\r\n"));
+        s.Tap(Qt::Key_End);
+        s.Tap(Qt::Key_C);
+        s.Tap(Qt::Key_M);
+        QCOMPARE(s.Current(), 1);
+        QVERIFY(s.window->StatusText().startsWith("[コピー] "));
+
+        // Restoring the defaults gives M back to the move mode.
+        s.prompts.answerKeyEditor = [&](KeyEditor& editor) {
+            KeyEditorWidget w(editor, s.window.get());
+            w.show();
+            w.findChild<QPushButton*>("RestoreDefaults")->click();
+            w.findChild<QPushButton*>("OK")->click();
+        };
+        item->trigger();
+        QCOMPARE(s.base.Read("config/設定_キー.ini"), QByteArray());
+        s.Tap(Qt::Key_M);
+        QVERIFY(s.window->StatusText().startsWith("[移動] "));
+        QCOMPARE(s.window->findChild<QWidget*>("comDelete")->accessibleDescription(),
+            QStringLiteral("Delete キー"));
+    }
+};
+
+QTEST_MAIN(UserKeysTest)
+#include "tst_user_keys.moc"
