@@ -14,14 +14,17 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
     if (width <= 0 || height <= 0)
         return nullptr;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (pixels > capacity_ || (pixels < capacity_ && !keepsSpareMemory_)) {
+    // Memory a reader on another thread still holds is left to it.
+    if (pixels > capacity_ || (pixels < capacity_ && !keepsSpareMemory_) || data_.use_count() > 1) {
         data_.reset();
         capacity_ = 0;
-        if (memory_ != nullptr) {
-            data_ = { memory_->Allocate(pixels),
-                [memory = memory_, pixels](std::uint32_t* block) { memory->Free(block, pixels); } };
-        } else {
-            data_ = { new (std::nothrow) std::uint32_t[pixels], Delete };
+        std::uint32_t* block = memory_ != nullptr ? memory_->Allocate(pixels)
+                                                  : new (std::nothrow) std::uint32_t[pixels];
+        if (block != nullptr && memory_ != nullptr) {
+            data_ = std::shared_ptr<std::uint32_t>(block,
+                [memory = memory_, pixels](std::uint32_t* held) { memory->Free(held, pixels); });
+        } else if (block != nullptr) {
+            data_ = std::shared_ptr<std::uint32_t>(block, Delete);
         }
         if (!data_) {
             NoteDecodeFailure(DecodeFailure::TooLarge); // memory is short
@@ -34,14 +37,13 @@ std::uint32_t* BackBuffer::Allocate(int width, int height)
     return data_.get();
 }
 
-bool BackBuffer::Adopt(
-    std::uint32_t* pixels, int width, int height, Release release)
+bool BackBuffer::Adopt(std::uint32_t* pixels, int width, int height, Release release)
 {
     Clear();
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (pixels == nullptr || width <= 0 || height <= 0)
         return false;
-    data_ = { pixels, std::move(release) };
+    data_ = std::shared_ptr<std::uint32_t>(pixels, std::move(release));
     capacity_ = count;
     width_ = width;
     height_ = height;
@@ -52,6 +54,18 @@ void BackBuffer::Clear()
 {
     width_ = 0;
     height_ = 0;
+    stored_ = QSize();
+}
+
+QSize BackBuffer::StoredSize() const
+{
+    return stored_.isEmpty() ? QSize(width_, height_) : stored_;
+}
+
+void BackBuffer::SetStoredSize(QSize stored)
+{
+    if (!IsEmpty() && !stored.isEmpty())
+        stored_ = stored;
 }
 
 void BackBuffer::SwapPixels(BackBuffer& other)
@@ -60,6 +74,7 @@ void BackBuffer::SwapPixels(BackBuffer& other)
     std::swap(capacity_, other.capacity_);
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
+    std::swap(stored_, other.stored_);
 }
 
 bool BackBuffer::ShrinkToFit()
@@ -71,10 +86,10 @@ bool BackBuffer::ShrinkToFit()
     const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
     if (pixels == capacity_)
         return true;
-    std::unique_ptr<std::uint32_t[], Release> fitted { new (std::nothrow) std::uint32_t[pixels],
-        Delete };
-    if (!fitted)
+    std::uint32_t* block = new (std::nothrow) std::uint32_t[pixels];
+    if (block == nullptr)
         return false;
+    std::shared_ptr<std::uint32_t> fitted(block, Delete);
     std::copy_n(data_.get(), pixels, fitted.get());
     data_ = std::move(fitted);
     capacity_ = pixels;

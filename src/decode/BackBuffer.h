@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,19 @@ public:
     // Trades pictures and memory with `other`; each keeps its choice about spare memory.
     void SwapPixels(BackBuffer& other);
 
+    // The size of the picture these pixels stand for, as the user sees it: its own
+    // size, unless a decoder reduced it for a view, in which case the picture's size as
+    // stored in its file (turned upright as it is shown). Zoom levels count from it.
+    QSize StoredSize() const;
+    // Says the pixels are `stored` reduced; ignored for no picture or no size. Every
+    // new picture (Allocate, Adopt) starts at its own size.
+    void SetStoredSize(QSize stored);
+
+    // The pixel memory, for a reader on another thread: it stays valid for as long as
+    // the reader holds it, whatever the buffer does meanwhile, and the buffer never
+    // writes a new picture into memory a reader still holds.
+    std::shared_ptr<const std::uint32_t> SharedPixels() const { return data_; }
+
     // The memory the buffer holds, in bytes.
     std::size_t CapacityBytes() const { return capacity_ * sizeof(std::uint32_t); }
 
@@ -82,12 +96,13 @@ public:
 private:
     static void Delete(std::uint32_t* pixels) { delete[] pixels; }
 
-    std::unique_ptr<std::uint32_t[], Release> data_ { nullptr, Delete };
+    std::shared_ptr<std::uint32_t> data_;
     PixelMemory* memory_ = nullptr;
     std::size_t capacity_ = 0; // pixels
     bool keepsSpareMemory_ = true;
     int width_ = 0;
     int height_ = 0;
+    QSize stored_; // empty: the picture's own size
 };
 
 } // namespace vorn

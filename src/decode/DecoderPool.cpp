@@ -223,6 +223,7 @@ void DecoderPool::OnReplied(Helper& helper, const decoding::Reply& reply, int pi
         result.Outcome = DecodeOutcome::Failed;
         result.Failure = DecodeFailure::Broken;
     }
+    result.Picture.SetStoredSize(QSize(reply.StoredWidth, reply.StoredHeight));
     if (pixels >= 0)
         ::close(pixels);
     if (!cancelled)

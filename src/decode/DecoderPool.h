@@ -52,7 +52,9 @@ struct DecodeResult {
     DecodeOutcome Outcome = DecodeOutcome::Failed;
     DecodeFailure Failure = DecodeFailure::None;
     std::optional<PictureKey> Key; // of the file as it was decoded
-    BackBuffer Picture; // the pixels, mapped from the helper's memory file
+    // The pixels, mapped from the helper's memory file, knowing the picture's stored
+    // size (BackBuffer::StoredSize) when they were decoded for a view.
+    BackBuffer Picture;
 };
 
 // The decoder helpers and the pictures waiting for them. A few helpers decode ahead at

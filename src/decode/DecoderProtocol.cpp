@@ -123,7 +123,9 @@ bool IsPlausible(const Reply& reply)
         return false;
     switch (reply.Outcome) {
     case DecodeOutcome::Decoded:
-        return reply.Failure == DecodeFailure::None && FitsPictureLimit(reply.Width, reply.Height);
+        return reply.Failure == DecodeFailure::None && FitsPictureLimit(reply.Width, reply.Height)
+            && reply.StoredWidth >= reply.Width && reply.StoredHeight >= reply.Height
+            && FitsPictureLimit(reply.StoredWidth, reply.StoredHeight);
     case DecodeOutcome::Failed:
     case DecodeOutcome::Abandoned: return true;
     }

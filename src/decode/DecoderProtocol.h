@@ -17,7 +17,7 @@
 namespace vorn::decoding {
 
 inline constexpr std::uint32_t kRequestMagic = 0x31515256; // "VRQ1"
-inline constexpr std::uint32_t kReplyMagic = 0x31505256; // "VRP1"
+inline constexpr std::uint32_t kReplyMagic = 0x32505256; // "VRP2"
 inline constexpr std::uint32_t kHelloMagic = 0x31485256; // "VRH1"
 
 // The socket the window hands a helper, as its descriptor number in the helper.
@@ -61,6 +61,10 @@ struct Reply {
     // comes with a decoded picture.
     std::int32_t Width = 0;
     std::int32_t Height = 0;
+    // The picture's size as stored in its file, turned as it is shown: larger than
+    // Width x Height where it was decoded for a view. Zoom levels count from it.
+    std::int32_t StoredWidth = 0;
+    std::int32_t StoredHeight = 0;
 };
 
 // Sends one record with at most one descriptor (-1 for none). False when the socket
@@ -83,7 +87,8 @@ std::optional<QByteArray> ExtensionOf(const QString& name);
 bool ReceiveReply(int socket, Reply& reply, int& pixels);
 
 // Whether a reply's fields are possible at all: a known outcome and failure, and for a
-// decoded picture a size within the picture limit.
+// decoded picture a size within the picture limit, stored at no less than that size
+// either way and itself within the limit.
 bool IsPlausible(const Reply& reply);
 
 } // namespace vorn::decoding

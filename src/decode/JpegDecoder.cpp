@@ -136,6 +136,7 @@ DecodeOutcome JpegDecoder::Decode(const unsigned char* data, qint64 size, BackBu
         buffer.Clear();
         return DecodeOutcome::Failed;
     }
+    buffer.SetStoredSize(QSize(int(info.image_width), int(info.image_height)));
     JSAMPROW rows[kRowsAtATime];
     while (info.output_scanline < info.output_height) {
         if (IsAbandoned(abandon)) {

@@ -47,9 +47,11 @@ bool TurnUpright(BackBuffer& picture, int orientation)
     if (upright.isNull())
         return false;
     upright = std::move(upright).convertToFormat(QImage::Format_RGB32);
+    const QSize whole = picture.StoredSize();
     std::uint32_t* pixels = picture.Allocate(upright.width(), upright.height());
     if (pixels == nullptr)
         return false;
+    picture.SetStoredSize(quarter != 0 ? whole.transposed() : whole);
     const std::size_t rowBytes = std::size_t(upright.width()) * 4;
     for (int y = 0; y < upright.height(); ++y)
         std::memcpy(pixels + std::size_t(y) * std::size_t(upright.width()),

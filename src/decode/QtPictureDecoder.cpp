@@ -69,6 +69,10 @@ bool DecodeWithQt(const QByteArray& data, BackBuffer& buffer, const ViewCover& c
     std::uint32_t* pixels = buffer.Allocate(image.width(), image.height());
     if (pixels == nullptr)
         return false;
+    // Zoom levels count from the picture's own size, whatever size the reader gave.
+    const bool reduced
+        = size.isValid() && size.width() >= image.width() && size.height() >= image.height();
+    buffer.SetStoredSize(reduced ? size : image.size());
     QImage target(reinterpret_cast<uchar*>(pixels), image.width(), image.height(),
         qsizetype(image.width()) * 4, QImage::Format_RGB32);
     const int grey = spi::kTransparencyBackground;

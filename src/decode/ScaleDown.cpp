@@ -186,8 +186,10 @@ bool ScaleDown(BackBuffer& picture, const ViewCover& cover)
         return false;
     AverageDown(picture.Pixels(), stored.width(), stored.height(), pixels, target->width(),
         target->height());
+    const QSize whole = picture.StoredSize();
     // The large memory goes with `small`, through whatever gives it back.
     picture.SwapPixels(small);
+    picture.SetStoredSize(whole);
     return true;
 }
 

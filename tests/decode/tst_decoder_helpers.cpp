@@ -1,5 +1,6 @@
 #include "browse/Navigation.h"
 #include "decode/DecoderPool.h"
+#include "decode/DecoderProtocol.h"
 #include "sort/SortingFixture.h"
 #include "support/TestPictures.h"
 
@@ -130,6 +131,34 @@ private Q_SLOTS:
         QVERIFY(first.browser.WaitForPicture(10000));
         QCOMPARE(first.Current(), QStringLiteral("a.jpg"));
         QVERIFY(!first.browser.Picture1().IsEmpty());
+    }
+
+    // A helper's word on a picture's stored size is taken only where it could be true:
+    // never smaller than the pixels it sent, never past the picture limit.
+    void aReplyIsTrustedOnlyWhenItsSizesArePossible_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("plausible");
+        QTest::newRow("whole") << QSize(40, 30) << QSize(40, 30) << true;
+        QTest::newRow("reduced") << QSize(40, 30) << QSize(320, 240) << true;
+        QTest::newRow("stored narrower") << QSize(40, 30) << QSize(39, 240) << false;
+        QTest::newRow("stored lower") << QSize(40, 30) << QSize(320, 29) << false;
+        QTest::newRow("no stored size") << QSize(40, 30) << QSize(0, 0) << false;
+        QTest::newRow("stored past the limit") << QSize(40, 30) << QSize(1 << 30, 1 << 30) << false;
+    }
+    void aReplyIsTrustedOnlyWhenItsSizesArePossible()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(QSize, stored);
+        QFETCH(bool, plausible);
+        decoding::Reply reply;
+        reply.Outcome = DecodeOutcome::Decoded;
+        reply.Width = pixels.width();
+        reply.Height = pixels.height();
+        reply.StoredWidth = stored.width();
+        reply.StoredHeight = stored.height();
+        QCOMPARE(decoding::IsPlausible(reply), plausible);
     }
 };
 

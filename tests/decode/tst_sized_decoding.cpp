@@ -209,6 +209,10 @@ private Q_SLOTS:
         QCOMPARE(decoder.Decode(path, sized, nullptr, view), DecodeOutcome::Decoded);
         QCOMPARE(QSize(sized.Width(), sized.Height()), shown);
         QCOMPARE(sized.CapacityBytes(), std::size_t(shown.width() * shown.height()) * 4);
+        // Reduced or not, it knows the size the picture has upright, which zooms count from.
+        const QSize upright = orientation >= 5 ? QSize(640, 960) : QSize(960, 640);
+        QCOMPARE(sized.StoredSize(), upright);
+        QCOMPARE(whole.StoredSize(), upright);
 
         // libjpeg averages whole 8 x 8 blocks and Qt and the box filter average exact
         // areas; the JPEG's chroma, sampled at half size, is what differs most.

@@ -182,12 +182,14 @@ private:
             pixels = memory.SealedFile(picture.Pixels());
             reply.Width = picture.Width();
             reply.Height = picture.Height();
+            reply.StoredWidth = picture.StoredSize().width();
+            reply.StoredHeight = picture.StoredSize().height();
             if (pixels < 0)
                 pixels = CopyToSealedFile(picture); // a plug-in's own block
             if (pixels < 0) {
                 reply.Outcome = DecodeOutcome::Failed;
                 reply.Failure = DecodeFailure::TooLarge;
-                reply.Width = reply.Height = 0;
+                reply.Width = reply.Height = reply.StoredWidth = reply.StoredHeight = 0;
             }
         } else if (outcome == DecodeOutcome::Failed) {
             reply.Failure = failure == DecodeFailure::None ? DecodeFailure::Broken : failure;
