@@ -275,64 +275,6 @@ Modified: %2</translation>
         <translation>Keyboard and mouse</translation>
     </message>
     <message>
-        <source>キー
-  Space / Shift+Space, Backspace	次の画像 / 前の画像
-  Home / End	最初の画像 / 最後の画像
-  → ← / ↓ ↑	次と前の画像 / 次と前のページ（オプションで画像のスクロール）
-  Shift + 矢印	表示より大きい画像をスクロール
-  テンキーの + −, Shift と + キー, − キー	次のページ / 前のページ
-  0 〜 9	画像をページのその番号のフォルダへ転送（キーを離したとき）
-  Ctrl + 0 〜 9	その番号のフォルダを転送元として開く
-  M / C	移動モード / コピーモード
-  L	転送・削除ロックの切り替え
-  Delete	画像を削除（オプションの指定がなければごみ箱へ）
-  Ctrl+Z	最後の移動・コピー・削除を元に戻す（繰り返し可）
-  Enter	画像をウィンドウに合わせる / 実寸で表示する
-  Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
-  F11	画像だけを全画面に表示する / 元に戻す
-  F1	この一覧
-</source>
-        <extracomment>The keys section of the F1 window. Each line: keys, a tab, what they do. Key names as on an English keyboard; menu names as the menus show them.</extracomment>
-        <translation>Keys
-  Space / Shift+Space, Backspace	Next picture / previous picture
-  Home / End	First picture / last picture
-  → ← / ↓ ↑	Next and previous picture / next and previous page (or scroll, as set in the options)
-  Shift + arrow keys	Scroll a picture larger than the view
-  Keypad + −, Shift and the + key, the − key	Next page / previous page
-  0 to 9	Move or copy the picture into that slot&apos;s folder (when the key is released)
-  Ctrl + 0 to 9	Open that slot&apos;s folder as the source folder
-  M / C	Move mode / copy mode
-  L	Lock or unlock moving, copying and deleting
-  Delete	Delete the picture (to the trash unless the options say otherwise)
-  Ctrl+Z	Undo the last move, copy or deletion (repeatedly)
-  Enter	Fit the picture to the window / show it at actual size
-  Esc	Cancel a long move or copy / leave full screen
-  F11	The picture alone on the whole screen / back to the window
-  F1	This list
-</translation>
-    </message>
-    <message>
-        <source>マウス
-  画像を左クリック / 右クリック	次の画像 / 前の画像
-  画像をドラッグ	実寸表示で画像をスクロール
-  フォルダ一覧を左クリック	画像をそのフォルダへ転送
-  フォルダ一覧を右クリック	フォルダ設定を開く
-  フォルダ一覧を中クリック, Ctrl+左クリック	そのフォルダを転送元として開く
-  ページ一覧を右クリック	ページ名を変更
-  フォルダや画像をドロップ	転送元として開く（フォルダ一覧の行へのドロップは登録）
-</source>
-        <extracomment>The mouse section of the F1 window. Each line: what the mouse does, a tab, what follows.</extracomment>
-        <translation>Mouse
-  Left-click / right-click the picture	Next picture / previous picture
-  Drag the picture	Scroll the picture at actual size
-  Left-click the folder list	Move or copy the picture into that folder
-  Right-click the folder list	Open the folder settings of that slot
-  Middle-click, Ctrl+left-click the folder list	Open that folder as the source folder
-  Right-click the page list	Rename the page
-  Drop a folder or picture	Open it as the source folder (on a row of the folder list: register it)
-</translation>
-    </message>
-    <message>
         <source>フォルダの登録
   フォルダ一覧の行を右クリックするか、ページ → フォルダ設定で番号を選び、
   表示名とフォルダを指定します。ファイルマネージャからフォルダを行へ
@@ -354,6 +296,68 @@ Modified: %2</translation>
         <translation>Making a page
   Page → New page (or the New button) adds a page after the current one;
   Page → Rename page gives it a name.
+</translation>
+    </message>
+    <message>
+        <source>キー
+  Space / Shift+Space, Backspace	次の画像 / 前の画像
+  Home / End	最初の画像 / 最後の画像
+  → ← / ↓ ↑	次と前の画像 / 次と前のページ（オプションで画像のスクロール）
+  Shift + 矢印	表示より大きい画像をスクロール
+  テンキーの + −, Shift と + キー, − キー	次のページ / 前のページ
+  0 〜 9	画像をページのその番号のフォルダへ転送（キーを離したとき）
+  Ctrl + 0 〜 9	その番号のフォルダを転送元として開く
+  M / C	移動モード / コピーモード
+  L	転送・削除ロックの切り替え
+  T	フィルムストリップ（画面下のサムネイルの列）の表示 / 非表示
+  Delete	画像を削除（オプションの指定がなければごみ箱へ）
+  Ctrl+Z	最後の移動・コピー・削除を元に戻す（繰り返し可）
+  Enter	画像をウィンドウに合わせる / 実寸で表示する
+  Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
+  F11	画像だけを全画面に表示する / 元に戻す
+  F1	この一覧
+</source>
+        <extracomment>The keys section of the F1 window. Each line: keys, a tab, what they do. Key names as on an English keyboard; menu names as the menus show them.</extracomment>
+        <translation>Keys
+  Space / Shift+Space, Backspace	Next picture / previous picture
+  Home / End	First picture / last picture
+  → ← / ↓ ↑	Next and previous picture / next and previous page (or scroll, as set in the options)
+  Shift + arrow keys	Scroll a picture larger than the view
+  Keypad + −, Shift and the + key, the − key	Next page / previous page
+  0 to 9	Move or copy the picture into that slot&apos;s folder (when the key is released)
+  Ctrl + 0 to 9	Open that slot&apos;s folder as the source folder
+  M / C	Move mode / copy mode
+  L	Lock or unlock moving, copying and deleting
+  T	Show or hide the filmstrip (the row of thumbnails below the picture)
+  Delete	Delete the picture (to the trash unless the options say otherwise)
+  Ctrl+Z	Undo the last move, copy or deletion (repeatedly)
+  Enter	Fit the picture to the window / show it at actual size
+  Esc	Cancel a long move or copy / leave full screen
+  F11	The picture alone on the whole screen / back to the window
+  F1	This list
+</translation>
+    </message>
+    <message>
+        <source>マウス
+  画像を左クリック / 右クリック	次の画像 / 前の画像
+  画像をドラッグ	実寸表示で画像をスクロール
+  フィルムストリップのサムネイルを左クリック	その画像を表示
+  フォルダ一覧を左クリック	画像をそのフォルダへ転送
+  フォルダ一覧を右クリック	フォルダ設定を開く
+  フォルダ一覧を中クリック, Ctrl+左クリック	そのフォルダを転送元として開く
+  ページ一覧を右クリック	ページ名を変更
+  フォルダや画像をドロップ	転送元として開く（フォルダ一覧の行へのドロップは登録）
+</source>
+        <extracomment>The mouse section of the F1 window. Each line: what the mouse does, a tab, what follows.</extracomment>
+        <translation>Mouse
+  Left-click / right-click the picture	Next picture / previous picture
+  Drag the picture	Scroll the picture at actual size
+  Left-click a thumbnail in the filmstrip	Show that picture
+  Left-click the folder list	Move or copy the picture into that folder
+  Right-click the folder list	Open the folder settings of that slot
+  Middle-click, Ctrl+left-click the folder list	Open that folder as the source folder
+  Right-click the page list	Rename the page
+  Drop a folder or picture	Open it as the source folder (on a row of the folder list: register it)
 </translation>
     </message>
 </context>
@@ -852,6 +856,11 @@ F1: list of keys</translation>
         <source>未登録</source>
         <extracomment>What a screen reader says after the number of a slot with no folder.</extracomment>
         <translation>empty</translation>
+    </message>
+    <message>
+        <source>フィルムストリップ</source>
+        <extracomment>What a screen reader calls the row of thumbnails along the bottom of the view.</extracomment>
+        <translation>Filmstrip</translation>
     </message>
 </context>
 <context>

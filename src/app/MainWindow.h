@@ -23,6 +23,8 @@ namespace vorn {
 
 class Browser;
 class CopyLedger;
+class Filmstrip;
+class FilmstripWidget;
 class DuplicateNameDialog;
 class ImageFileOperations;
 class ImageTransfer;
@@ -98,6 +100,7 @@ public:
     void RefreshPageRows() override;
     bool OpenFolderEditor(int slot) override;
     void ShowLastAction(const QString& text) override;
+    void ShowFilmstrip(bool shown) override;
 
     static QString AboutText();
 
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<OpenCommands> openCommands_;
     std::unique_ptr<PageButtons> pageButtons_;
     std::unique_ptr<UndoCommand> undo_;
+    std::unique_ptr<Filmstrip> filmstrip_;
 
     QWidget* client_ = nullptr;
     std::array<QWidget*, 6> captions_ {}; // the bars over the panes and their titles
@@ -168,6 +172,7 @@ private:
     QPushButton* comAddPage_ = nullptr;
     QPushButton* comDelPage_ = nullptr;
     PictureViewWidget* display_ = nullptr;
+    FilmstripWidget* filmstripWidget_ = nullptr;
     StatusLine* statusLine_ = nullptr;
     QLabel* bar_ = nullptr; // the status line's text
     QLabel* lastAction_ = nullptr; // what the last operation did, for a few seconds

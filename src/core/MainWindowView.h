@@ -35,6 +35,8 @@ public:
     // Shows what the last operation did ("a.jpg → 猫") for a few seconds, and brings the
     // undo command up to date.
     virtual void ShowLastAction(const QString& text) = 0;
+    // The filmstrip option changed: shows or hides the row of thumbnails.
+    virtual void ShowFilmstrip(bool /*shown*/) { }
 };
 
 } // namespace vorn

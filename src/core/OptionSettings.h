@@ -21,6 +21,7 @@ struct OptionSettings {
     int ExifOrientation = 1; // 1: a picture is shown turned as its Exif data says
     int InterfaceLanguage = 0; // 0: as the system's; 1: Japanese; 2: English (next start)
     int GroupShotFiles = 1; // 1: a RAW, its JPEG and their sidecars are one entry
+    int ShowFilmstrip = 0; // 1: a row of thumbnails along the bottom of the view (T)
 
     bool operator==(const OptionSettings&) const = default;
 };

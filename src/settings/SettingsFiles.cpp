@@ -229,6 +229,8 @@ void SettingsFiles::ApplyOptionLine(const QString& key, int count, const Setting
         ReadShortIn(value, options_.InterfaceLanguage, 0, 2, defaults.InterfaceLanguage);
     } else if (key == u"groupshotfiles") {
         ReadShortIn(value, options_.GroupShotFiles, 0, 1, defaults.GroupShotFiles);
+    } else if (key == u"showfilmstrip") {
+        ReadShortIn(value, options_.ShowFilmstrip, 0, 1, defaults.ShowFilmstrip);
     } else if (key == u"statewndmain" && count >= 4) {
         ApplyWindowPlacement(fields);
     }
@@ -281,7 +283,8 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
               // Added after the program's first eleven keys; older files lack them.
               << Line(QStringLiteral("ExifOrientation"), { Number(o.ExifOrientation) })
               << Line(QStringLiteral("InterfaceLanguage"), { Number(o.InterfaceLanguage) })
-              << Line(QStringLiteral("GroupShotFiles"), { Number(o.GroupShotFiles) });
+              << Line(QStringLiteral("GroupShotFiles"), { Number(o.GroupShotFiles) })
+              << Line(QStringLiteral("ShowFilmstrip"), { Number(o.ShowFilmstrip) });
         return lines;
     }
     for (int page = 0; page < pages_.PageCount; ++page) {

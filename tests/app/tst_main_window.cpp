@@ -79,7 +79,8 @@ private Q_SLOTS:
         }
         QVERIFY(base.Read("config/設定_オプション.ini")
                     .endsWith("\"StateWndMain\",40,50,540,450,1\r\n\"ExifOrientation\","
-                              "1\r\n\"InterfaceLanguage\",0\r\n\"GroupShotFiles\",1\r\n"));
+                              "1\r\n\"InterfaceLanguage\",0\r\n\"GroupShotFiles\",1\r\n"
+                              "\"ShowFilmstrip\",0\r\n"));
     }
 
     void aMaximisedWindowRemembersItsNormalRectangle()

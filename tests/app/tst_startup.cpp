@@ -314,7 +314,8 @@ private Q_SLOTS:
         const QByteArray file = base.Read("config/設定_オプション.ini");
         QVERIFY(file.contains("\"CurrentFullMode\",-1\r\n"));
         QVERIFY(file.endsWith("\"StateWndMain\",5,6,705,506,3\r\n\"ExifOrientation\","
-                              "1\r\n\"InterfaceLanguage\",0\r\n\"GroupShotFiles\",1\r\n"));
+                              "1\r\n\"InterfaceLanguage\",0\r\n\"GroupShotFiles\",1\r\n"
+                              "\"ShowFilmstrip\",0\r\n"));
     }
 
     // An installed copy in a read-only folder keeps its settings in the user's own

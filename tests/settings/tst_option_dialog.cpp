@@ -256,7 +256,7 @@ private Q_SLOTS:
             Options::Ok(w);
         });
         QCOMPARE(o.context.Options.GroupShotFiles, 0);
-        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"GroupShotFiles\",0\r\n"));
+        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"GroupShotFiles\",0\r\n"));
     }
 
     void editsSurvivePageSwitchesAndOkAppliesThem()

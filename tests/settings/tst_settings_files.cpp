@@ -55,7 +55,8 @@ const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
                                       "\"StateWndMain\",10,20,810,620,1\r\n"
                                       "\"ExifOrientation\",1\r\n"
                                       "\"InterfaceLanguage\",0\r\n"
-                                      "\"GroupShotFiles\",1\r\n";
+                                      "\"GroupShotFiles\",1\r\n"
+                                      "\"ShowFilmstrip\",0\r\n";
 
 } // namespace
 
@@ -291,6 +292,10 @@ private Q_SLOTS:
                                      << "0";
         QTest::newRow("shots 2") << QByteArray("\"GroupShotFiles\",2") << "GroupShotFiles"
                                  << "1";
+        QTest::newRow("filmstrip") << QByteArray("\"ShowFilmstrip\",1") << "ShowFilmstrip"
+                                   << "1";
+        QTest::newRow("filmstrip 2") << QByteArray("\"ShowFilmstrip\",2") << "ShowFilmstrip"
+                                     << "0";
         QTest::newRow("a slash in the connect text")
             << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
             << "_";
@@ -332,6 +337,7 @@ private Q_SLOTS:
             { "ExifOrientation", QString::number(o.ExifOrientation) },
             { "InterfaceLanguage", QString::number(o.InterfaceLanguage) },
             { "GroupShotFiles", QString::number(o.GroupShotFiles) },
+            { "ShowFilmstrip", QString::number(o.ShowFilmstrip) },
             { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
             { "EnableNum", QString::number(slot.EnableNum) } };
         QCOMPARE(read.value(field), value);
