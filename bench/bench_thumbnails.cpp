@@ -211,14 +211,14 @@ int main(int argc, char* argv[])
     ThumbnailMaker::Counts counts;
     for (int round = 0; round < 2; ++round) {
         const QString cache = work.path() + QStringLiteral("/cache-%1").arg(round);
-        ours = std::min(ours, MakeWithProgram(files, cache, size, helpers, lateness, counts));
-        std::printf("  round %d: the program %.0f ms (%d from Exif or decoded, %d written, %d "
-                    "failed)\n",
-            round + 1, ours, counts.Made, counts.Written, counts.Failed);
-        theirs = std::min(theirs,
-            MakeWithGdkPixbuf(
-                files, work.path() + QStringLiteral("/gdk-%1").arg(round), pixels, helpers));
-        std::printf("  round %d: gdk-pixbuf-thumbnailer %.0f ms\n", round + 1, theirs);
+        const double program = MakeWithProgram(files, cache, size, helpers, lateness, counts);
+        ours = std::min(ours, program);
+        std::printf("  round %d: the program %.0f ms (%d made, %d written, %d failed)\n", round + 1,
+            program, counts.Made, counts.Written, counts.Failed);
+        const double gdk = MakeWithGdkPixbuf(
+            files, work.path() + QStringLiteral("/gdk-%1").arg(round), pixels, helpers);
+        theirs = std::min(theirs, gdk);
+        std::printf("  round %d: gdk-pixbuf-thumbnailer %.0f ms\n", round + 1, gdk);
         std::fflush(stdout);
     }
     std::sort(lateness.all.begin(), lateness.all.end());
