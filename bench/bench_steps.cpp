@@ -17,7 +17,9 @@
 // measured; --display takes that X display number instead of a free one; --program
 // measures another build of the program (an older one, say) on the same files, with
 // the helpers and plug-ins beside it; --only runs only the named runs (a comma-separated
-// list of paced, brisk, burst, cold, png, others, flood, sort, heic, memory, startup).
+// list of paced, strip, brisk, burst, cold, png, others, flood, sort, heic, memory,
+// startup). The strip run is the paced one with the filmstrip shown, its thumbnails
+// made into a cache of the run's own as the steps go.
 //
 // Start-up is timed last (or alone, with --startup-only): from starting the process to
 // its window's map and to the last large paint before it goes quiet, against an empty
@@ -327,8 +329,10 @@ struct Installation {
         return copied;
     }
 
-    // Fit mode in a 1280 x 900 window; `pages` pages, with slot folders from `slotFolder`.
-    void WriteSettings(int pages, const std::function<QString(int, int)>& slotFolder) const
+    // Fit mode in a 1280 x 900 window; `pages` pages, with slot folders from `slotFolder`;
+    // the filmstrip shown or not.
+    void WriteSettings(
+        int pages, const std::function<QString(int, int)>& slotFolder, bool filmstrip = false) const
     {
         vorn::test::RecordingPrompts prompts;
         vorn::test::FakeWindow window;
@@ -337,6 +341,7 @@ struct Installation {
         vorn::ProgramStores stores(context, window);
         vorn::SetDefaultOptions(context.Options, context.Slots);
         context.Options.CurrentFullMode = true;
+        context.Options.ShowFilmstrip = filmstrip ? 1 : 0;
         context.Pages.PageCount = pages;
         for (int p = 0; p < pages; ++p) {
             context.Pages.PageNames.at(std::size_t(p)) = QStringLiteral("ページ%1").arg(p + 1);
@@ -357,6 +362,8 @@ struct Installation {
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // Thumbnails go to a cache of the run's own, never the user's.
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), runtime + QStringLiteral("/cache"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (bus.isEmpty())
             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -788,9 +795,10 @@ int main(int argc, char* argv[])
             break;
         }
     }
-    app.WriteSettings(1, [&](int, int s) {
+    const auto slotFolders = [&](int, int s) {
         return s == 1 ? sameDrive : s == 2 ? otherDrive : QString();
-    });
+    };
+    app.WriteSettings(1, slotFolders);
 
     Bench bench(x, app, server.Display());
     // The program as it ships, beside the one the step runs use: every plug-in, tried
@@ -884,24 +892,31 @@ int main(int argc, char* argv[])
         const char* name;
         double ms;
     };
-    for (const Pace pace : { Pace { "paced", 400 }, Pace { "brisk", 150 }, Pace { "burst", 20 } }) {
+    for (const Pace pace : { Pace { "paced", 400 }, Pace { "strip", 400 }, Pace { "brisk", 150 },
+             Pace { "burst", 20 } }) {
         if (!runs(pace.name))
             continue;
+        const bool strip = QByteArrayView(pace.name) == "strip";
+        app.WriteSettings(1, slotFolders, strip);
+        QDir(app.runtime + QStringLiteral("/cache")).removeRecursively();
         RunPlan plan;
         plan.folder = LinkFolder(source, corpus.Folder, corpus.Jpegs);
         plan.steps = steps;
         plan.paceMs = pace.ms;
         const double finalFloor = FloorAfter(plan.folder, plan.steps, jpegFloor.median);
         const StepRun run = bench.Run(plan);
-        const QByteArray name
-            = QStringLiteral("jpg %1 (%2 ms)").arg(QLatin1String(pace.name)).arg(pace.ms).toUtf8();
+        if (strip)
+            app.WriteSettings(1, slotFolders);
+        const QByteArray name = strip
+            ? QByteArrayLiteral("jpg paced, filmstrip shown")
+            : QStringLiteral("jpg %1 (%2 ms)").arg(QLatin1String(pace.name)).arg(pace.ms).toUtf8();
         if (!run.failure.isEmpty()) {
             std::printf("%s: %s\n", name.constData(), qPrintable(run.failure));
             continue;
         }
         PrintRow(
             name.constData(), Summarise(run.latencies), jpegFloor.median, run.finalMs, finalFloor);
-        if (pace.ms >= 400) {
+        if (pace.ms >= 400 && !strip) {
             // The cache's cap, and two 24-megapixel pictures: the one on show and one
             // being decoded.
             const double allowed = run.idleMb + double(vorn::PicturePipeline::kCacheBytes >> 20)

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins   # Qt Widgets, its platform plug-ins (the tests: offscreen)
   libjpeg62-turbo-dev            # JPEG decoding
   libpng-dev                     # the PNG plug-in
+  zlib1g-dev                     # the checksums of the thumbnails written to the cache
   libwebp-dev libtiff-dev libheif-dev libraw-dev  # the WebP, TIFF, HEIF and RAW plug-ins
   libturbojpeg0-dev              # the RAW plug-in's previews
   libexif-dev                    # pictures turned as their Exif orientation says
@@ -34,6 +35,7 @@ test_packages=(
   openbox                        # ... with a window manager, where focus matters
   libxtst-dev libxdamage-dev     # the step benchmark: keys through XTEST, repaints through DAMAGE
   libgif-dev                     # the step benchmark's GIF pictures
+  libgdk-pixbuf2.0-bin           # bench_thumbnails: gdk-pixbuf-thumbnailer, its baseline
   desktop-file-utils appstream   # validating the desktop entry and the AppStream data
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0  # the whole-program suite reads the
   imagemagick                    # windows through AT-SPI, and takes screenshots

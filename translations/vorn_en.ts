@@ -275,68 +275,6 @@ Modified: %2</translation>
         <translation>Keyboard and mouse</translation>
     </message>
     <message>
-        <source>キー
-  Space / Shift+Space, Backspace	次の画像 / 前の画像
-  Home / End	最初の画像 / 最後の画像
-  → ← / ↓ ↑	次と前の画像 / 次と前のページ（オプションで画像のスクロール）
-  Shift + 矢印	表示より大きい画像をスクロール
-  テンキーの + −, Shift と + キー, − キー	次のページ / 前のページ
-  0 〜 9	画像をページのその番号のフォルダへ転送（キーを離したとき）
-  Ctrl + 0 〜 9	その番号のフォルダを転送元として開く
-  M / C	移動モード / コピーモード
-  L	転送・削除ロックの切り替え
-  Delete	画像を削除（オプションの指定がなければごみ箱へ）
-  Ctrl+Z	最後の移動・コピー・削除を元に戻す（繰り返し可）
-  Enter	画像をウィンドウに合わせる / 実寸で表示する（拡大中はウィンドウに合わせる）
-  Z / X	マウスの位置（画像の外なら中央）を中心に一段階拡大 / 縮小
-  Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
-  F11	画像だけを全画面に表示する / 元に戻す
-  F1	この一覧
-</source>
-        <extracomment>The keys section of the F1 window. Each line: keys, a tab, what they do. Key names as on an English keyboard; menu names as the menus show them.</extracomment>
-        <translation>Keys
-  Space / Shift+Space, Backspace	Next picture / previous picture
-  Home / End	First picture / last picture
-  → ← / ↓ ↑	Next and previous picture / next and previous page (or scroll, as set in the options)
-  Shift + arrow keys	Scroll a picture larger than the view
-  Keypad + −, Shift and the + key, the − key	Next page / previous page
-  0 to 9	Move or copy the picture into that slot&apos;s folder (when the key is released)
-  Ctrl + 0 to 9	Open that slot&apos;s folder as the source folder
-  M / C	Move mode / copy mode
-  L	Lock or unlock moving, copying and deleting
-  Delete	Delete the picture (to the trash unless the options say otherwise)
-  Ctrl+Z	Undo the last move, copy or deletion (repeatedly)
-  Enter	Fit the picture to the window / show it at actual size (from a zoom: fit)
-  Z / X	Zoom in / out one step around the pointer (around the middle when it is off the picture)
-  Esc	Cancel a long move or copy / leave full screen
-  F11	The picture alone on the whole screen / back to the window
-  F1	This list
-</translation>
-    </message>
-    <message>
-        <source>マウス
-  画像を左クリック / 右クリック	次の画像 / 前の画像
-  画像をドラッグ	実寸表示や拡大中に画像をスクロール
-  Ctrl + ホイール	マウスの位置を中心に拡大 / 縮小（ウィンドウに合わせる, 25 〜 800%）
-  フォルダ一覧を左クリック	画像をそのフォルダへ転送
-  フォルダ一覧を右クリック	フォルダ設定を開く
-  フォルダ一覧を中クリック, Ctrl+左クリック	そのフォルダを転送元として開く
-  ページ一覧を右クリック	ページ名を変更
-  フォルダや画像をドロップ	転送元として開く（フォルダ一覧の行へのドロップは登録）
-</source>
-        <extracomment>The mouse section of the F1 window. Each line: what the mouse does, a tab, what follows.</extracomment>
-        <translation>Mouse
-  Left-click / right-click the picture	Next picture / previous picture
-  Drag the picture	Scroll the picture at actual size or zoomed
-  Ctrl + wheel	Zoom in / out around the pointer (fit, 25 to 800%)
-  Left-click the folder list	Move or copy the picture into that folder
-  Right-click the folder list	Open the folder settings of that slot
-  Middle-click, Ctrl+left-click the folder list	Open that folder as the source folder
-  Right-click the page list	Rename the page
-  Drop a folder or picture	Open it as the source folder (on a row of the folder list: register it)
-</translation>
-    </message>
-    <message>
         <source>フォルダの登録
   フォルダ一覧の行を右クリックするか、ページ → フォルダ設定で番号を選び、
   表示名とフォルダを指定します。ファイルマネージャからフォルダを行へ
@@ -376,7 +314,7 @@ Modified: %2</translation>
         <source>  Ctrl + 0 〜 9	その番号のフォルダを転送元として開く
 </source>
         <extracomment>A line of the F1 window: Ctrl with the digit keys, a tab, what they do.</extracomment>
-        <translation>  Ctrl + 0 to 9	Open that slot's folder as the source folder
+        <translation>  Ctrl + 0 to 9	Open that slot&apos;s folder as the source folder
 </translation>
     </message>
     <message>
@@ -391,6 +329,72 @@ Modified: %2</translation>
 </source>
         <extracomment>A line of the F1 window: the Escape key, a tab, what it does.</extracomment>
         <translation>  Esc	Cancel a long transfer / leave full screen
+</translation>
+    </message>
+    <message>
+        <source>キー
+  Space / Shift+Space, Backspace	次の画像 / 前の画像
+  Home / End	最初の画像 / 最後の画像
+  → ← / ↓ ↑	次と前の画像 / 次と前のページ（オプションで画像のスクロール）
+  Shift + 矢印	表示より大きい画像をスクロール
+  テンキーの + −, Shift と + キー, − キー	次のページ / 前のページ
+  0 〜 9	画像をページのその番号のフォルダへ転送（キーを離したとき）
+  Ctrl + 0 〜 9	その番号のフォルダを転送元として開く
+  M / C	移動モード / コピーモード
+  L	転送・削除ロックの切り替え
+  T	フィルムストリップ（画面下のサムネイルの列）の表示 / 非表示
+  Delete	画像を削除（オプションの指定がなければごみ箱へ）
+  Ctrl+Z	最後の移動・コピー・削除を元に戻す（繰り返し可）
+  Enter	画像をウィンドウに合わせる / 実寸で表示する（拡大中はウィンドウに合わせる）
+  Z / X	マウスの位置（画像の外なら中央）を中心に一段階拡大 / 縮小
+  Esc	時間のかかる転送をキャンセル / 全画面表示を終わる
+  F11	画像だけを全画面に表示する / 元に戻す
+  F1	この一覧
+</source>
+        <extracomment>The keys section of the F1 window. Each line: keys, a tab, what they do. Key names as on an English keyboard; menu names as the menus show them.</extracomment>
+        <translation>Keys
+  Space / Shift+Space, Backspace	Next picture / previous picture
+  Home / End	First picture / last picture
+  → ← / ↓ ↑	Next and previous picture / next and previous page (or scroll, as set in the options)
+  Shift + arrow keys	Scroll a picture larger than the view
+  Keypad + −, Shift and the + key, the − key	Next page / previous page
+  0 to 9	Move or copy the picture into that slot&apos;s folder (when the key is released)
+  Ctrl + 0 to 9	Open that slot&apos;s folder as the source folder
+  M / C	Move mode / copy mode
+  L	Lock or unlock moving, copying and deleting
+  T	Show or hide the filmstrip (the row of thumbnails below the picture)
+  Delete	Delete the picture (to the trash unless the options say otherwise)
+  Ctrl+Z	Undo the last move, copy or deletion (repeatedly)
+  Enter	Fit the picture to the window / show it at actual size (from a zoom: fit)
+  Z / X	Zoom in / out one step around the pointer (around the middle when it is off the picture)
+  Esc	Cancel a long move or copy / leave full screen
+  F11	The picture alone on the whole screen / back to the window
+  F1	This list
+</translation>
+    </message>
+    <message>
+        <source>マウス
+  画像を左クリック / 右クリック	次の画像 / 前の画像
+  画像をドラッグ	実寸表示や拡大中に画像をスクロール
+  Ctrl + ホイール	マウスの位置を中心に拡大 / 縮小（ウィンドウに合わせる, 25 〜 800%）
+  フィルムストリップのサムネイルを左クリック	その画像を表示
+  フォルダ一覧を左クリック	画像をそのフォルダへ転送
+  フォルダ一覧を右クリック	フォルダ設定を開く
+  フォルダ一覧を中クリック, Ctrl+左クリック	そのフォルダを転送元として開く
+  ページ一覧を右クリック	ページ名を変更
+  フォルダや画像をドロップ	転送元として開く（フォルダ一覧の行へのドロップは登録）
+</source>
+        <extracomment>The mouse section of the F1 window. Each line: what the mouse does, a tab, what follows.</extracomment>
+        <translation>Mouse
+  Left-click / right-click the picture	Next picture / previous picture
+  Drag the picture	Scroll the picture at actual size or zoomed
+  Ctrl + wheel	Zoom in / out around the pointer (fit, 25 to 800%)
+  Left-click a thumbnail in the filmstrip	Show that picture
+  Left-click the folder list	Move or copy the picture into that folder
+  Right-click the folder list	Open the folder settings of that slot
+  Middle-click, Ctrl+left-click the folder list	Open that folder as the source folder
+  Right-click the page list	Rename the page
+  Drop a folder or picture	Open it as the source folder (on a row of the folder list: register it)
 </translation>
     </message>
 </context>
@@ -706,7 +710,7 @@ Create the folder and send the picture there?</translation>
     <message>
         <source>フォルダ %1 を転送元として開く</source>
         <extracomment>An action a key can be given: opens the folder of slot %1 as the source folder.</extracomment>
-        <translation>Open slot %1's folder as the source</translation>
+        <translation>Open slot %1&apos;s folder as the source</translation>
     </message>
     <message>
         <source>（なし）</source>
@@ -1148,6 +1152,11 @@ Copyright (C) 2026 The Vorn developers</translation>
         <source>%1 キー</source>
         <extracomment>A screen reader&apos;s description of a button: a key that does the same.</extracomment>
         <translation>%1 key</translation>
+    </message>
+    <message>
+        <source>フィルムストリップ</source>
+        <extracomment>What a screen reader calls the row of thumbnails along the bottom of the view.</extracomment>
+        <translation>Filmstrip</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,8 @@
 #include "QtFileWork.h"
 #include "StatusLine.h"
 #include "browse/Browser.h"
+#include "browse/Filmstrip.h"
+#include "browse/FilmstripWidget.h"
 #include "browse/Navigation.h"
 #include "browse/OpenCommands.h"
 #include "browse/PictureForgettingFiles.h"
@@ -133,6 +135,12 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
 
     setCentralWidget(client_);
     BuildControls(client_);
+    // Thumbnails come from, and go to, the desktop's shared cache.
+    filmstrip_ = std::make_unique<Filmstrip>(*context_, *browser_, *navigation_,
+        ThumbnailCache(ThumbnailCache::DefaultRoot(), QStringLiteral("vorn-" VORN_VERSION)),
+        *filmstripWidget_);
+    filmstripWidget_->setModel(&filmstrip_->Model());
+    filmstripWidget_->OnClicked = [this](int row) { filmstrip_->Clicked(row); };
     BuildMenus(prompts);
     ApplyKeyBindings();
     WireControls();
@@ -224,6 +232,10 @@ void MainWindow::BuildControls(QWidget* client)
     comDelPage_ = Button(tr("削除"), client);
     display_ = new PictureViewWidget(browser_->Display(), client);
     display_->setAcceptDrops(true);
+    filmstripWidget_ = new FilmstripWidget(client);
+    //: What a screen reader calls the row of thumbnails along the bottom of the view.
+    filmstripWidget_->setAccessibleName(tr("フィルムストリップ"));
+    filmstripWidget_->hide();
     statusLine_ = new StatusLine(client);
     statusLine_->setObjectName(QStringLiteral("Bar"));
     bar_ = statusLine_->Text();
@@ -473,8 +485,8 @@ void MainWindow::WireControls()
 void MainWindow::LayOut()
 {
     if (!isMinimized()) {
-        const MainWindowGeometry g = pictureAlone_ ? LayOutPictureAlone(client_->size())
-                                                   : LayOutMainWindow(client_->size());
+        MainWindowGeometry g = pictureAlone_ ? LayOutPictureAlone(client_->size())
+                                             : LayOutMainWindow(client_->size());
         for (std::size_t i = 0; i < captions_.size(); ++i)
             captions_[i]->setGeometry(g.FolderCaption[i]);
         folderList_->setGeometry(g.FolderList);
@@ -487,6 +499,10 @@ void MainWindow::LayOut()
         comSwapDown_->setGeometry(g.comSwapDown);
         comAddPage_->setGeometry(g.comAddPage);
         comDelPage_->setGeometry(g.comDelPage);
+        const bool strip = context_->Options.ShowFilmstrip == 1;
+        if (strip)
+            filmstripWidget_->setGeometry(FilmstripWidget::TakeRow(g.Display));
+        filmstripWidget_->setVisible(strip);
         display_->setGeometry(g.Display);
         statusLine_->setGeometry(g.Bar);
         fileWorkPanel_->setGeometry(g.Bar);
@@ -495,6 +511,8 @@ void MainWindow::LayOut()
         navigation_->KeepPictureInView();
     }
     browser_->DrawPicture(1);
+    if (filmstrip_ != nullptr)
+        filmstrip_->Refresh(filmstripWidget_->isVisible());
 }
 
 void MainWindow::ShowAsPlaced()
@@ -632,6 +650,19 @@ void MainWindow::UpdateStatus()
     }
     display_->SetHint(hint);
     DescribeView();
+    // The list or its current entry may have changed; a strip the options turned on
+    // or off since the window was laid out is laid out first.
+    if (filmstrip_ != nullptr) {
+        if (filmstripWidget_->isHidden() == (context_->Options.ShowFilmstrip == 1))
+            LayOut();
+        else
+            filmstrip_->Refresh(!filmstripWidget_->isHidden());
+    }
+}
+
+void MainWindow::ShowFilmstrip(bool /*shown*/)
+{
+    LayOut();
 }
 
 QString MainWindow::StatusText() const

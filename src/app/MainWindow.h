@@ -23,6 +23,8 @@ namespace vorn {
 
 class Browser;
 class CopyLedger;
+class Filmstrip;
+class FilmstripWidget;
 class DuplicateNameDialog;
 class ImageFileOperations;
 class ImageTransfer;
@@ -100,6 +102,7 @@ public:
     bool OpenFolderEditor(int slot) override;
     void ShowLastAction(const QString& text) override;
     std::optional<QPointF> PointerOnView() const override;
+    void ShowFilmstrip(bool shown) override;
 
     static QString AboutText();
 
@@ -161,6 +164,7 @@ private:
     std::unique_ptr<OpenCommands> openCommands_;
     std::unique_ptr<PageButtons> pageButtons_;
     std::unique_ptr<UndoCommand> undo_;
+    std::unique_ptr<Filmstrip> filmstrip_;
 
     QWidget* client_ = nullptr;
     std::array<QWidget*, 6> captions_ {}; // the bars over the panes and their titles
@@ -175,6 +179,7 @@ private:
     QPushButton* comAddPage_ = nullptr;
     QPushButton* comDelPage_ = nullptr;
     PictureViewWidget* display_ = nullptr;
+    FilmstripWidget* filmstripWidget_ = nullptr;
     StatusLine* statusLine_ = nullptr;
     QLabel* bar_ = nullptr; // the status line's text
     QLabel* lastAction_ = nullptr; // what the last operation did, for a few seconds

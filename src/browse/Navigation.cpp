@@ -114,6 +114,13 @@ void Navigation::ShowAt(int index, int ahead)
     window_.UpdateStatus();
 }
 
+void Navigation::ShowImageAt(int index)
+{
+    const int current = context_.State.Images.CurrentIndex;
+    if (index >= 1 && index <= context_.State.Images.ImageCount())
+        ShowAt(index, index < current ? -1 : +1);
+}
+
 void Navigation::ShowNextImage()
 {
     Step(+1);

@@ -22,6 +22,9 @@ public:
     void ShowFirstImage();
     void ShowLastImage();
     void ShowPreviousImage();
+    // The picture at a 1-based index, picked by a click on the filmstrip; the pictures
+    // beyond it in the direction it lies are decoded ahead.
+    void ShowImageAt(int index);
 
     // Mouse on the view: button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl,
     // 4 Alt; positions in view pixels. A press released after at most 2 moves is a

@@ -41,6 +41,8 @@ public:
     // Where the pointer is over the picture's view, in the view's pixels; nothing when
     // it is elsewhere.
     virtual std::optional<QPointF> PointerOnView() const { return std::nullopt; }
+    // The filmstrip option changed: shows or hides the row of thumbnails.
+    virtual void ShowFilmstrip(bool /*shown*/) { }
 };
 
 } // namespace vorn

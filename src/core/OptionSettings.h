@@ -22,6 +22,7 @@ struct OptionSettings {
     int InterfaceLanguage = 0; // 0: as the system's; 1: Japanese; 2: English (next start)
     int GroupShotFiles = 1; // 1: a RAW, its JPEG and their sidecars are one entry
     int KeepZoom = 0; // 1: a zoom stays on while stepping to other pictures
+    int ShowFilmstrip = 0; // 1: a row of thumbnails along the bottom of the view (T)
 
     bool operator==(const OptionSettings&) const = default;
 };

@@ -44,6 +44,7 @@ struct DecoderPool::Helper {
     std::unique_ptr<DecoderProcess> Process;
     std::optional<JobId> Job;
     std::optional<PictureKey> Key;
+    int ThumbnailSide = 0; // of the job under way
     bool Cancelled = false;
     bool PastDeadline = false;
     QTimer Deadline;
@@ -104,6 +105,8 @@ DecoderPool::JobId DecoderPool::Submit(const DecodeJob& job)
 {
     const JobId id = nextId_++;
     queue_.push_back(Pending { id, job });
+    if (job.ThumbnailSide > 0)
+        thumbnailJobs_.push_back(id);
     if (failedStarts_ >= kFailedStartsAllowed)
         FailAllQueued();
     else
@@ -113,6 +116,7 @@ DecoderPool::JobId DecoderPool::Submit(const DecodeJob& job)
 
 void DecoderPool::Cancel(JobId id)
 {
+    std::erase(thumbnailJobs_, id);
     const auto queued = std::find_if(
         queue_.begin(), queue_.end(), [id](const Pending& pending) { return pending.Id == id; });
     if (queued != queue_.end()) {
@@ -184,6 +188,16 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
     request.CoverWidth = std::max(0, pending.Job.Cover.width());
     request.CoverHeight = std::max(0, pending.Job.Cover.height());
     request.Flags = pending.Job.Upright ? decoding::kUpright : 0;
+    const int side = pending.Job.ThumbnailSide;
+    if (side > 0) {
+        if (side > decoding::kLargestThumbnail) {
+            ::close(fd);
+            return false;
+        }
+        request.Kind = decoding::RequestKind::Thumbnail;
+        request.CoverWidth = request.CoverHeight = side;
+        request.Flags = decoding::kUpright;
+    }
     std::copy(extension->begin(), extension->end(), request.Extension);
     const bool sent = helper.Process->Send(request, fd);
     ::close(fd);
@@ -194,6 +208,7 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
     ++counts_.Started;
     helper.Job = pending.Id;
     helper.Key = KeyOf(pending.Job.Path, facts);
+    helper.ThumbnailSide = side;
     helper.Cancelled = false;
     helper.PastDeadline = false;
     helper.Deadline.start(pending.Job.Urgent ? settings_.UrgentDeadline : settings_.AheadDeadline);
@@ -202,7 +217,11 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
 
 void DecoderPool::OnReplied(Helper& helper, const decoding::Reply& reply, int pixels)
 {
-    if (!helper.Job || reply.Id != *helper.Job) {
+    const auto kind = helper.ThumbnailSide > 0 ? decoding::RequestKind::Thumbnail
+                                               : decoding::RequestKind::Decode;
+    const bool oversized = reply.Outcome == DecodeOutcome::Decoded && helper.ThumbnailSide > 0
+        && (reply.Width > helper.ThumbnailSide || reply.Height > helper.ThumbnailSide);
+    if (!helper.Job || reply.Id != *helper.Job || reply.Kind != kind || oversized) {
         // Not the job it was given: a helper that lies is not trusted again.
         if (pixels >= 0)
             ::close(pixels);
@@ -271,6 +290,13 @@ void DecoderPool::FailAllQueued()
 
 void DecoderPool::Report(JobId id, DecodeResult& result)
 {
+    const auto thumbnail = std::find(thumbnailJobs_.begin(), thumbnailJobs_.end(), id);
+    if (thumbnail != thumbnailJobs_.end()) {
+        thumbnailJobs_.erase(thumbnail);
+        if (thumbnailFinished_)
+            thumbnailFinished_(id, result);
+        return;
+    }
     if (finished_)
         finished_(id, result);
 }

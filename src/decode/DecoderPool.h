@@ -46,6 +46,9 @@ struct DecodeJob {
     // take longer before it is given up.
     bool Urgent = false;
     int Priority = 0; // among pictures decoded ahead, the higher first
+    // Above 0: a thumbnail of at most this many pixels each way (up to
+    // decoding::kLargestThumbnail), upright, in place of the picture.
+    int ThumbnailSide = 0;
 };
 
 struct DecodeResult {
@@ -85,8 +88,10 @@ public:
     explicit DecoderPool(Settings settings);
     ~DecoderPool() override;
 
-    // `finished` hears of every job that was not cancelled, once.
+    // `finished` hears of every job that was not cancelled, once; thumbnails go to
+    // `thumbnailFinished` instead, where one is set.
     void SetFinished(Finished finished) { finished_ = std::move(finished); }
+    void SetThumbnailFinished(Finished finished) { thumbnailFinished_ = std::move(finished); }
 
     // Queues a job; its result comes through the Finished callback, never from within
     // this call.
@@ -125,6 +130,8 @@ private:
     std::vector<std::unique_ptr<Helper>> helpers_;
     std::deque<Pending> queue_;
     Finished finished_;
+    Finished thumbnailFinished_;
+    std::vector<JobId> thumbnailJobs_; // queued or under way
     JobId nextId_ = 1;
     int failedStarts_ = 0; // helpers in a row that ended before they were ready
     Counts counts_;

@@ -119,7 +119,11 @@ bool ReceiveReply(int socket, Reply& reply, int& pixels)
 
 bool IsPlausible(const Reply& reply)
 {
-    if (reply.Magic != kReplyMagic || std::uint32_t(reply.Failure) > kLastDecodeFailure)
+    if (reply.Magic != kReplyMagic || std::uint32_t(reply.Failure) > kLastDecodeFailure
+        || (reply.Kind != RequestKind::Decode && reply.Kind != RequestKind::Thumbnail))
+        return false;
+    if (reply.Kind == RequestKind::Thumbnail && reply.Outcome == DecodeOutcome::Decoded
+        && (reply.Width > kLargestThumbnail || reply.Height > kLargestThumbnail))
         return false;
     switch (reply.Outcome) {
     case DecodeOutcome::Decoded:

@@ -17,7 +17,7 @@
 namespace vorn::decoding {
 
 inline constexpr std::uint32_t kRequestMagic = 0x31515256; // "VRQ1"
-inline constexpr std::uint32_t kReplyMagic = 0x32505256; // "VRP2"
+inline constexpr std::uint32_t kReplyMagic = 0x33505256; // "VRP3"
 inline constexpr std::uint32_t kHelloMagic = 0x31485256; // "VRH1"
 
 // The socket the window hands a helper, as its descriptor number in the helper.
@@ -26,7 +26,11 @@ inline constexpr int kHelperSocket = 3;
 enum class RequestKind : std::uint32_t {
     Decode = 1, // carries the picture's descriptor
     Cancel = 2, // the decode under way is not wanted any more
+    Thumbnail = 3, // a thumbnail of the picture whose descriptor it carries
 };
+
+// The longest side of a thumbnail a request may ask for (the cache's large ones).
+inline constexpr std::int32_t kLargestThumbnail = 256;
 
 inline constexpr std::uint32_t kUpright = 1; // turn the picture as its Exif data says
 
@@ -37,7 +41,8 @@ struct Request {
     std::uint32_t Magic = kRequestMagic;
     RequestKind Kind = RequestKind::Decode;
     std::uint64_t Id = 0;
-    // The size the picture is shown at; 0 x 0 asks for the picture's full size.
+    // The size the picture is shown at; 0 x 0 asks for the picture's full size. For a
+    // thumbnail, its longest side both ways (1 to kLargestThumbnail).
     std::int32_t CoverWidth = 0;
     std::int32_t CoverHeight = 0;
     std::uint32_t Flags = 0;
@@ -65,6 +70,10 @@ struct Reply {
     // Width x Height where it was decoded for a view. Zoom levels count from it.
     std::int32_t StoredWidth = 0;
     std::int32_t StoredHeight = 0;
+    // What was asked for: a picture (Decode) or a thumbnail, no larger than
+    // kLargestThumbnail either way.
+    RequestKind Kind = RequestKind::Decode;
+    std::uint32_t Reserved = 0;
 };
 
 // Sends one record with at most one descriptor (-1 for none). False when the socket
@@ -87,8 +96,8 @@ std::optional<QByteArray> ExtensionOf(const QString& name);
 bool ReceiveReply(int socket, Reply& reply, int& pixels);
 
 // Whether a reply's fields are possible at all: a known outcome and failure, and for a
-// decoded picture a size within the picture limit, stored at no less than that size
-// either way and itself within the limit.
+// decoded picture a size within the picture limit (a thumbnail's within the largest
+// thumbnail), stored at no less than that size either way and itself within the limit.
 bool IsPlausible(const Reply& reply);
 
 } // namespace vorn::decoding

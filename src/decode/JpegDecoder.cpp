@@ -92,6 +92,26 @@ bool JpegDecoder::IsCmyk(const unsigned char* data, qint64 size)
     return cmyk;
 }
 
+std::optional<QSize> JpegDecoder::StoredSize(const unsigned char* data, qint64 size)
+{
+    if (!FitsLibrary(size))
+        return std::nullopt;
+    jpeg_decompress_struct info {};
+    ErrorTrap trap {};
+    SetTrap(info, trap);
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    const QSize stored(int(std::min<JDIMENSION>(info.image_width, 1 << 30)),
+        int(std::min<JDIMENSION>(info.image_height, 1 << 30)));
+    jpeg_destroy_decompress(&info);
+    return stored;
+}
+
 QSize JpegDecoder::DecodedSize(QSize stored, const ViewCover& cover)
 {
     const int denominator = ScaleDenominator(stored, cover);

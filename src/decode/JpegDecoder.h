@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace vorn {
 
 class BackBuffer;
@@ -22,6 +24,10 @@ public:
     // True for a CMYK (or YCCK) JPEG, as print workflows make them: libjpeg decodes
     // those only to CMYK, so they go to Qt's reader instead.
     static bool IsCmyk(const unsigned char* data, qint64 size);
+
+    // The size of the picture as stored, from its header alone; nothing when the header
+    // cannot be read.
+    static std::optional<QSize> StoredSize(const unsigned char* data, qint64 size);
 
     // Decodes `size` bytes of JPEG data, as stored (the caller turns it upright). A
     // damaged or truncated file (a warning counts like an error), or one too large to

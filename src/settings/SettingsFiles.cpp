@@ -231,6 +231,8 @@ void SettingsFiles::ApplyOptionLine(const QString& key, int count, const Setting
         ReadShortIn(value, options_.GroupShotFiles, 0, 1, defaults.GroupShotFiles);
     } else if (key == u"keepzoom") {
         ReadShortIn(value, options_.KeepZoom, 0, 1, defaults.KeepZoom);
+    } else if (key == u"showfilmstrip") {
+        ReadShortIn(value, options_.ShowFilmstrip, 0, 1, defaults.ShowFilmstrip);
     } else if (key == u"statewndmain" && count >= 4) {
         ApplyWindowPlacement(fields);
     }
@@ -284,7 +286,8 @@ QStringList SettingsFiles::ComposeSettingsFile(SettingsFileKind kind) const
               << Line(QStringLiteral("ExifOrientation"), { Number(o.ExifOrientation) })
               << Line(QStringLiteral("InterfaceLanguage"), { Number(o.InterfaceLanguage) })
               << Line(QStringLiteral("GroupShotFiles"), { Number(o.GroupShotFiles) })
-              << Line(QStringLiteral("KeepZoom"), { Number(o.KeepZoom) });
+              << Line(QStringLiteral("KeepZoom"), { Number(o.KeepZoom) })
+              << Line(QStringLiteral("ShowFilmstrip"), { Number(o.ShowFilmstrip) });
         return lines;
     }
     for (int page = 0; page < pages_.PageCount; ++page) {

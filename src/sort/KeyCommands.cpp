@@ -182,6 +182,9 @@ void KeyCommands::Picture1_KeyUp(int key, int /*mask*/)
     } else if (key == vk::KeyL) {
         state.TransferLock = !state.TransferLock;
         window_.UpdateStatus();
+    } else if (key == vk::KeyT && mask == 0) {
+        context_.Options.ShowFilmstrip = context_.Options.ShowFilmstrip == 1 ? 0 : 1;
+        window_.ShowFilmstrip(context_.Options.ShowFilmstrip == 1);
     } else if (IsArrow(key)) {
         state.ScrollKeyDown[std::size_t(ScrollIndex(key))] = false;
     } else if (key == vk::Enter) {

@@ -15,8 +15,8 @@ struct VirtualKey {
 namespace vk {
 inline constexpr int Backspace = 8, Enter = 13, Shift = 16, Space = 32, End = 35, Home = 36,
                      Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46, Digit0 = 48, KeyC = 67,
-                     KeyL = 76, KeyM = 77, Numpad0 = 96, NumpadPlus = 107, NumpadMinus = 109,
-                     KeyX = 88, KeyZ = 90, OemPlus = 187, OemMinus = 189;
+                     KeyL = 76, KeyM = 77, KeyT = 84, KeyX = 88, KeyZ = 90, Numpad0 = 96,
+                     NumpadPlus = 107, NumpadMinus = 109, OemPlus = 187, OemMinus = 189;
 } // namespace vk
 
 // Translates a Qt key event. Keys act by the key pressed, not by the character Shift

@@ -234,7 +234,7 @@ private Q_SLOTS:
             Options::Ok(w);
         });
         QCOMPARE(o.context.Options.KeepZoom, 1);
-        QVERIFY(o.base.Read("設定_オプション.ini").endsWith("\"KeepZoom\",1\r\n"));
+        QVERIFY(o.base.Read("設定_オプション.ini").contains("\"KeepZoom\",1\r\n"));
     }
 
     // The language is chosen here and stored for the next start; the page says so.

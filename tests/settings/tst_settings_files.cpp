@@ -56,7 +56,8 @@ const QByteArray kDefaultOptionFile = "\"DelTrash\",0\r\n"
                                       "\"ExifOrientation\",1\r\n"
                                       "\"InterfaceLanguage\",0\r\n"
                                       "\"GroupShotFiles\",1\r\n"
-                                      "\"KeepZoom\",0\r\n";
+                                      "\"KeepZoom\",0\r\n"
+                                      "\"ShowFilmstrip\",0\r\n";
 
 } // namespace
 
@@ -297,6 +298,10 @@ private Q_SLOTS:
                                    << "1";
         QTest::newRow("zoom kept 2") << QByteArray("\"KeepZoom\",2") << "KeepZoom"
                                      << "0";
+        QTest::newRow("filmstrip") << QByteArray("\"ShowFilmstrip\",1") << "ShowFilmstrip"
+                                   << "1";
+        QTest::newRow("filmstrip 2") << QByteArray("\"ShowFilmstrip\",2") << "ShowFilmstrip"
+                                     << "0";
         QTest::newRow("a slash in the connect text")
             << QByteArray("\"owConnectText\",\"/\"") << "owConnectText"
             << "_";
@@ -338,8 +343,10 @@ private Q_SLOTS:
             { "ExifOrientation", QString::number(o.ExifOrientation) },
             { "InterfaceLanguage", QString::number(o.InterfaceLanguage) },
             { "GroupShotFiles", QString::number(o.GroupShotFiles) },
-            { "KeepZoom", QString::number(o.KeepZoom) }, { "owConnectText", o.owConnectText },
-            { "NumName", slot.NumName }, { "EnableNum", QString::number(slot.EnableNum) } };
+            { "KeepZoom", QString::number(o.KeepZoom) },
+            { "ShowFilmstrip", QString::number(o.ShowFilmstrip) },
+            { "owConnectText", o.owConnectText }, { "NumName", slot.NumName },
+            { "EnableNum", QString::number(slot.EnableNum) } };
         QCOMPARE(read.value(field), value);
     }
 

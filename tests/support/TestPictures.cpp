@@ -214,4 +214,42 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+namespace {
+
+void Put16(QByteArray& to, int value)
+{
+    to += char((value >> 8) & 0xFF);
+    to += char(value & 0xFF);
+}
+
+void Put32(QByteArray& to, quint32 value)
+{
+    Put16(to, int(value >> 16));
+    Put16(to, int(value & 0xFFFF));
+}
+
+} // namespace
+
+QByteArray WithExifThumbnail(const QByteArray& jpeg, const QByteArray& thumbnail, int orientation)
+{
+    QByteArray tiff("MM\0\x2a", 4);
+    Put32(tiff, 8);
+    // IFD0: the orientation, then the offset of IFD1.
+    Put16(tiff, 1);
+    Put16(tiff, 0x0112), Put16(tiff, 3), Put32(tiff, 1), Put16(tiff, orientation), Put16(tiff, 0);
+    const quint32 ifd1 = 8 + 2 + 12 + 4;
+    Put32(tiff, ifd1);
+    // IFD1: where the thumbnail is and how long.
+    Put16(tiff, 2);
+    const quint32 data = ifd1 + 2 + 2 * 12 + 4;
+    Put16(tiff, 0x0201), Put16(tiff, 4), Put32(tiff, 1), Put32(tiff, data);
+    Put16(tiff, 0x0202), Put16(tiff, 4), Put32(tiff, 1), Put32(tiff, quint32(thumbnail.size()));
+    Put32(tiff, 0);
+    tiff += thumbnail;
+    QByteArray segment("\xFF\xE1", 2);
+    Put16(segment, int(2 + 6 + tiff.size()));
+    segment += QByteArray("Exif\0\0", 6) + tiff;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 } // namespace vorn::test

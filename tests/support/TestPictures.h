@@ -36,6 +36,11 @@ QByteArray Encode(const QImage& image, const char* format, int quality = 100);
 // A picture with a gradient and some edges, in RGB32.
 QImage Gradient(int width, int height);
 
+// A JPEG with an Exif block (big-endian) holding its orientation and, in its second
+// directory, a small JPEG as a camera stores its thumbnail.
+QByteArray WithExifThumbnail(
+    const QByteArray& jpeg, const QByteArray& thumbnail, int orientation = 1);
+
 // What the program shows for a picture Qt reads: transparency laid over the neutral
 // grey, in RGB32.
 QImage FlattenedLikeTheProgram(const QImage& image);

@@ -13,6 +13,7 @@
 #include "decode/PictureDecoder.h"
 #include "decode/PictureLimits.h"
 #include "decode/SharedPixels.h"
+#include "decode/ThumbnailDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -59,6 +60,7 @@ class Server {
 public:
     Server(PictureDecoder& decoder, OpenBroker* broker)
         : decoder_(decoder)
+        , thumbnails_(decoder)
         , broker_(broker)
     {
         // One thread decodes, one gives memory back: both live as long as the helper,
@@ -87,11 +89,16 @@ public:
                     ::close(fd);
                 continue;
             }
-            if (request.Kind != RequestKind::Decode || fd < 0 || busy_.load()) {
+            const bool thumbnail = request.Kind == RequestKind::Thumbnail;
+            const bool sound = request.Kind == RequestKind::Decode
+                || (thumbnail && request.CoverWidth >= 1 && request.CoverWidth <= kLargestThumbnail
+                    && request.CoverHeight == request.CoverWidth);
+            if (!sound || fd < 0 || busy_.load()) {
                 if (fd >= 0)
                     ::close(fd);
                 Reply refused;
                 refused.Id = request.Id;
+                refused.Kind = thumbnail ? RequestKind::Thumbnail : RequestKind::Decode;
                 refused.Failure = DecodeFailure::Broken;
                 Send(refused, -1);
                 continue;
@@ -167,8 +174,10 @@ private:
         decoder_.SetUpright((request.Flags & kUpright) != 0);
         (void)TakeDecodeFailure();
         const QSize view(std::max(0, request.CoverWidth), std::max(0, request.CoverHeight));
-        const DecodeOutcome outcome
-            = decoder_.Decode(QString::fromLatin1(name), picture, &abandon_, view);
+        const bool thumbnail = request.Kind == RequestKind::Thumbnail;
+        const DecodeOutcome outcome = thumbnail
+            ? thumbnails_.Make(QString::fromLatin1(name), picture, &abandon_, request.CoverWidth)
+            : decoder_.Decode(QString::fromLatin1(name), picture, &abandon_, view);
         const DecodeFailure failure = TakeDecodeFailure();
         if (broker_ != nullptr)
             broker_->Withdraw();
@@ -176,6 +185,7 @@ private:
 
         Reply reply;
         reply.Id = request.Id;
+        reply.Kind = request.Kind;
         reply.Outcome = outcome;
         int pixels = -1;
         if (outcome == DecodeOutcome::Decoded) {
@@ -206,6 +216,7 @@ private:
     }
 
     PictureDecoder& decoder_;
+    ThumbnailDecoder thumbnails_;
     OpenBroker* broker_;
     std::atomic<bool> busy_ { false };
     AbandonFlag abandon_ { false };
