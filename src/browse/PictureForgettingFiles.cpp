@@ -61,4 +61,11 @@ FileOpResult PictureForgettingFiles::RestoreFromTrash(
     return result;
 }
 
+// Nothing the program shows is in the trash.
+FileOpResult PictureForgettingFiles::PurgeFromTrash(
+    const QString& originalPath, const TrashedItem& item)
+{
+    return files_.PurgeFromTrash(originalPath, item);
+}
+
 } // namespace vorn

@@ -22,6 +22,7 @@ public:
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
     FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) override;
+    FileOpResult PurgeFromTrash(const QString& originalPath, const TrashedItem& item) override;
 
 private:
     void Forget(const QString& path);

@@ -522,17 +522,18 @@ FileOpResult SystemFileOperations::RemoveFile(const QString& path)
     return FileOpResult::Success();
 }
 
-FileOpResult SystemFileOperations::RestoreFromTrash(
-    const QString& originalPath, const TrashedItem& item)
+namespace {
+
+// Whether `item` is still the very file the program put in a trash folder it would use
+// for `originalPath`, with the info file beside it saying it came from there.
+FileOpResult CheckTrashedItem(const QString& originalPath, const TrashedItem& item)
 {
     // GIO's trash:/// needs the desktop's gvfs daemon, which a plain session may not
-    // run; the trash's own files say the same, so they are used directly. Only the
-    // very file the program put there comes back, from a trash folder it would use.
+    // run; the trash's own files say the same, so they are used directly.
     if (item.file.isEmpty() || !IsTrashedFrom(item, originalPath))
         return { FileOpError::NotInTrash, {} };
-    const QByteArray from = Native(item.file);
     struct stat facts { };
-    if (::lstat(from.constData(), &facts) != 0)
+    if (::lstat(Native(item.file).constData(), &facts) != 0)
         return { FileOpError::NotInTrash, {} };
     if (!S_ISREG(facts.st_mode) || StampFile(item.file) != item.stamp)
         return { FileOpError::TrashedFileChanged, {} };
@@ -547,10 +548,33 @@ FileOpResult SystemFileOperations::RestoreFromTrash(
         = ParseTrashInfo(ReadFileHead(info, kMaxInfoBytes), GetDriveName(originalPath));
     if (!said || said->originalPath != QDir::cleanPath(originalPath))
         return { FileOpError::NotInTrash, {} };
+    return FileOpResult::Success();
+}
+
+} // namespace
+
+FileOpResult SystemFileOperations::RestoreFromTrash(
+    const QString& originalPath, const TrashedItem& item)
+{
+    // Only the very file the program put there comes back.
+    if (const FileOpResult checked = CheckTrashedItem(originalPath, item); !checked)
+        return checked;
     FileOpResult restored = MoveFile(item.file, originalPath);
     if (restored)
-        ::unlink(Native(info).constData());
+        ::unlink(Native(InfoFileOf(item)).constData());
     return restored;
+}
+
+FileOpResult SystemFileOperations::PurgeFromTrash(
+    const QString& originalPath, const TrashedItem& item)
+{
+    if (const FileOpResult checked = CheckTrashedItem(originalPath, item); !checked)
+        return checked;
+    // The file first: an info file left alone names nothing, and file managers drop it.
+    if (::unlink(Native(item.file).constData()) != 0)
+        return FileOpResult::FromErrno(errno);
+    ::unlink(Native(InfoFileOf(item)).constData());
+    return FileOpResult::Success();
 }
 
 bool SystemDriveTypes::IsOpticalDrive(const QString& path) const

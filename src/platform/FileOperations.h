@@ -125,6 +125,12 @@ public:
     // there: only while it is still the file that went in, a regular file in one of
     // the trash folders for that path.
     virtual FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) = 0;
+
+    // Removes the trashed `item`, and its info file, for good: only while it is still the
+    // file that went in from `originalPath`, as for RestoreFromTrash. A file in the way
+    // that a shot replaces for good waits in the trash until every file of the shot has
+    // gone, so that it can still come back should one of them fail.
+    virtual FileOpResult PurgeFromTrash(const QString& originalPath, const TrashedItem& item) = 0;
 };
 
 // Whether a path lies on an optical disc drive, which the program never writes to and
@@ -155,6 +161,7 @@ public:
     FileOpResult TrashFile(const QString& path) override;
     FileOpResult RemoveFile(const QString& path) override;
     FileOpResult RestoreFromTrash(const QString& originalPath, const TrashedItem& item) override;
+    FileOpResult PurgeFromTrash(const QString& originalPath, const TrashedItem& item) override;
 
     // Names every temporary copy in `ledger` (which outlives this) while it exists.
     void UseCopyLedger(CopyLedger* ledger) { ledger_ = ledger; }

@@ -51,9 +51,10 @@ bool TakeBack(
 } // namespace
 
 ShotOutcome SendShot(
-    FileOperations& files, ShotAction action, const QList<ShotFile>& shot, CopyProgress* progress)
+    FileOperations& files, ShotAction action, const QList<ShotFile>& asked, CopyProgress* progress)
 {
     ShotOutcome outcome;
+    QList<ShotFile> shot = asked;
     outcome.results.resize(shot.size(), FileOpResult { FileOpError::Other, {} });
     std::vector<qsizetype> order(std::size_t(shot.size()));
     std::iota(order.begin(), order.end(), 0);
@@ -86,6 +87,20 @@ ShotOutcome SendShot(
         }
     }
 
+    // Replacing a file for good cannot be taken back, so only the file that goes last
+    // does it; any other file in the way goes to the trash and, once every file of the
+    // shot has gone, from there for good, so that it can still come back meanwhile.
+    std::vector<bool> purge(std::size_t(shot.size()), false);
+    if (action == ShotAction::Move || action == ShotAction::Copy) {
+        for (const qsizetype i : order) {
+            std::optional<Overwrite>& overwrite = shot[i].overwrite;
+            if (overwrite && !overwrite->toTrash && i != order.back()) {
+                overwrite->toTrash = true;
+                purge[std::size_t(i)] = true;
+            }
+        }
+    }
+
     std::vector<qsizetype> gone;
     for (const qsizetype i : order) {
         FileOpResult result = SendOne(files, action, shot[i], progress);
@@ -97,8 +112,18 @@ ShotOutcome SendShot(
         outcome.results[i] = result;
         gone.push_back(i);
     }
-    if (outcome.ok())
+    if (outcome.ok()) {
+        for (qsizetype i = 0; i < shot.size(); ++i) {
+            // One that cannot be found there again stays in the trash, where the user
+            // can still empty it.
+            if (const std::optional<TrashedItem>& trashed = outcome.results[i].trashed;
+                purge[std::size_t(i)] && trashed
+                && files.PurgeFromTrash(shot[i].target, *trashed)) {
+                outcome.results[i].trashed.reset();
+            }
+        }
         return outcome;
+    }
     for (auto i = gone.rbegin(); i != gone.rend(); ++i) {
         if (TakeBack(files, action, shot[*i], outcome.results[*i]))
             outcome.results[*i] = FileOpResult { FileOpError::Other, {} };

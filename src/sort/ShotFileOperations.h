@@ -37,7 +37,10 @@ struct ShotOutcome {
 // file is restored, and a file that was overwritten comes back from the trash). Files
 // that overwrite another go last, so that a failure rarely has one to bring back, and
 // every file in the way is checked first to be one that may be replaced (CheckOverwrite),
-// since one replaced for good cannot come back.
+// since one replaced for good cannot come back. For the same reason only the file that
+// goes last replaces its file in the way for good; the others put theirs in the trash
+// and remove it from there once every file has gone (where no trash takes it, the shot
+// goes nowhere).
 // Deleting for good cannot be taken back: every file is checked to be there first,
 // and the picture itself (the first file) goes first.
 ShotOutcome SendShot(

@@ -48,6 +48,10 @@ public:
     {
         return real.RestoreFromTrash(path, item);
     }
+    FileOpResult PurgeFromTrash(const QString& path, const TrashedItem& item) override
+    {
+        return real.PurgeFromTrash(path, item);
+    }
 
     int slowMs = 0;
 

@@ -365,9 +365,21 @@ private Q_SLOTS:
         const TrashedItem outside { box.FilePath("private.txt"),
             *StampFile(box.FilePath("private.txt")) };
         QCOMPARE(files.RestoreFromTrash(path, outside).error, FileOpError::NotInTrash);
+        // Removing from the trash for good takes the same care: neither a link in the
+        // item's place nor a file outside the trash goes.
+        QCOMPARE(
+            files.PurgeFromTrash(path, *theirs.trashed).error, FileOpError::TrashedFileChanged);
+        QCOMPARE(files.PurgeFromTrash(path, outside).error, FileOpError::NotInTrash);
         QCOMPARE(box.Read("private.txt"), QByteArray("secret"));
         QFile::remove(theirs.trashed->file);
         QFile::remove(InfoFileOf(*theirs.trashed));
+
+        box.Write("a.jpg", "gone for good");
+        const FileOpResult purged = files.TrashFile(path);
+        QVERIFY(purged && purged.trashed);
+        QVERIFY(files.PurgeFromTrash(path, *purged.trashed));
+        QVERIFY(!QFile::exists(purged.trashed->file));
+        QVERIFY(!QFile::exists(InfoFileOf(*purged.trashed)));
     }
 
     // The trash folders of a volume are used only as the trash specification allows:

@@ -66,6 +66,11 @@ public:
         calls << "restore " + path;
         return real.RestoreFromTrash(path, item);
     }
+    FileOpResult PurgeFromTrash(const QString& path, const TrashedItem& item) override
+    {
+        calls << "purge " + path;
+        return real.PurgeFromTrash(path, item);
+    }
 
     SystemFileOperations real;
     std::function<void()> beforeMove;

@@ -133,6 +133,10 @@ private Q_SLOTS:
             {
                 return Done();
             }
+            FileOpResult PurgeFromTrash(const QString&, const TrashedItem&) override
+            {
+                return Done();
+            }
         } files;
         Sorting s;
         ImageFileOperations commands { files, s.drives, s.prompts, s.options };

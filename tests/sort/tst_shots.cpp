@@ -4,6 +4,7 @@
 #include "sort/UndoCommand.h"
 #include "sort/UndoHistory.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <algorithm>
@@ -235,6 +236,37 @@ private Q_SLOTS:
         QVERIFY(s.stores.Undo.IsEmpty());
         QCOMPARE(s.Messages().size(), 1);
         QVERIFY2(s.Messages().first().contains("IMG_0001.xmp"), qPrintable(s.Messages().first()));
+    }
+
+    // Replaced for good, the files in the way are gone once the shot is in, and none is
+    // lost when a file of the shot fails after another had replaced its own.
+    void filesReplacedForGoodAreGoneOnlyOnceTheShotIsIn()
+    {
+        for (const bool fails : { false, true }) {
+            Shots s;
+            s.options.owMode = 1;
+            s.options.DelTrash = 1;
+            s.base.Write("dest/IMG_0001.JPG", "old picture");
+            s.base.Write("dest/IMG_0001.xmp", "old edit");
+            const QList<QByteArray> contents = s.Contents("src/");
+            if (fails)
+                s.files.failing = s.base.FilePath("dest/IMG_0001.xmp");
+            s.transfer.TransferCurrentImage(0);
+            const QDir trash(trashHome_.FilePath("data/Trash/files"));
+            QCOMPARE(trash.entryList(QDir::Files | QDir::Hidden), QStringList {});
+            QCOMPARE(QDir(trashHome_.FilePath("data/Trash/info")).entryList(QDir::Files),
+                QStringList {});
+            if (fails) {
+                QCOMPARE(s.Contents("src/"), contents);
+                QCOMPARE(s.base.Read("dest/IMG_0001.JPG"), QByteArray("old picture"));
+                QCOMPARE(s.base.Read("dest/IMG_0001.xmp"), QByteArray("old edit"));
+                QVERIFY(s.files.calls.contains("restore " + s.base.FilePath("dest/IMG_0001.JPG")));
+            } else {
+                QCOMPARE(s.Files("dest"), kShot);
+                QCOMPARE(s.Messages(), QStringList {});
+                QVERIFY(s.files.calls.contains("purge " + s.base.FilePath("dest/IMG_0001.JPG")));
+            }
+        }
     }
 
     // An undo checks every file before it moves any: one that another program changed
