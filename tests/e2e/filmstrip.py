@@ -12,7 +12,6 @@ screenshots folder.
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
 
-import argparse
 import glob
 import hashlib
 import os
@@ -24,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import pump, wait_for  # noqa: E402
-from whole_program import find, find_all, make_pictures, run_suite, wait_status  # noqa: E402
+from whole_program import find, find_all, make_pictures, run_with_screenshots, wait_status  # noqa: E402
 
 from gi.repository import GLib  # noqa: E402
 
@@ -175,15 +174,10 @@ class Suite:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.shots, exist_ok=True)
-    return run_suite(
-        args.build, "vorn-filmstrip-",
-        lambda desktop, program, prefix: Suite(desktop, program, prefix, args.shots).run(),
-        "the filmstrip and the shared thumbnail cache work; screenshots in " + args.shots)
+    return run_with_screenshots(
+        "vorn-filmstrip-",
+        lambda desktop, program, prefix, shots: Suite(desktop, program, prefix, shots),
+        "the filmstrip and the shared thumbnail cache work")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ at the next start, and choosing it in the options changes the next start's langu
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -17,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import wait_for  # noqa: E402
-from whole_program import find, find_all, run_suite, walk  # noqa: E402
+from whole_program import find, find_all, run_with_screenshots, walk  # noqa: E402
 
 # Kana and kanji: a text with one of them is not English.
 JAPANESE = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uff01-\uff5e]")
@@ -180,16 +179,10 @@ class Suite:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    return run_suite(
-        args.build,
+    return run_with_screenshots(
         "vorn-language-",
-        lambda desktop, program, _prefix: Suite(desktop, program, args.shots).run(),
-        "the interface speaks the chosen language",
-    )
+        lambda desktop, program, _prefix, shots: Suite(desktop, program, shots),
+        "the interface speaks the chosen language")
 
 
 if __name__ == "__main__":

@@ -11,14 +11,13 @@ trash and taken back. The files on disk are checked after every step.
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import pump, wait_for  # noqa: E402
 from whole_program import (  # noqa: E402
-    entries, find, find_all, make_pictures, register_folder, run_suite, wait_status)
+    entries, find, find_all, make_pictures, register_folder, run_with_screenshots, wait_status)
 
 SHOTS = {
     "IMG_0001": ["IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0001.xmp"],
@@ -185,14 +184,10 @@ class Suite:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    return run_suite(
-        args.build, "vorn-shots-",
-        lambda desktop, program, _prefix: Suite(desktop, program, args.shots).run(),
-        "shots are sorted whole; screenshots in " + args.shots)
+    return run_with_screenshots(
+        "vorn-shots-",
+        lambda desktop, program, _prefix, shots: Suite(desktop, program, shots),
+        "shots are sorted whole")
 
 
 if __name__ == "__main__":

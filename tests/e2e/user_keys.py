@@ -11,14 +11,13 @@ the file.
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import pump, wait_for  # noqa: E402
 from whole_program import (  # noqa: E402
-    entries, find, find_all, make_pictures, run_suite, wait_status)
+    entries, find, find_all, make_pictures, run_with_screenshots, wait_status)
 
 KEYS_FILE = ('"SendToSlot1","K"\r\n'
              '"NextPicture","N"\r\n'
@@ -120,14 +119,10 @@ class Suite:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    return run_suite(
-        args.build, "vorn-keys-",
-        lambda desktop, program, _prefix: Suite(desktop, program, args.shots).run(),
-        "the keys the user chose work; screenshots in " + args.shots)
+    return run_with_screenshots(
+        "vorn-keys-",
+        lambda desktop, program, _prefix, shots: Suite(desktop, program, shots),
+        "the keys the user chose work")
 
 
 if __name__ == "__main__":

@@ -466,17 +466,27 @@ def run_suite(build, temporary_prefix, suite, done, guest=None, window_manager=F
     return 0
 
 
-def main():
+def run_with_screenshots(temporary_prefix, make_suite, done):
+    """The command line of a suite run by the tests, `--build` and `--shots`:
+    run_suite with `make_suite(desktop, program, prefix, shots)`'s run."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--shots", required=True)
     args = parser.parse_args()
+    os.makedirs(args.shots, exist_ok=True)
     return run_suite(
         args.build,
-        "vorn-e2e-",
-        lambda desktop, program, _prefix: Suite(desktop, program, args.shots).run(),
-        "the whole program works; screenshots in " + args.shots,
+        temporary_prefix,
+        lambda desktop, program, prefix: make_suite(desktop, program, prefix, args.shots).run(),
+        done + "; screenshots in " + args.shots,
     )
+
+
+def main():
+    return run_with_screenshots(
+        "vorn-e2e-",
+        lambda desktop, program, _prefix, shots: Suite(desktop, program, shots),
+        "the whole program works")
 
 
 if __name__ == "__main__":

@@ -11,14 +11,13 @@ comes at fit. Screenshots are saved.
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
 
-import argparse
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import wait_for  # noqa: E402
-from whole_program import find, run_suite, status_text, wait_status  # noqa: E402
+from whole_program import find, run_with_screenshots, status_text, wait_status  # noqa: E402
 from hostile_files import view_pixels  # noqa: E402
 
 STORED = (4000, 3000)
@@ -152,16 +151,10 @@ class Suite:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--shots", required=True)
-    args = parser.parse_args()
-    return run_suite(
-        args.build,
+    return run_with_screenshots(
         "vorn-zoom-",
-        lambda desktop, program, _prefix: Suite(desktop, program, args.shots).run(),
-        "the view zooms in steps around the pointer; screenshots in " + args.shots,
-    )
+        lambda desktop, program, _prefix, shots: Suite(desktop, program, shots),
+        "the view zooms in steps around the pointer")
 
 
 if __name__ == "__main__":
