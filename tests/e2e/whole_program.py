@@ -257,6 +257,10 @@ class Suite:
         chooser = find(self.d, app, "dialog")
         find(self.d, chooser, "push button", "^キャンセル$")
         self.shot(self.d.window(chooser.get_name()), "folder-chooser")
+        # Typed before a control of the chooser has the keyboard (a slow, sanitized start
+        # on a busy machine), the path would go nowhere.
+        wait_for("the chooser to take the keyboard",
+                 lambda: focused_name(self.d, chooser) is not None)
         self.d.type(self.src)
         self.d.keys("Return")
         wait_status(self.d, app, r"1/6 a1\.jpg")
