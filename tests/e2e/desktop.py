@@ -173,8 +173,10 @@ class Desktop:
         name once it takes connections, or None when it could not start."""
         read_end, write_end = os.pipe()
         name = [] if number is None else [":%d" % number]
+        # -noreset: as the last client goes (a program a suite killed) a resetting server
+        # refuses the next one for a moment, which a slow machine's next start may hit.
         xvfb = self._start(["Xvfb", *name, "-displayfd", str(write_end), "-nolisten", "tcp",
-                            "-screen", "0", "1280x1024x24"], pass_fds=[write_end],
+                            "-noreset", "-screen", "0", "1280x1024x24"], pass_fds=[write_end],
                            stderr=subprocess.DEVNULL)
         os.close(write_end)
         answer = b""

@@ -42,10 +42,13 @@ public:
                 continue;
             auto server = std::make_unique<QProcess>();
             server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // -noreset: a server that resets as its last client goes (a program the test
+            // killed) refuses the next one for a moment, and on a slow machine that next
+            // start then finds no display.
             server->start(QStringLiteral("Xvfb"),
                 { QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x1024x24") });
+                    QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x1024x24") });
             if (!server->waitForStarted(3000))
                 continue;
             // Ready once a client can connect: a socket file alone may be one a server
