@@ -262,7 +262,16 @@ class Suite:
         wait_for("the chooser to take the keyboard",
                  lambda: focused_name(self.d, chooser) is not None)
         self.d.type(self.src)
-        self.d.keys("Return")
+        # On a slow machine the chooser's completion list may open as the path is typed
+        # and take the first Return; the next one accepts the folder.
+        for _ in range(3):
+            self.d.keys("Return")
+            try:
+                wait_for("the folder chooser to close",
+                         lambda: not find_all(self.d, app, "dialog"), timeout=5)
+                break
+            except AssertionError:
+                continue
         wait_status(self.d, app, r"1/6 a1\.jpg")
         wait_for("the hint to go", lambda: "F1" not in view.get_description())
 
