@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/PictureFormats.h"
-
 #include <QHash>
 #include <QSet>
 #include <QString>
