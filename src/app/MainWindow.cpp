@@ -40,6 +40,7 @@
 #include "sort/KeyCommands.h"
 #include "sort/KeyEditor.h"
 #include "sort/KeyRouting.h"
+#include "sort/KeyText.h"
 #include "sort/KeyTranslation.h"
 #include "sort/SequenceNumbers.h"
 #include "sort/StatusCaption.h"
@@ -646,7 +647,7 @@ void MainWindow::UpdateStatus()
             //: Shown in the empty view until a folder is open; %1 (F1) opens the list of
             //: keys.
             : tr("フォルダを開くか、ここにドロップしてください\n%1: キー一覧")
-                  .arg(help.first().toString(QKeySequence::PortableText));
+                  .arg(KeyText::Of(help.first()[0]));
     }
     display_->SetHint(hint);
     DescribeView();
@@ -820,7 +821,7 @@ void MainWindow::ApplyKeyBindings()
         for (const int action : actions) {
             for (const QKeySequence& key : keyRouting_->KeysOf(action))
                 //: A screen reader's description of a button: a key that does the same.
-                keys << tr("%1 キー").arg(key.toString(QKeySequence::PortableText));
+                keys << tr("%1 キー").arg(KeyText::Of(key[0]));
         }
         button->setAccessibleDescription(keys.join(QStringLiteral(" / ")));
     }

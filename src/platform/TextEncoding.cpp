@@ -62,6 +62,15 @@ QString DecodeSettingsText(QByteArray bytes)
     return DecodeCodePage932(bytes, &failed);
 }
 
+bool IsWellEncodedSettingsText(const QByteArray& bytes)
+{
+    // Stateless: a character cut off at the end is an error too, not held for more.
+    const bool utf8 = bytes.startsWith(kUtf8Bom);
+    QStringDecoder decoder(utf8 ? "UTF-8" : kCodePage932, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(utf8 ? bytes.sliced(kUtf8Bom.size()) : bytes);
+    return !decoder.hasError();
+}
+
 QByteArray EncodeSettingsText(const QString& text)
 {
     QString mapped = text;

@@ -16,6 +16,12 @@ namespace vorn {
 // code page 932 otherwise. A trailing end-of-file mark (0x1A) is dropped.
 QString DecodeSettingsText(QByteArray bytes);
 
+// Whether the text decodes as DecodeSettingsText reads it with no stand-in for bytes its
+// encoding has no character for (code page 932 outside its table, UTF-8 that is not):
+// for readers that must not take a stand-in for what the user wrote. The text begins
+// with the byte-order mark when its file does.
+bool IsWellEncodedSettingsText(const QByteArray& bytes);
+
 // Encodes a whole settings file: code page 932 when every character survives a
 // round trip through it, otherwise UTF-8 with a byte-order mark.
 QByteArray EncodeSettingsText(const QString& text);

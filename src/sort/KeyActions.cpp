@@ -1,5 +1,7 @@
 #include "KeyActions.h"
 
+#include "KeyText.h"
+
 #include <array>
 
 namespace vorn {
@@ -238,7 +240,7 @@ QString KeyActions::KeysText(const QList<QKeySequence>& keys)
         return tr("（なし）");
     QStringList texts;
     for (const QKeySequence& key : keys)
-        texts << key.toString(QKeySequence::PortableText);
+        texts << KeyText::Of(key[0]);
     return texts.join(QStringLiteral(", "));
 }
 

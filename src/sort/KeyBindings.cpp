@@ -1,5 +1,7 @@
 #include "KeyBindings.h"
 
+#include "KeyText.h"
+#include "core/UserPrompts.h"
 #include "platform/Paths.h"
 #include "platform/TextEncoding.h"
 #include "platform/TextLineFile.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 
 #include <map>
+#include <vector>
 
 namespace vorn {
 
@@ -18,6 +21,32 @@ namespace {
 constexpr qsizetype kMaxLineLength = 200;
 // A message names this many lines at most, and counts the rest.
 constexpr int kNamedProblems = 20;
+
+// Which lines of the file's bytes hold bytes its encoding has no character for, counted
+// as SplitTextLines counts them: neither encoding has a CR or LF inside a character, so
+// the lines of the bytes are the lines of the text.
+std::vector<bool> UndecodableLines(const QByteArray& bytes)
+{
+    static const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+    const QByteArray mark = bytes.startsWith(kByteOrderMark) ? kByteOrderMark : QByteArray();
+    std::vector<bool> undecodable;
+    qsizetype start = mark.size();
+    auto endLine = [&](qsizetype end) {
+        undecodable.push_back(!IsWellEncodedSettingsText(mark + bytes.sliced(start, end - start)));
+    };
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        endLine(i);
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        endLine(bytes.size());
+    return undecodable;
+}
 
 } // namespace
 
@@ -78,6 +107,12 @@ QString KeyBindingsFile::FileName()
 
 ParsedKeyBindings KeyBindingsFile::Parse(const QStringList& lines)
 {
+    return ParseLines(lines, {});
+}
+
+ParsedKeyBindings KeyBindingsFile::ParseLines(
+    const QStringList& lines, const std::vector<bool>& undecodable)
+{
     ParsedKeyBindings parsed;
     std::map<int, int> boundOn; // a key's combined value, and the line that bound it
     std::array<QList<QKeySequence>, KeyAction::Count> keys;
@@ -88,6 +123,14 @@ ParsedKeyBindings KeyBindingsFile::Parse(const QStringList& lines)
         auto problem = [&](const QString& why) { parsed.problems.append({ number, why }); };
         if (line.trimmed().isEmpty())
             continue;
+        if (std::size_t(i) < undecodable.size() && undecodable[std::size_t(i)]) {
+            // The reader put a stand-in where the bytes were, which may well read as a
+            // key (U+007F did): what the line meant cannot be known.
+            //: Why a line of the keys file was not used: it holds bytes that are no
+            //: character in code page 932 (or, behind a byte-order mark, in UTF-8).
+            problem(tr("文字として読めないバイトがあります"));
+            continue;
+        }
         if (line.size() > kMaxLineLength) {
             //: Why a line of the keys file was not used.
             problem(tr("行が長すぎます"));
@@ -111,37 +154,31 @@ ParsedKeyBindings KeyBindingsFile::Parse(const QStringList& lines)
             given.at(std::size_t(*action)) = true;
             continue;
         }
-        const QKeySequence key = QKeySequence::fromString(keyText, QKeySequence::PortableText);
-        if (key.count() > 1) {
+        if (QKeySequence::fromString(keyText, QKeySequence::PortableText).count() > 1) {
             //: Why a line of the keys file was not used: "Ctrl+K, Ctrl+C" names two keys.
             problem(tr("キーは一つだけ指定できます"));
             continue;
         }
-        // A key whose written form reads back as another would change when saved.
-        if (key.isEmpty() || key[0].key() == Qt::Key_unknown
-            || QKeySequence::fromString(
-                   key.toString(QKeySequence::PortableText), QKeySequence::PortableText)
-                != key) {
-            //: Why a line of the keys file was not used.
+        const std::optional<QKeyCombination> chord = KeyText::Read(keyText);
+        if (!chord) {
+            //: Why a line of the keys file was not used: the text names no key.
             problem(tr("キーを読み取れません"));
             continue;
         }
-        if (!KeyActions::IsBindable(key[0])) {
+        if (!KeyActions::IsBindable(*chord)) {
             //: Why a line of the keys file was not used: a modifier alone, or Tab.
             problem(tr("このキーには割り当てられません"));
             continue;
         }
-        const auto [at, fresh] = boundOn.try_emplace(key[0].toCombined(), number);
+        const auto [at, fresh] = boundOn.try_emplace(chord->toCombined(), number);
         if (!fresh) {
             //: Why a line of the keys file was not used: %1 is the key, %2 the number of
             //: the line that bound it first.
-            problem(tr("%1 は %2 行目で割り当て済みです")
-                        .arg(key.toString(QKeySequence::PortableText))
-                        .arg(at->second));
+            problem(tr("%1 は %2 行目で割り当て済みです").arg(KeyText::Of(*chord)).arg(at->second));
             continue;
         }
         given.at(std::size_t(*action)) = true;
-        keys.at(std::size_t(*action)) << key;
+        keys.at(std::size_t(*action)) << QKeySequence(*chord);
     }
     for (int action = 0; action < KeyAction::Count; ++action) {
         if (given.at(std::size_t(action)))
@@ -161,9 +198,36 @@ QStringList KeyBindingsFile::Compose(const KeyBindings& bindings)
         if (keys->isEmpty())
             lines << name + QStringLiteral(",\"\"");
         for (const QKeySequence& key : *keys)
-            lines << name + u',' + QuotedField(key.toString(QKeySequence::PortableText));
+            lines << name + u',' + QuotedField(KeyText::Of(key[0]));
     }
     return lines;
+}
+
+QByteArray KeyBindingsFile::Encode(const KeyBindings& bindings)
+{
+    return EncodeTextLines(Compose(bindings));
+}
+
+ParsedKeyBindings KeyBindingsFile::Read(const QByteArray& bytes)
+{
+    return ParseLines(SplitTextLines(DecodeSettingsText(bytes)), UndecodableLines(bytes));
+}
+
+QString KeyBindingsFile::WhyNotReadBack(int action, QKeyCombination chord)
+{
+    KeyBindings alone;
+    alone.Bind(action, { QKeySequence(chord) });
+    const ParsedKeyBindings back = Read(Encode(alone));
+    if (!back.problems.isEmpty())
+        return back.problems.first().why;
+    if (back.bindings == alone)
+        return QString();
+    const auto& keys = back.bindings.Bound(action);
+    if (!keys || keys->isEmpty())
+        //: Why a key cannot be saved: the keys file would read its line as no key.
+        return tr("読み込むとキーなしになります");
+    //: Why a key cannot be saved: the keys file would read its line as key %1.
+    return tr("読み込むと %1 になります").arg(KeyText::Of(keys->first()[0]));
 }
 
 ParsedKeyBindings KeyBindingsFile::Load() const
@@ -185,19 +249,29 @@ ParsedKeyBindings KeyBindingsFile::Load() const
         // The line cut by the limit is not read either.
         bytes.truncate(std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1);
     }
-    const QStringList lines = SplitTextLines(DecodeSettingsText(bytes));
-    ParsedKeyBindings parsed = Parse(lines);
+    ParsedKeyBindings parsed = Read(bytes);
     if (tooLong) {
         //: Why the rest of the keys file was not used.
         // Said first: the lines it names may be many.
-        parsed.problems.prepend(
-            { int(lines.size()) + 1, tr("ファイルが大きすぎるため、ここから先は読みません") });
+        parsed.problems.prepend({ int(SplitTextLines(DecodeSettingsText(bytes)).size()) + 1,
+            tr("ファイルが大きすぎるため、ここから先は読みません") });
     }
     return parsed;
 }
 
 bool KeyBindingsFile::Save(const KeyBindings& bindings, UserPrompts& prompts) const
 {
+    // The editor lets no key through that would not read back; this holds the file to
+    // it, so that a save can never leave a binding the next start reads otherwise.
+    const ParsedKeyBindings back = Read(Encode(bindings));
+    if (!(back.bindings == bindings) || !back.problems.isEmpty()) {
+        //: A message: the keys were not saved, as the file would not read them back as
+        //: they are; %1 is the file's path.
+        prompts.ShowMessage(
+            tr("キーの設定を保存しませんでした。読み込むと同じキーにならない行があります。\n%1")
+                .arg(path_));
+        return false;
+    }
     return SaveSettingsLines(path_, Compose(bindings), prompts);
 }
 

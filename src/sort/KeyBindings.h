@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -49,9 +50,9 @@ struct ParsedKeyBindings {
 };
 
 // The keys file, 設定_キー.ini in the config folder: one binding a line,
-// "Action","Key", the key in Qt's portable text ("Shift+Space", "Num+1"); an empty key
-// leaves the action without one. Like the other settings files it is code page 932
-// with CR LF, or UTF-8 behind a byte-order mark.
+// "Action","Key", the key as KeyText spells it ("Shift+Space", "Num+1", "QuoteDbl"); an
+// empty key leaves the action without one. Like the other settings files it is code
+// page 932 with CR LF, or UTF-8 behind a byte-order mark.
 class KeyBindingsFile {
     Q_DECLARE_TR_FUNCTIONS(vorn::KeyBindingsFile)
 
@@ -66,13 +67,26 @@ public:
     ParsedKeyBindings Load() const;
 
     // Replaces the file atomically with the bindings (removes nothing when none are
-    // left: an empty file binds nothing). A failure is reported once; false then.
+    // left: an empty file binds nothing). A failure is reported once; false then, and
+    // also when the bytes would not read back as the bindings (nothing is written).
     bool Save(const KeyBindings& bindings, UserPrompts& prompts) const;
 
     // Every line used, in order; a key already bound on an earlier line, and a line
     // that does not read, is a problem and is skipped.
     static ParsedKeyBindings Parse(const QStringList& lines);
     static QStringList Compose(const KeyBindings& bindings);
+
+    // The file's bytes, as Save writes them.
+    static QByteArray Encode(const KeyBindings& bindings);
+    // What a file of these bytes binds, as Load reads it: Parse, and a line holding bytes
+    // that are no text in the file's encoding is a problem too.
+    static ParsedKeyBindings Read(const QByteArray& bytes);
+
+    // Why the key cannot be saved for the action: what reading makes of the bytes the
+    // file would hold for it, when that is not the same key. Empty when it reads back.
+    // The editor asks this of every key before it takes it, and Save holds the whole
+    // file to the same reading.
+    static QString WhyNotReadBack(int action, QKeyCombination chord);
 
     // The message that names the problems, one a line; empty when there are none.
     QString DescribeProblems(const QList<KeyBindingProblem>& problems) const;
@@ -82,6 +96,9 @@ public:
     static constexpr qint64 kMaxBytes = 64 * 1024;
 
 private:
+    static ParsedKeyBindings ParseLines(
+        const QStringList& lines, const std::vector<bool>& undecodable);
+
     QString path_;
 };
 

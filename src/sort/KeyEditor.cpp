@@ -1,5 +1,7 @@
 #include "KeyEditor.h"
 
+#include "KeyText.h"
+
 #include <algorithm>
 
 namespace vorn {
@@ -36,6 +38,9 @@ void KeyEditor::Select(int action)
 void KeyEditor::Capture(QKeyCombination chord)
 {
     captured_ = QKeySequence(chord);
+    // Asked of the key alone: the action's name does not change what the key reads as.
+    unsaveable_ = KeyActions::IsBindable(chord) ? KeyBindingsFile::WhyNotReadBack(selected_, chord)
+                                                : QString();
 }
 
 std::optional<int> KeyEditor::Holder(QKeyCombination chord, int except) const
@@ -52,10 +57,16 @@ QString KeyEditor::CaptureNote() const
     if (!captured_)
         return QString();
     const QKeyCombination chord = (*captured_)[0];
-    const QString key = captured_->toString(QKeySequence::PortableText);
+    const QString key = KeyText::Of(chord);
     if (!KeyActions::IsBindable(chord))
         //: Under the key editor's capture field: %1 is a key no action can have (Tab).
         return tr("%1 は割り当てられません（Tab はフォーカスの移動に使います）").arg(key);
+    if (!unsaveable_.isEmpty())
+        //: Under the key editor's capture field: %1 is a key the keys file cannot hold,
+        //: %2 why: what the file would read instead.
+        return tr("%1 は割り当てられません。キーの設定ファイルに保存すると、同じキーとして"
+                  "読み込めません（%2）")
+            .arg(key, unsaveable_);
     if (keys_.at(std::size_t(selected_)).contains(*captured_))
         //: Under the key editor's capture field: the chosen action has the key already.
         return tr("%1 はこの操作に割り当て済みです").arg(key);
@@ -69,7 +80,7 @@ QString KeyEditor::CaptureNote() const
 
 bool KeyEditor::CanAdd() const
 {
-    return captured_ && KeyActions::IsBindable((*captured_)[0])
+    return captured_ && KeyActions::IsBindable((*captured_)[0]) && unsaveable_.isEmpty()
         && !keys_.at(std::size_t(selected_)).contains(*captured_);
 }
 

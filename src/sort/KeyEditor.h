@@ -13,7 +13,8 @@ namespace vorn {
 
 // The key editor ("キーの設定"): every action with its keys, in a working copy. The user
 // picks an action, presses a key in the capture field and adds it; a key another action
-// has is named before it is added, and adding moves it over. "決定" saves the keys file
+// has is named before it is added, and adding moves it over; a key the keys file could
+// not read back is refused, saying why. "決定" saves the keys file
 // and closes, "キャンセル" and the close box discard the copy. The program's widget
 // shows it and hands it what the user does.
 class KeyEditor {
@@ -36,7 +37,8 @@ public:
     void Capture(QKeyCombination chord);
     std::optional<QKeySequence> Captured() const { return captured_; }
     // What the line under the field says of the captured key: which action has it now,
-    // or that it cannot be given; empty when it is free.
+    // or that it cannot be given (Tab, or a key the keys file would not read back as
+    // itself, with why); empty when it is free.
     QString CaptureNote() const;
     bool CanAdd() const;
     // Gives the captured key to the selected action, taking it from the one that had it.
@@ -63,6 +65,8 @@ private:
     std::array<QList<QKeySequence>, KeyAction::Count> keys_;
     int selected_ = 0;
     std::optional<QKeySequence> captured_;
+    // Why the captured key could not be saved; empty when it can.
+    QString unsaveable_;
     bool accepted_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "KeyActions.h"
 #include "KeyEditor.h"
+#include "KeyText.h"
 #include "core/AccessKeys.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ bool KeyCaptureField::event(QEvent* event)
     event->accept();
     if (type == QEvent::KeyPress && !key->isAutoRepeat() && !IsModifierAlone(key->key())) {
         const QKeyCombination chord = ChordOf(key->key(), key->modifiers(), key->nativeScanCode());
-        setText(QKeySequence(chord).toString(QKeySequence::PortableText));
+        setText(KeyText::Of(chord));
         Q_EMIT Captured(chord);
     }
     return true;

@@ -1,9 +1,13 @@
 #include "platform/TextEncoding.h"
 #include "sort/KeyBindings.h"
 #include "sort/KeyEditor.h"
+#include "sort/KeyText.h"
 #include "support/TestSupport.h"
 
+#include <QMetaEnum>
 #include <QTest>
+
+#include <set>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -39,6 +43,30 @@ QString Lines(const QList<KeyBindingProblem>& problems)
     for (const KeyBindingProblem& problem : problems)
         lines << QString::number(problem.line);
     return lines.join(u',');
+}
+
+// Every chord the editor can be handed: each key Qt has a name for, with every set of
+// the modifiers a binding keeps, as the capture field makes them of a key event.
+QList<QKeyCombination> EditorChords()
+{
+    const QMetaEnum keys = QMetaEnum::fromType<Qt::Key>();
+    const std::array kept { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+        Qt::MetaModifier, Qt::KeypadModifier };
+    std::set<int> seen;
+    QList<QKeyCombination> chords;
+    for (int i = 0; i < keys.keyCount(); ++i) {
+        for (unsigned set = 0; set < 1U << kept.size(); ++set) {
+            Qt::KeyboardModifiers modifiers;
+            for (std::size_t m = 0; m < kept.size(); ++m) {
+                if (set & (1U << m))
+                    modifiers |= kept.at(m);
+            }
+            const QKeyCombination chord = ChordOf(keys.value(i), modifiers, 0);
+            if (KeyActions::IsBindable(chord) && seen.insert(chord.toCombined()).second)
+                chords << chord;
+        }
+    }
+    return chords;
 }
 
 } // namespace
@@ -163,6 +191,142 @@ private Q_SLOTS:
         QCOMPARE(bindings.KeysOf(KeyAction::SendToSlot0 + 4, 1), Keys({ "4", "Num+4" }));
         QCOMPARE(bindings.ActionBoundTo(QKeySequence(Qt::Key_Space)[0]),
             std::optional<int>(KeyAction::Undo));
+    }
+
+    // Every chord the editor can be handed: what it saves reads back as the same key,
+    // or it refuses the key and says why. Qt writes 59 named keys (dead keys, Compose,
+    // `"`, "µ" among them) as text it cannot read back; with their names every one of
+    // them is saved.
+    void everyChordTheEditorTakesReadsBack()
+    {
+        const QList<QKeyCombination> chords = EditorChords();
+        QVERIFY2(chords.size() > 14000, qPrintable(QString::number(chords.size())));
+        int refused = 0;
+        for (const QKeyCombination chord : chords) {
+            QByteArray written;
+            KeyEditor editor(KeyBindings {}, 1, [&](const KeyBindings& chosen) {
+                written = KeyBindingsFile::Encode(chosen);
+                return true;
+            });
+            editor.Select(KeyAction::Undo);
+            editor.ClearKeys(); // so that Ctrl+Z, its own, is a key to add too
+            editor.Capture(chord);
+            const QString key = KeyText::Of(chord);
+            if (!editor.CanAdd()) {
+                ++refused;
+                QVERIFY2(
+                    editor.CaptureNote().contains("同じキーとして読み込めません"), qPrintable(key));
+                continue;
+            }
+            editor.AddCaptured();
+            QVERIFY(editor.Accept());
+            const ParsedKeyBindings back = KeyBindingsFile::Read(written);
+            QVERIFY2(back.problems.isEmpty(), qPrintable(key));
+            QVERIFY2(back.bindings == editor.Result(), qPrintable(key + " " + written));
+            QVERIFY2(back.bindings.KeysOf(KeyAction::Undo, 1) == QList { QKeySequence(chord) },
+                qPrintable(key));
+        }
+        QCOMPARE(refused, 0);
+
+        // What no text can name is refused, saying why: a control character, a
+        // private-use one, a lower-case letter Qt reads as its capital.
+        for (const int odd : { 0x7F, 0xE000, 0xE9 }) {
+            KeyEditor editor(KeyBindings {}, 1, nullptr);
+            editor.Capture(QKeyCombination(Qt::ControlModifier, Qt::Key(odd)));
+            QVERIFY(!editor.CanAdd());
+            const QString note = editor.CaptureNote();
+            QVERIFY2(note.startsWith("Ctrl+0x") && note.contains("（キーを読み取れません）"),
+                qPrintable(note));
+        }
+    }
+
+    // The keys Qt's portable text does not carry through the file get a name there, the
+    // others keep the text they always had; each reads back as itself.
+    void awkwardKeys_data()
+    {
+        QTest::addColumn<QKeyCombination>("chord");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, QKeyCombination chord, const QString& text) {
+            QTest::newRow(name) << chord << text;
+        };
+        row("quotation mark", QKeyCombination(Qt::Key_QuoteDbl), "QuoteDbl");
+        row("shifted quotation mark", Qt::SHIFT | Qt::Key_QuoteDbl, "Shift+QuoteDbl");
+        row("keypad quotation mark", Qt::KeypadModifier | Qt::Key_QuoteDbl, "Num+QuoteDbl");
+        row("micro sign", QKeyCombination(Qt::Key_mu), "mu");
+        row("y diaeresis", Qt::ALT | Qt::Key_ydiaeresis, "Alt+ydiaeresis");
+        row("no-break space", QKeyCombination(Qt::Key_nobreakspace), "nobreakspace");
+        row("dead grave", QKeyCombination(Qt::Key_Dead_Grave), "Dead_Grave");
+        row("dead a, not dead A", QKeyCombination(Qt::Key_Dead_a), "Dead_a");
+        row("Compose", Qt::CTRL | Qt::ALT | Qt::Key_Multi_key, "Ctrl+Alt+Multi_key");
+        row("semicolon", Qt::CTRL | Qt::Key_Semicolon, "Ctrl+;");
+        row("equals", QKeyCombination(Qt::Key_Equal), "=");
+        row("comma", Qt::SHIFT | Qt::Key_Comma, "Shift+,");
+        row("plus", QKeyCombination(Qt::Key_Plus), "+");
+        row("Ctrl and plus", Qt::CTRL | Qt::Key_Plus, "Ctrl++");
+        row("keypad plus", Qt::KeypadModifier | Qt::Key_Plus, "Num++");
+        row("space", Qt::SHIFT | Qt::Key_Space, "Shift+Space");
+        row("backslash", QKeyCombination(Qt::Key_Backslash), "\\");
+        row("yen sign", QKeyCombination(Qt::Key_yen), "¥");
+        row("capital letter with accent", QKeyCombination(Qt::Key_Eacute), "É");
+        row("Greek capital", QKeyCombination(Qt::Key(0x39C)), "Μ");
+    }
+    void awkwardKeys()
+    {
+        QFETCH(QKeyCombination, chord);
+        QFETCH(QString, text);
+        QCOMPARE(KeyText::Of(chord), text);
+        QCOMPARE(KeyBindingsFile::WhyNotReadBack(KeyAction::Help, chord), QString());
+        KeyBindings bindings;
+        bindings.Bind(KeyAction::Help, { QKeySequence(chord) });
+        const QByteArray bytes = KeyBindingsFile::Encode(bindings);
+        QVERIFY2(DecodeSettingsText(bytes).contains("\"Help\",\"" + text + "\"\r\n"),
+            qPrintable(DecodeSettingsText(bytes)));
+        const ParsedKeyBindings back = KeyBindingsFile::Read(bytes);
+        QVERIFY(back.problems.isEmpty());
+        QVERIFY(back.bindings == bindings);
+    }
+
+    // Lines no key can be taken from: bytes the file's encoding has no character for,
+    // text that names no key the program knows, what another encoding made of a key.
+    // Each is a problem on its own line, binds nothing, and leaves the next line alone.
+    void hostileLines_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("why");
+        const QByteArray cp932;
+        const QByteArray utf8 = "\xEF\xBB\xBF";
+        const QString undecodable = "文字として読めないバイト";
+        const QString unknown = "キーを読み取れません";
+        const auto row = [](const char* name, const QByteArray& mark, const QByteArray& line,
+                             const QString& why) { QTest::newRow(name) << mark << line << why; };
+        row("a byte code page 932 lacks", cp932, "\"Undo\",\"\xA0\"", undecodable);
+        row("a lead byte without its second", cp932, "\"Undo\",\"\x81\"", undecodable);
+        row("a lead byte at the end", cp932, "\"Undo\",\x81", undecodable);
+        row("a byte code page 932 lacks, in the action", cp932, "\"Und\x80o\",\"U\"", undecodable);
+        row("a byte UTF-8 lacks", utf8, "\"Undo\",\"\xFF\"", undecodable);
+        row("a UTF-8 character cut short", utf8, "\"Undo\",\"\xC3\"", undecodable);
+        row("a UTF-8 character cut off at the end", utf8, "\"Undo\",\xE3\x81", undecodable);
+        row("the stand-in character itself", cp932, "\"Undo\",\"\x7F\"", unknown);
+        row("a control character", cp932, "\"Undo\",\"Ctrl+\x01\"", unknown);
+        row("a private-use character", utf8, "\"Undo\",\"\xEE\x80\x80\"", unknown);
+        row("a name in the wrong case", cp932, "\"Undo\",\"quotedbl\"", unknown);
+        row("a name Qt has not", cp932, "\"Undo\",\"Dead_Nothing\"", unknown);
+        row("a name behind no modifier", cp932, "\"Undo\",\"Hyper+QuoteDbl\"", unknown);
+        row("a code", cp932, "\"Undo\",\"0xE000\"", unknown);
+        row("UTF-8 read as code page 932", cp932, "\"Undo\",\"\xC2\xB5\"", unknown); // ﾂｵ
+        row("what Qt writes for a dead key", utf8, "\"Undo\",\"\xE1\x9F\x84?\"", unknown);
+    }
+    void hostileLines()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, why);
+        const ParsedKeyBindings parsed = KeyBindingsFile::Read(
+            mark + "\"Help\",\"F2\"\r\n" + line + "\r\n\"Help\",\"F3\"\r\n");
+        QCOMPARE(Shown(parsed.bindings), QStringLiteral("Help=F2 F3"));
+        QCOMPARE(Lines(parsed.problems), QStringLiteral("2"));
+        QVERIFY2(parsed.problems[0].why.contains(why), qPrintable(parsed.problems[0].why));
     }
 
     // The editor's working copy: a key another action has is named, and adding it takes
