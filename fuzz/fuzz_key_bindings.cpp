@@ -1,6 +1,6 @@
 // Any keys file: read it as the start-up does. Nothing may crash; what it binds must be
-// written back and read again as the same bindings, with no problem, and every problem
-// it reports must name a line or the file.
+// written back and read again as the same bindings, with no problem, as the bytes Save
+// would write, and every problem it reports must name a line or the file.
 #include "FuzzSupport.h"
 #include "sort/KeyBindings.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)file.DescribeProblems(parsed.problems);
     const vorn::ParsedKeyBindings again
-        = vorn::KeyBindingsFile::Parse(vorn::KeyBindingsFile::Compose(parsed.bindings));
+        = vorn::KeyBindingsFile::Read(vorn::KeyBindingsFile::Encode(parsed.bindings));
     if (!(again.bindings == parsed.bindings) || !again.problems.isEmpty())
         std::abort();
     return 0;

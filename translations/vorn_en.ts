@@ -742,7 +742,7 @@ Create the folder and send the picture there?</translation>
     </message>
     <message>
         <source>キーを読み取れません</source>
-        <extracomment>Why a line of the keys file was not used.</extracomment>
+        <extracomment>Why a line of the keys file was not used: the text names no key.</extracomment>
         <translation>the key cannot be read</translation>
     </message>
     <message>
@@ -789,6 +789,28 @@ Create the folder and send the picture there?</translation>
 
 %2</translation>
     </message>
+    <message>
+        <source>文字として読めないバイトがあります</source>
+        <extracomment>Why a line of the keys file was not used: it holds bytes that are no character in code page 932 (or, behind a byte-order mark, in UTF-8).</extracomment>
+        <translation>it holds bytes that are no text in the file&apos;s encoding</translation>
+    </message>
+    <message>
+        <source>読み込むとキーなしになります</source>
+        <extracomment>Why a key cannot be saved: the keys file would read its line as no key.</extracomment>
+        <translation>the file would read it as no key</translation>
+    </message>
+    <message>
+        <source>読み込むと %1 になります</source>
+        <extracomment>Why a key cannot be saved: the keys file would read its line as key %1.</extracomment>
+        <translation>the file would read it as %1</translation>
+    </message>
+    <message>
+        <source>キーの設定を保存しませんでした。読み込むと同じキーにならない行があります。
+%1</source>
+        <extracomment>A message: the keys were not saved, as the file would not read them back as they are; %1 is the file&apos;s path.</extracomment>
+        <translation>The keys were not saved: the file would read some of them back as other keys.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>vorn::KeyCommands</name>
@@ -832,6 +854,11 @@ The other files of its shot (%2) are deleted too.</translation>
         <extracomment>Under the key editor&apos;s capture field: %1 is the key pressed, %2 the action that has it; adding the key takes it from that action.</extracomment>
         <translation>%1 belongs to “%2”.
 Adding it takes it from there.</translation>
+    </message>
+    <message>
+        <source>%1 は割り当てられません。キーの設定ファイルに保存すると、同じキーとして読み込めません（%2）</source>
+        <extracomment>Under the key editor&apos;s capture field: %1 is a key the keys file cannot hold, %2 why: what the file would read instead.</extracomment>
+        <translation>%1 cannot be given: the keys file would not read it back as the same key (%2)</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "browse/Browser.h"
 #include "core/ProgramContext.h"
+#include "sort/KeyBindings.h"
 #include "sort/KeyEditor.h"
 #include "sort/KeyEditorWidget.h"
 #include "support/TestPictures.h"
@@ -251,6 +252,61 @@ private Q_SLOTS:
         QVERIFY(s.window->StatusText().startsWith("[移動] "));
         QCOMPARE(s.window->findChild<QWidget*>("comDelete")->accessibleDescription(),
             QStringLiteral("Delete キー"));
+    }
+    // Keys the file could once not carry, on the real window: `"` and a dead key pressed
+    // in the capture field are shown and saved as the file names them, and then do
+    // their action; a key no text names is refused, saying why, and cannot be added.
+    void theEditorSavesOnlyWhatReadsBack()
+    {
+        Sorter s(QByteArray {});
+        s.prompts.answerKeyEditor = [&](KeyEditor& editor) {
+            KeyEditorWidget w(editor, s.window.get());
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            auto* actions = w.findChild<QTreeWidget*>("Actions");
+            auto* capture = w.findChild<QLineEdit*>("CaptureKey");
+            auto* note = w.findChild<QLabel*>("CaptureNote");
+            auto* add = w.findChild<QPushButton*>("AddKey");
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(actions));
+            actions->setCurrentItem(actions->topLevelItem(KeyAction::NextPicture));
+            const QString before = actions->currentItem()->text(1);
+            QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(capture));
+
+            // A private-use character, as an odd layout may send one.
+            QTest::sendKeyEvent(QTest::Click, capture, Qt::Key(0xE000), QChar(0xE000), {});
+            QCOMPARE(capture->text(), QStringLiteral("0xE000"));
+            QVERIFY2(
+                note->text().contains("同じキーとして読み込めません"), qPrintable(note->text()));
+            QVERIFY(!add->isEnabled());
+
+            QTest::keyClick(capture, Qt::Key_QuoteDbl, Qt::ShiftModifier);
+            QCOMPARE(capture->text(), QStringLiteral("Shift+QuoteDbl"));
+            QCOMPARE(note->text(), QString());
+            add->click();
+            QTest::sendKeyEvent(QTest::Click, capture, Qt::Key_Dead_Grave, QString(), {});
+            QCOMPARE(capture->text(), QStringLiteral("Dead_Grave"));
+            add->click();
+            QCOMPARE(actions->currentItem()->text(1), before + ", Shift+QuoteDbl, Dead_Grave");
+            w.findChild<QPushButton*>("OK")->click();
+        };
+        s.SettingsItem("キーの設定(&S)...")->trigger();
+        const QByteArray file = s.base.Read("config/設定_キー.ini");
+        QVERIFY2(file.endsWith("\"NextPicture\",\"Shift+QuoteDbl\"\r\n"
+                               "\"NextPicture\",\"Dead_Grave\"\r\n"),
+            file.constData());
+        const ParsedKeyBindings next = KeyBindingsFile(s.base.Path() + "config").Load();
+        QVERIFY(next.problems.isEmpty());
+        QCOMPARE(next.bindings.ActionBoundTo(Qt::SHIFT | Qt::Key_QuoteDbl),
+            std::optional<int>(KeyAction::NextPicture));
+
+        const int at = s.Current();
+        s.Tap(Qt::Key_QuoteDbl, Qt::ShiftModifier);
+        QCOMPARE(s.Current(), at + 1);
+        s.Tap(Qt::Key_Dead_Grave);
+        QCOMPARE(s.Current(), at + 2);
+        QVERIFY(s.prompts.messages.isEmpty());
     }
 };
 
