@@ -93,7 +93,7 @@ public:
 
     // A keys file holds a few dozen lines; reading stops after this many bytes so that
     // an enormous file cannot hold up the start.
-    static constexpr qint64 kMaxBytes = 64 * 1024;
+    static constexpr qint64 kMaxBytes = qint64(64) * 1024;
 
 private:
     static ParsedKeyBindings ParseLines(

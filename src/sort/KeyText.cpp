@@ -55,8 +55,9 @@ bool IsNameCharacter(QChar c)
         || c == u'_';
 }
 
-// "Ctrl+Shift+QuoteDbl": the modifiers as Qt reads them, then a key's name, which holds
-// no "+" and matches in its own letter case (Dead_a and Dead_A are two keys).
+// "Ctrl+Shift+QuoteDbl": the modifiers as Qt's portable text writes them (in any letter
+// case), then a key's name, which holds no "+" and matches in its own letter case
+// (Dead_a and Dead_A are two keys).
 std::optional<QKeyCombination> ReadNamed(QStringView text)
 {
     const qsizetype plus = text.lastIndexOf(u'+');
@@ -71,7 +72,11 @@ std::optional<QKeyCombination> ReadNamed(QStringView text)
     if (plus >= 0) {
         const QKeySequence prefix = QKeySequence::fromString(
             text.first(plus + 1).toString() + u'A', QKeySequence::PortableText);
-        if (prefix.count() != 1 || prefix[0].key() != Qt::Key_A)
+        // Each modifier once, as Qt writes them: nothing else may stand before the name.
+        if (prefix.count() != 1 || prefix[0].key() != Qt::Key_A
+            || ModifierText(prefix[0].keyboardModifiers())
+                    .compare(text.first(plus + 1), Qt::CaseInsensitive)
+                != 0)
             return std::nullopt;
         modifiers = prefix[0].keyboardModifiers();
     }
@@ -121,12 +126,12 @@ std::optional<QKeyCombination> KeyText::Read(QStringView text)
 
 QString KeyText::Of(QKeyCombination chord)
 {
-    const QString portable = QKeySequence(chord).toString(QKeySequence::PortableText);
+    QString portable = QKeySequence(chord).toString(QKeySequence::PortableText);
     // A field is quoted with '"' and has its blanks trimmed when it is read.
     if (!portable.contains(u'"') && portable.trimmed() == portable && Read(portable) == chord)
         return portable;
     const QString modifiers = ModifierText(chord.keyboardModifiers());
-    const QString named = modifiers + NameOf(chord.key());
+    QString named = modifiers + NameOf(chord.key());
     if (Read(named) == chord)
         return named;
     return modifiers + QStringLiteral("0x") + QString::number(int(chord.key()), 16).toUpper();

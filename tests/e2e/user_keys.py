@@ -3,10 +3,11 @@
 
 A keys file in the config folder, in code page 932 with CR LF as the program writes its
 settings files, rebinds the step and slot 1, binds one key twice and holds a line that
-does not read. The program starts, says once which lines it skipped and why (read
-through AT-SPI), and the rebound keys work by the keyboard alone while the keys they
-replace do nothing. Then the key editor, by the keyboard, gives a key back and writes
-the file.
+does not read, and one with a byte code page 932 has no character for. The program
+starts, says once which lines it skipped and why (read through AT-SPI), and the rebound
+keys work by the keyboard alone while the keys they replace do nothing. Then the key
+editor, by the keyboard, gives a key back and `"` too, writes the file in a form it
+reads back, and `"` works.
 
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
 """
@@ -24,6 +25,8 @@ KEYS_FILE = ('"SendToSlot1","K"\r\n'
              '"CopyMode","N"\r\n'  # N is bound on line 2 already
              '"ヘルプ","Ctrl+Foo"\r\n'  # no such action, nor key
              '"Undo","U"\r\n')
+# Read as U+007F, this once bound an action to no key anyone can press.
+STRAY_BYTE_LINE = b'"FullScreen","\xa0"\r\n'
 
 
 class Suite:
@@ -49,6 +52,17 @@ class Suite:
         for name, text in settings.items():
             with open(os.path.join(self.config, name), "wb") as f:
                 f.write(text.encode("cp932"))
+                if name == "設定_キー.ini":
+                    f.write(STRAY_BYTE_LINE)
+
+    def field_texts(self, root, name):
+        texts = []
+        for node in find_all(self.d, root, None, name):
+            try:
+                texts.append(node.get_text(0, -1))
+            except Exception:  # a label, or a node made anew while we looked
+                continue
+        return texts
 
     def main_window(self):
         return self.d.window("Vorn [ %s/ ]" % self.card)
@@ -63,6 +77,7 @@ class Suite:
         said = " ".join(n.get_name() or "" for n in find_all(self.d, report, "label"))
         assert "3 行目: N は 2 行目で割り当て済みです" in said, said
         assert "4 行目: 操作の名前が正しくありません" in said, said
+        assert "6 行目: 文字として読めないバイトがあります" in said, said
         assert "1 行目" not in said and "5 行目" not in said, said
         self.d.screenshot(self.d.window(report.get_name()),
                           os.path.join(self.shots, "keys-file-report.png"))
@@ -100,6 +115,11 @@ class Suite:
         note = find(self.d, editor, "label", "「前の画像」")
         self.d.screenshot(self.d.window("キーの設定"), os.path.join(self.shots, "key-editor.png"))
         assert "Backspace" in note.get_name(), note.get_name()
+        self.d.keys("Tab", "space")
+        # `"`, which a quoted field cannot hold, is saved under its name.
+        self.d.keys("shift+Tab", "quotedbl")
+        wait_for("the capture field to name the key",
+                 lambda: "Shift+QuoteDbl" in self.field_texts(editor, "^新しいキー$"))
         self.d.keys("Tab", "space", "Return")
         wait_for("the editor to close", lambda: not find_all(self.d, app, "dialog"))
         with open(os.path.join(self.config, "設定_キー.ini"), "rb") as f:
@@ -107,11 +127,16 @@ class Suite:
         assert '"MoveMode","M"\r\n"MoveMode","Backspace"\r\n' in written, written
         assert '"PreviousPicture","Backspace"' not in written, written
         assert '"SendToSlot1","K"\r\n' in written, written
+        assert '"MoveMode","Shift+QuoteDbl"\r\n' in written, written
 
         self.main_window()
         self.d.keys("c")
         wait_status(self.d, app, r"^\[コピー\] ")
         self.d.keys("BackSpace")
+        wait_status(self.d, app, r"^\[移動\] ")
+        self.d.keys("c")
+        wait_status(self.d, app, r"^\[コピー\] ")
+        self.d.keys("quotedbl")
         wait_status(self.d, app, r"^\[移動\] ")
 
         self.d.keys("alt+f", "q")

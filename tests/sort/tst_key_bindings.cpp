@@ -269,6 +269,11 @@ private Q_SLOTS:
         row("yen sign", QKeyCombination(Qt::Key_yen), "¥");
         row("capital letter with accent", QKeyCombination(Qt::Key_Eacute), "É");
         row("Greek capital", QKeyCombination(Qt::Key(0x39C)), "Μ");
+        row("every modifier",
+            QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier
+                    | Qt::MetaModifier | Qt::KeypadModifier,
+                Qt::Key_QuoteDbl),
+            "Meta+Ctrl+Alt+Shift+Num+QuoteDbl");
     }
     void awkwardKeys()
     {
@@ -313,6 +318,8 @@ private Q_SLOTS:
         row("a name in the wrong case", cp932, "\"Undo\",\"quotedbl\"", unknown);
         row("a name Qt has not", cp932, "\"Undo\",\"Dead_Nothing\"", unknown);
         row("a name behind no modifier", cp932, "\"Undo\",\"Hyper+QuoteDbl\"", unknown);
+        row("a name behind a lone plus", cp932, "\"Undo\",\"+QuoteDbl\"", unknown);
+        row("a name behind a modifier twice", cp932, "\"Undo\",\"Ctrl+Ctrl+QuoteDbl\"", unknown);
         row("a code", cp932, "\"Undo\",\"0xE000\"", unknown);
         row("UTF-8 read as code page 932", cp932, "\"Undo\",\"\xC2\xB5\"", unknown); // ﾂｵ
         row("what Qt writes for a dead key", utf8, "\"Undo\",\"\xE1\x9F\x84?\"", unknown);
