@@ -4,7 +4,6 @@
 #include "PosixFiles.h"
 
 #include <cerrno>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -20,7 +20,8 @@ namespace {
 
 // Runs one of the reentrant user-database calls with a buffer that grows until the
 // entry fits; false when there is no such entry or it could not be read.
-template <typename Entry, typename Call> bool LookUp(Entry& entry, std::vector<char>& buffer, Call call)
+template <typename Entry, typename Call>
+bool LookUp(Entry& entry, std::vector<char>& buffer, Call call)
 {
     buffer.resize(4096);
     for (;;) {
@@ -71,8 +72,7 @@ bool ClosedToOthers(const struct stat& facts, uid_t user)
     const bool sticky = S_ISDIR(facts.st_mode) && (facts.st_mode & S_ISVTX) != 0;
     if ((facts.st_mode & S_IWOTH) != 0 && !sticky)
         return false;
-    if ((facts.st_mode & S_IWGRP) != 0 && !sticky
-        && !IsPrivateGroupOf(facts.st_gid, facts.st_uid))
+    if ((facts.st_mode & S_IWGRP) != 0 && !sticky && !IsPrivateGroupOf(facts.st_gid, facts.st_uid))
         return false;
     return true;
 }
@@ -99,7 +99,7 @@ FileTrust TrustFile(const QString& path, uid_t user)
         return trust;
     };
     Descriptor at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat facts {};
+    struct stat facts { };
     if (at.fd < 0 || ::fstat(at.fd, &facts) != 0)
         return trust;
     if (!ClosedToOthers(facts, user))

@@ -1,9 +1,9 @@
 #include "app/ProgramStores.h"
-#include "decode/BackBuffer.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
+#include "decode/BackBuffer.h"
 #include "decode/DibConversion.h"
 #include "decode/ImagePlugins.h"
-#include "core/ProgramContext.h"
 #include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -392,21 +392,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("foreign"); // the folder or file belongs to nobody
         QTest::addColumn<QString>("refused"); // "file", a folder, or empty: loaded
         QTest::newRow("fine") << "" << 0 << false << 0644 << "own" << false << "";
-        QTest::newRow("file group-writable") << "" << 0 << false << 0664 << "other" << false << "file";
-        QTest::newRow("file of a private group") << "" << 0 << false << 0664 << "own" << false << "";
-        QTest::newRow("file other-writable") << "" << 0 << false << 0646 << "own" << false << "file";
-        QTest::newRow("file of another user") << "" << 0 << false << 0644 << "own" << true << "file";
-        QTest::newRow("folder other-writable") << "app/dll" << 0777 << false << 0644 << "own" << false
-                                               << "app/dll";
-        QTest::newRow("parent other-writable") << "app" << 0757 << false << 0644 << "own" << false
-                                               << "app";
-        QTest::newRow("parent sticky, open to all") << "app" << 01777 << false << 0644 << "own"
-                                                    << false << "";
-        QTest::newRow("folder of another user") << "app/dll" << 0755 << false << 0644 << "own"
-                                                << true << "app/dll";
+        QTest::newRow("file group-writable")
+            << "" << 0 << false << 0664 << "other" << false << "file";
+        QTest::newRow("file of a private group")
+            << "" << 0 << false << 0664 << "own" << false << "";
+        QTest::newRow("file other-writable")
+            << "" << 0 << false << 0646 << "own" << false << "file";
+        QTest::newRow("file of another user")
+            << "" << 0 << false << 0644 << "own" << true << "file";
+        QTest::newRow("folder other-writable")
+            << "app/dll" << 0777 << false << 0644 << "own" << false << "app/dll";
+        QTest::newRow("parent other-writable")
+            << "app" << 0757 << false << 0644 << "own" << false << "app";
+        QTest::newRow("parent sticky, open to all")
+            << "app" << 01777 << false << 0644 << "own" << false << "";
+        QTest::newRow("folder of another user")
+            << "app/dll" << 0755 << false << 0644 << "own" << true << "app/dll";
         QTest::newRow("link to a fine file") << "" << 0 << true << 0644 << "own" << false << "";
-        QTest::newRow("link into an open folder") << "lib" << 0777 << true << 0644 << "own" << false
-                                                  << "lib";
+        QTest::newRow("link into an open folder")
+            << "lib" << 0777 << true << 0644 << "own" << false << "lib";
     }
     void aPluginOthersCouldChangeIsNeverTried()
     {

@@ -237,15 +237,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reading"); // first used by a read, else by a write
         QTest::addColumn<int>("modeAfter");
         QTest::newRow("thumbnails open to all") << "thumbnails" << 0777 << false << false << 0700;
-        QTest::newRow("normal open to all, read") << "thumbnails/normal" << 0777 << false << true
-                                                  << 0700;
-        QTest::newRow("normal group-writable") << "thumbnails/normal" << 0770 << false << false
-                                               << 0700;
+        QTest::newRow("normal open to all, read")
+            << "thumbnails/normal" << 0777 << false << true << 0700;
+        QTest::newRow("normal group-writable")
+            << "thumbnails/normal" << 0770 << false << false << 0700;
         QTest::newRow("fail open to all") << "thumbnails/fail" << 0777 << false << false << 0700;
         QTest::newRow("the program's failures open, read")
             << "thumbnails/fail/vorn-1.0" << 0733 << false << true << 0700;
-        QTest::newRow("readable by all, kept") << "thumbnails/normal" << 0755 << false << false
-                                               << 0755;
+        QTest::newRow("readable by all, kept")
+            << "thumbnails/normal" << 0755 << false << false << 0755;
         QTest::newRow("thumbnails of another user")
             << "thumbnails" << 0777 << true << false << 0777;
         QTest::newRow("normal of another user, read")
