@@ -1093,6 +1093,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         unloaded_ = true;
         lifecycle_->Form_Unload();
     }
+    // Closed: what opens from here on is no longer in the way of a close asked for.
+    if (closeAsked_ != nullptr)
+        closeAsked_->stop();
     event->accept();
 }
 
