@@ -562,6 +562,16 @@ Modified: %2</translation>
         <extracomment>Why an image plug-in is left out: its answer makes no sense.</extracomment>
         <translation>gives a wrong answer</translation>
     </message>
+    <message>
+        <source>他のユーザーが書き換えられます</source>
+        <extracomment>Why an image plug-in is left out: another user can change its file.</extracomment>
+        <translation>other users can change it</translation>
+    </message>
+    <message>
+        <source>他のユーザーが書き換えられるフォルダ %1 の中にあります</source>
+        <extracomment>Why an image plug-in is left out: it lies in (or below) a folder another user can change; %1 is that folder.</extracomment>
+        <translation>lies in %1, a folder other users can change</translation>
+    </message>
 </context>
 <context>
     <name>vorn::ImageTransfer</name>

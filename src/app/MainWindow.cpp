@@ -48,6 +48,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,6 +67,8 @@ namespace {
 
 // The client area the window opens with on a first start.
 constexpr QSize kDesignedClientSize(639, 509);
+// How often a close asked from outside looks for a dialog to cancel.
+constexpr int kCancelDialogsEveryMs = 50;
 
 QPushButton* Button(const QString& caption, QWidget* parent)
 {
@@ -1063,12 +1066,37 @@ void MainWindow::changeEvent(QEvent* event)
     }
 }
 
+void MainWindow::CloseAsAsked()
+{
+    if (closeAsked_ == nullptr) {
+        closeAsked_ = new QTimer(this);
+        closeAsked_->setInterval(kCancelDialogsEveryMs);
+        connect(closeAsked_, &QTimer::timeout, this, &MainWindow::CloseAsAsked);
+        closeAsked_->start();
+    }
+    // A dialog's loop ends only once the event that cancelled it has been handled, so the
+    // window closes on a later turn; closing it under an open dialog would end the
+    // program inside the command that opened the dialog.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    if (!std::exchange(closeSent_, true))
+        close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!unloaded_) {
         unloaded_ = true;
         lifecycle_->Form_Unload();
     }
+    // Closed: what opens from here on is no longer in the way of a close asked for.
+    if (closeAsked_ != nullptr)
+        closeAsked_->stop();
     event->accept();
 }
 

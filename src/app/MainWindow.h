@@ -112,6 +112,13 @@ public:
     // question about one picture is never answered for another.
     void OpenHandedOver(const QString& path);
 
+    // The session or a service manager asked the program to end (SIGTERM, SIGHUP): it
+    // ends as it does when the user closes the window. Every dialog open, or opening
+    // until then, is cancelled, so that the command that asked goes on as a cancel
+    // leaves it; the close itself waits, as the user's does, for the file work under
+    // way and for start-up to end.
+    void CloseAsAsked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -195,6 +202,8 @@ private:
     bool placed_ = false; // shown once; until then the panes wait to be filled
     bool panesPending_ = false;
     bool unloaded_ = false;
+    QTimer* closeAsked_ = nullptr; // cancels dialogs until the window has closed
+    bool closeSent_ = false;
     // Key presses that arrive before this moment (in the events' own clock) piled up
     // while the program was busy stepping, and are dropped rather than replayed.
     quint64 busyUntil_ = 0;

@@ -5,6 +5,7 @@
 #include "QtUserPrompts.h"
 #include "platform/FileNames.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "settings/ConfigFolder.h"
 #include "settings/SettingsFiles.h"
 
@@ -212,6 +213,13 @@ int main(int argc, char* argv[])
             window.OpenHandedOver(vorn::Lifecycle::FirstToOpen(paths));
         });
     window.ShowAsPlaced();
+    // A logout (SIGTERM) or a lost terminal (SIGHUP) ends the program as closing its
+    // window does: the placement saved, the file work under way finished, the helpers
+    // ended. Before the window is shown there is nothing to keep, and the default ending
+    // stands.
+    vorn::TerminationSignals endings({ SIGTERM, SIGHUP });
+    QObject::connect(&endings, &vorn::TerminationSignals::Received, &window,
+        [&window](int /*signal*/) { window.CloseAsAsked(); });
     // The window and every one made from here on have it. It follows the request to
     // show the window, which the window manager reads it with, because making the
     // icon's large sizes into a window property would hold up that request.

@@ -3,6 +3,7 @@
 #include "ImagePluginAbi.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
+#include "platform/TrustedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QProcess>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace vorn {
 
@@ -64,40 +66,76 @@ void ImagePlugins::LoadFolder(const QString& folder, const QString& checker)
     Take(Check(folder, checker));
 }
 
+QString ImagePlugins::Distrust(const FileTrust& trust)
+{
+    switch (trust.Is) {
+    case FileTrust::Verdict::Trusted: return {};
+    case FileTrust::Verdict::OpenToOthers:
+        if (!trust.OpenIsFolder) {
+            //: Why an image plug-in is left out: another user can change its file.
+            return tr("他のユーザーが書き換えられます");
+        }
+        //: Why an image plug-in is left out: it lies in (or below) a folder another
+        //: user can change; %1 is that folder.
+        return tr("他のユーザーが書き換えられるフォルダ %1 の中にあります")
+            .arg(ShownFileName(trust.OpenPath));
+    case FileTrust::Verdict::Missing:
+    case FileTrust::Verdict::NotRegular: break;
+    }
+    //: Why an image plug-in is left out: it cannot be loaded or declares nothing.
+    return tr("読み込めません");
+}
+
 PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        { QStringLiteral("*.spi") }, QDir::Files | QDir::Readable, QDir::Name);
+    // Each by the name it has in the folder, and by the path it is loaded from.
+    struct Candidate {
+        QString Name;
+        QString Path;
+    };
     PluginChecks checks;
     // A plug-in that answered well is used; any other is named with what went wrong.
-    auto take
-        = [&checks](const QFileInfo& file, const QStringList& extensions, const QString& problem) {
-              if (problem.isEmpty())
-                  checks.Usable.push_back({ file.filePath(), extensions });
-              else
-                  //: A line naming an image plug-in left out; %1 is its file name, %2 why.
-                  checks.Problems << tr("%1: %2").arg(file.fileName(), problem);
-          };
+    auto take = [&checks](const Candidate& plugin, const QStringList& extensions,
+                    const QString& problem) {
+        if (problem.isEmpty())
+            checks.Usable.push_back({ plugin.Path, extensions });
+        else
+            //: A line naming an image plug-in left out; %1 is its file name, %2 why.
+            checks.Problems << tr("%1: %2").arg(plugin.Name, problem);
+    };
+    // A plug-in runs with the user's rights, before any confinement, in the checker and
+    // in every decoder helper: only one that nobody but the user and root could have
+    // put in place is tried at all. It is then tried and loaded from its own path, its
+    // links resolved, as that is the path whose every step was checked.
+    std::vector<Candidate> plugins;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(
+             { QStringLiteral("*.spi") }, QDir::Files | QDir::Readable, QDir::Name)) {
+        const FileTrust trust = TrustFile(file.absoluteFilePath(), ::geteuid());
+        const Candidate plugin { file.fileName(), trust.Resolved };
+        if (const QString problem = Distrust(trust); !problem.isEmpty())
+            take(plugin, {}, problem);
+        else
+            plugins.push_back(plugin);
+    }
     if (!QFileInfo(checker).isExecutable()) {
-        for (const QFileInfo& file : files) {
+        for (const Candidate& plugin : plugins) {
             QString problem;
-            const QStringList extensions = AskInProcess(file.filePath(), problem);
-            take(file, extensions, problem);
+            const QStringList extensions = AskInProcess(plugin.Path, problem);
+            take(plugin, extensions, problem);
         }
         return checks;
     }
     // All are tried at once: start-up waits for the slowest, not for their sum.
     std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QFileInfo& file : files) {
+    for (const Candidate& plugin : plugins) {
         auto check = std::make_unique<QProcess>();
         check->setProcessChannelMode(QProcess::SeparateChannels);
         check->setStandardErrorFile(QProcess::nullDevice());
-        check->start(checker, { file.filePath() });
+        check->start(checker, { plugin.Path });
         processes.push_back(std::move(check));
     }
     for (std::size_t i = 0; i < processes.size(); ++i) {
         QProcess& check = *processes[i];
-        const QFileInfo& file = files[qsizetype(i)];
         QString problem;
         if (!check.waitForFinished(kCheckMs)) {
             check.kill();
@@ -119,7 +157,7 @@ PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
             //: Why an image plug-in is left out: its answer makes no sense.
             problem = tr("応答が正しくありません");
         }
-        take(file, extensions, problem);
+        take(plugins[i], extensions, problem);
     }
     return checks;
 }

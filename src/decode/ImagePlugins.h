@@ -2,6 +2,7 @@
 
 #include "ImagePlugin.h"
 #include "core/PictureFormats.h"
+#include "platform/TrustedFile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -23,7 +24,9 @@ struct PluginChecks {
     QStringList Problems;
 };
 
-// The plug-ins of the program's dll/ folder. Each *.spi is first tried by the helper
+// The plug-ins of the program's dll/ folder. A plug-in is code that runs with the
+// user's rights, so one that another user could have put in place (TrustFile) is left
+// out without being loaded. Each other *.spi is first tried by the helper
 // vorn-plugin-check in a process of its own, which asks what names it reads and whether
 // it survives IsSupported; one that cannot be loaded, answers nonsense or crashes is
 // left out and named in Problems(), and the rest are used.
@@ -35,7 +38,8 @@ public:
     ImagePlugins(const ImagePlugins&) = delete;
     ImagePlugins& operator=(const ImagePlugins&) = delete;
 
-    // Tries and takes every plug-in in `folder`, in the order of their names. Without
+    // Tries and takes every plug-in in `folder`, in the order of their names; a link is
+    // followed, and what it leads to must pass as well. Without
     // the helper at `checker` the plug-ins are trusted and asked in this process.
     void LoadFolder(const QString& folder, const QString& checker);
     // The trying alone, on any thread: it touches nothing of an ImagePlugins.
@@ -54,6 +58,9 @@ public:
 
     // The plug-in that reads the file, or none.
     ImagePlugin* For(const QString& path) const;
+
+    // Why a plug-in with that trust is left out untried; empty when it may be tried.
+    static QString Distrust(const FileTrust& trust);
 
 private:
     std::vector<std::unique_ptr<ImagePlugin>> plugins_;

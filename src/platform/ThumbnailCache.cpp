@@ -46,8 +46,23 @@ std::optional<qint64> WholeNumber(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// Whether the cache folder open at `fd` is the user's, made private where others could
+// write to it. The standard keeps the cache's folders at 0700; one left open (by an
+// older program, a copied home, a umask of 0) would let another user put thumbnails
+// there or take ours away, and one that is not the user's at all is another user's to
+// fill, so it is not used.
+bool KeptToUser(int fd)
+{
+    struct stat facts { };
+    if (::fstat(fd, &facts) != 0 || facts.st_uid != ::geteuid())
+        return false;
+    // By the descriptor, so that the folder changed is the one just opened.
+    return (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0 || ::fchmod(fd, 0700) == 0;
+}
+
 // The folder `parts` below `root`, made 0700 where missing when `create` is set. No
-// link is followed below the root: the descriptor of each folder opens the next.
+// link is followed below the root: the descriptor of each folder opens the next, and
+// each must be the user's (KeptToUser).
 int OpenFolder(const QString& root, const QStringList& parts, bool create)
 {
     const QByteArray rootBytes = EncodeFileName(root);
@@ -61,8 +76,11 @@ int OpenFolder(const QString& root, const QStringList& parts, bool create)
     }
     int fd = ::open(rootBytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     for (const QString& part : parts) {
-        if (fd < 0)
+        if (fd < 0 || !KeptToUser(fd)) {
+            if (fd >= 0)
+                ::close(fd);
             return -1;
+        }
         const QByteArray name = EncodeFileName(part);
         if (create)
             ::mkdirat(fd, name.constData(), 0700);
@@ -70,6 +88,10 @@ int OpenFolder(const QString& root, const QStringList& parts, bool create)
             = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(fd);
         fd = next;
+    }
+    if (fd >= 0 && !KeptToUser(fd)) {
+        ::close(fd);
+        return -1;
     }
     return fd;
 }

@@ -82,6 +82,9 @@ public:
     // Writes a thumbnail (at most the size's pixels each way; of a picture stored at
     // `stored`) under a temporary name in its folder, mode 0600, and renames it into
     // place; the folders are made 0700 where missing. False when it could not be written.
+    // Every read and write uses the cache's folders only while they are the user's, and
+    // makes a folder others could write to 0700 first; a folder of another user's
+    // means no thumbnail is read from it or written to it.
     bool Store(const ThumbnailOriginal& original, ThumbnailSize size, const QImage& thumbnail,
         QSize stored) const;
     // Notes that no thumbnail could be made of `original`: an empty PNG with its keys.

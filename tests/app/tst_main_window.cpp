@@ -7,6 +7,7 @@
 #include "browse/PictureView.h"
 #include "browse/ZoomSteps.h"
 #include "core/ProgramContext.h"
+#include "platform/TerminationSignals.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -123,6 +127,58 @@ private Q_SLOTS:
         QVERIFY(base.Read("config/設定_オプション.ini")
                     .contains("\"StateWndMain\",40,50,540,450,1\r\n\"ExifOrientation\","
                               "1\r\n\"InterfaceLanguage\",0\r\n"));
+    }
+
+    // SIGTERM (a logout) and SIGHUP (a lost terminal) end the program as closing its
+    // window does, even while a dialog is open: the dialog is cancelled, so that its
+    // command goes on as a cancel leaves it, and the window then closes and saves its
+    // placement. The handlers before come back when the program stops listening.
+    void aSignalToEndClosesTheWindowAsTheUserWould_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalToEndClosesTheWindowAsTheUserWould()
+    {
+        QFETCH(int, signal);
+        Sandbox base;
+        base.MakeFolder("config");
+        base.Write("config/設定_オプション.ini", "\"StateWndMain\",40,50,540,450,1\r\n");
+        RecordingPrompts prompts;
+        struct sigaction before { };
+        QCOMPARE(::sigaction(signal, nullptr, &before), 0);
+        QByteArray saved;
+        {
+            MainWindow window(base.Path(), { {}, base.Path() }, prompts);
+            window.ShowAsPlaced();
+            QVERIFY(QTest::qWaitFor([&] { return !window.IsStartingUp(); }));
+            window.move(70, 90);
+            QTRY_VERIFY(window.QueryPlacement().Left >= 70);
+            const WindowPlacement moved = window.QueryPlacement();
+            saved = QStringLiteral("\"StateWndMain\",%1,%2,%3,%4,1\r\n")
+                        .arg(moved.Left)
+                        .arg(moved.Top)
+                        .arg(moved.Right)
+                        .arg(moved.Bottom)
+                        .toLatin1();
+            TerminationSignals endings({ SIGTERM, SIGHUP });
+            QVERIFY(endings.IsListening());
+            connect(&endings, &TerminationSignals::Received, &window,
+                [&window](int) { window.CloseAsAsked(); });
+            QDialog question(&window);
+            question.setModal(true);
+            // From inside the dialog's own loop, as a logout comes while a question waits.
+            QTimer::singleShot(50, [signal] { ::kill(::getpid(), signal); });
+            QCOMPARE(question.exec(), int(QDialog::Rejected));
+            QVERIFY(window.isVisible());
+            QTRY_VERIFY(!window.isVisible());
+        }
+        QVERIFY2(base.Read("config/設定_オプション.ini").contains(saved),
+            base.Read("config/設定_オプション.ini").constData());
+        struct sigaction after { };
+        QCOMPARE(::sigaction(signal, nullptr, &after), 0);
+        QVERIFY(after.sa_handler == before.sa_handler);
     }
 
     void aMaximisedWindowRemembersItsNormalRectangle()

@@ -1,9 +1,9 @@
 #include "app/ProgramStores.h"
-#include "decode/BackBuffer.h"
 #include "browse/Browser.h"
+#include "core/ProgramContext.h"
+#include "decode/BackBuffer.h"
 #include "decode/DibConversion.h"
 #include "decode/ImagePlugins.h"
-#include "core/ProgramContext.h"
 #include "support/BrowsingFixture.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -14,7 +14,10 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <grp.h>
 #include <png.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -371,6 +374,98 @@ private Q_SLOTS:
         // A PNG is known by its contents: one by another name is not the plug-in's.
         l.base.Write("fake.png", "GIF89a");
         QCOMPARE(plugins.For(l.base.FilePath("fake.png")), nullptr);
+    }
+
+    // A plug-in runs with the user's rights before any confinement, so one that another
+    // user could have put in place is left out untried, named with why in the one
+    // message of plug-ins left out: its file, or a folder on its way, writable by others
+    // or owned by another user. A folder open to all with the sticky bit (as /tmp) and
+    // the user's own private group do not count; a link is followed and what it leads
+    // to is checked and loaded in its stead.
+    void aPluginOthersCouldChangeIsNeverTried_data()
+    {
+        QTest::addColumn<QString>("folder"); // made open to others or given away, or empty
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("linked"); // dll/ifPNG.spi links to lib/real.spi
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("group"); // of the file: "own" (the user's), or "other"
+        QTest::addColumn<bool>("foreign"); // the folder or file belongs to nobody
+        QTest::addColumn<QString>("refused"); // "file", a folder, or empty: loaded
+        QTest::newRow("fine") << "" << 0 << false << 0644 << "own" << false << "";
+        QTest::newRow("file group-writable")
+            << "" << 0 << false << 0664 << "other" << false << "file";
+        QTest::newRow("file of a private group")
+            << "" << 0 << false << 0664 << "own" << false << "";
+        QTest::newRow("file other-writable")
+            << "" << 0 << false << 0646 << "own" << false << "file";
+        QTest::newRow("file of another user")
+            << "" << 0 << false << 0644 << "own" << true << "file";
+        QTest::newRow("folder other-writable")
+            << "app/dll" << 0777 << false << 0644 << "own" << false << "app/dll";
+        QTest::newRow("parent other-writable")
+            << "app" << 0757 << false << 0644 << "own" << false << "app";
+        QTest::newRow("parent sticky, open to all")
+            << "app" << 01777 << false << 0644 << "own" << false << "";
+        QTest::newRow("folder of another user")
+            << "app/dll" << 0755 << false << 0644 << "own" << true << "app/dll";
+        QTest::newRow("link to a fine file") << "" << 0 << true << 0644 << "own" << false << "";
+        QTest::newRow("link into an open folder")
+            << "lib" << 0777 << true << 0644 << "own" << false << "lib";
+    }
+    void aPluginOthersCouldChangeIsNeverTried()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, folderMode);
+        QFETCH(bool, linked);
+        QFETCH(int, fileMode);
+        QFETCH(QString, group);
+        QFETCH(bool, foreign);
+        QFETCH(QString, refused);
+        const passwd* nobody = ::getpwnam("nobody");
+        if ((foreign || group == u"other") && (::geteuid() != 0 || nobody == nullptr))
+            QSKIP("only root can give a file to another user or group");
+        passwd* user = ::getpwuid(::geteuid());
+        const struct group* own = user != nullptr ? ::getgrgid(user->pw_gid) : nullptr;
+        if (group == u"own" && fileMode == 0664
+            && (own == nullptr || qstrcmp(own->gr_name, user->pw_name) != 0 || own->gr_mem[0]))
+            QSKIP("the user's group is not a private group here");
+
+        Sandbox base;
+        base.MakeFolder("app/dll");
+        base.MakeFolder("lib");
+        const QString file = base.FilePath(linked ? "lib/real.spi" : "app/dll/ifPNG.spi");
+        QVERIFY(QFile::copy(QStringLiteral(VORN_TEST_PNG_PLUGIN), file));
+        if (linked)
+            QVERIFY(QFile::link(file, base.FilePath("app/dll/ifPNG.spi")));
+        const QByteArray fileBytes = QFile::encodeName(file);
+        QCOMPARE(::chmod(fileBytes.constData(), mode_t(fileMode)), 0);
+        if (group == u"other")
+            QCOMPARE(::chown(fileBytes.constData(), uid_t(-1), nobody->pw_gid), 0);
+        if (foreign && folder.isEmpty())
+            QCOMPARE(::chown(fileBytes.constData(), nobody->pw_uid, uid_t(-1)), 0);
+        if (!folder.isEmpty()) {
+            const QByteArray folderBytes = QFile::encodeName(base.FilePath(folder));
+            QCOMPARE(::chmod(folderBytes.constData(), mode_t(folderMode)), 0);
+            if (foreign)
+                QCOMPARE(::chown(folderBytes.constData(), nobody->pw_uid, uid_t(-1)), 0);
+        }
+
+        const PluginChecks checks
+            = ImagePlugins::Check(base.FilePath("app/dll"), QStringLiteral(VORN_PLUGIN_CHECK));
+        if (refused.isEmpty()) {
+            QCOMPARE(checks.Problems, QStringList {});
+            QCOMPARE(checks.Usable.size(), std::size_t(1));
+            // What was checked is what the helpers load: the file a link leads to.
+            QCOMPARE(checks.Usable[0].LibraryPath, QFileInfo(file).canonicalFilePath());
+            QCOMPARE(checks.Usable[0].Extensions, QStringList { ".png" });
+        } else {
+            QCOMPARE(checks.Usable.size(), std::size_t(0));
+            const QString why = refused == u"file"
+                ? QStringLiteral("他のユーザーが書き換えられます")
+                : QStringLiteral("他のユーザーが書き換えられるフォルダ %1 の中にあります")
+                      .arg(QFileInfo(base.FilePath(refused)).canonicalFilePath());
+            QCOMPARE(checks.Problems, QStringList { "ifPNG.spi: " + why });
+        }
     }
 
     void aMissingPathClearsEverythingButTheFlag()

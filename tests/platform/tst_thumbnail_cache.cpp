@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,78 @@ private Q_SLOTS:
         base.Write(at, "broken");
         QVERIFY(cache.Store(*original, ThumbnailSize::Normal, Filled(10, 10, qRgb(9, 9, 9)), {}));
         QVERIFY(cache.Load(*original, ThumbnailSize::Normal));
+    }
+
+    // The cache's folders are the user's alone: one that others could write to (left
+    // so by another program, or made under a umask of 0) is set to 0700 before anything
+    // is read or written in it, by whichever use comes first; one that belongs to
+    // another user is neither read nor written, and left as it is.
+    void aCacheFolderOthersCouldWriteIsMadeTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("foreign"); // given to nobody
+        QTest::addColumn<bool>("reading"); // first used by a read, else by a write
+        QTest::addColumn<int>("modeAfter");
+        QTest::newRow("thumbnails open to all") << "thumbnails" << 0777 << false << false << 0700;
+        QTest::newRow("normal open to all, read")
+            << "thumbnails/normal" << 0777 << false << true << 0700;
+        QTest::newRow("normal group-writable")
+            << "thumbnails/normal" << 0770 << false << false << 0700;
+        QTest::newRow("fail open to all") << "thumbnails/fail" << 0777 << false << false << 0700;
+        QTest::newRow("the program's failures open, read")
+            << "thumbnails/fail/vorn-1.0" << 0733 << false << true << 0700;
+        QTest::newRow("readable by all, kept")
+            << "thumbnails/normal" << 0755 << false << false << 0755;
+        QTest::newRow("thumbnails of another user")
+            << "thumbnails" << 0777 << true << false << 0777;
+        QTest::newRow("normal of another user, read")
+            << "thumbnails/normal" << 0755 << true << true << 0755;
+        QTest::newRow("failures of another user")
+            << "thumbnails/fail/vorn-1.0" << 0700 << true << false << 0700;
+    }
+    void aCacheFolderOthersCouldWriteIsMadeTheUsersAlone()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        QFETCH(bool, foreign);
+        QFETCH(bool, reading);
+        QFETCH(int, modeAfter);
+        const passwd* nobody = ::getpwnam("nobody");
+        if (foreign && (::geteuid() != 0 || nobody == nullptr))
+            QSKIP("only root can give a folder to another user");
+        Sandbox base;
+        base.Write("a.jpg", "picture bytes");
+        const ThumbnailCache cache(base.FilePath("thumbnails"), QStringLiteral("vorn-1.0"));
+        const auto original = ThumbnailOriginalOf(base.FilePath("a.jpg"));
+        QVERIFY(original);
+        const QImage thumbnail = Filled(100, 80, qRgb(1, 2, 3));
+        QVERIFY(cache.Store(*original, ThumbnailSize::Normal, thumbnail, {}));
+        QVERIFY(cache.StoreFailure(*original));
+        const QByteArray at = QFile::encodeName(base.FilePath(folder));
+        QCOMPARE(::chmod(at.constData(), mode_t(mode)), 0);
+        if (foreign)
+            QCOMPARE(::chown(at.constData(), nobody->pw_uid, uid_t(-1)), 0);
+
+        // The folders a thumbnail and a failure pass through.
+        const bool onThumbnailsWay = !folder.startsWith(u"thumbnails/fail");
+        const bool onFailuresWay = !folder.startsWith(u"thumbnails/normal");
+        const bool usable = !foreign;
+        if (reading) {
+            if (onThumbnailsWay)
+                QCOMPARE(cache.Load(*original, ThumbnailSize::Normal).has_value(), usable);
+            else
+                QCOMPARE(cache.FailedBefore(*original), usable);
+            QCOMPARE(ModeOf(base.FilePath(folder)), modeAfter);
+        }
+        QCOMPARE(cache.Store(*original, ThumbnailSize::Normal, thumbnail, {}),
+            usable || !onThumbnailsWay);
+        QCOMPARE(cache.StoreFailure(*original), usable || !onFailuresWay);
+        QCOMPARE(ModeOf(base.FilePath(folder)), modeAfter);
+        if (!foreign) {
+            QVERIFY(cache.Load(*original, ThumbnailSize::Normal));
+            QVERIFY(cache.FailedBefore(*original));
+        }
     }
 
     // A file no thumbnail could be made of is noted under fail/<program>-<version>/ for
