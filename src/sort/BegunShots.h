@@ -71,9 +71,11 @@ public:
     void End(const QString& record);
 
     // What a begun shot reached: before each file goes (0, 1, ...), before each file in
-    // the way leaves the trash for good (`kPurging` + i) and before the record goes
-    // (`kEnding`). A test stops the program there; nothing else listens.
+    // the way leaves the trash for good (`kPurging` + i), once every file has gone and
+    // before the journal hears of it (`kSent`), and before the record goes (`kEnding`).
+    // A test stops the program there; nothing else listens.
     static constexpr int kPurging = 1000;
+    static constexpr int kSent = 1500;
     static constexpr int kEnding = 2000;
     void Reached(int step) const;
     void SetStepHook(std::function<void(int)> hook) { hook_ = std::move(hook); }

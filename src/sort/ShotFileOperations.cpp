@@ -159,6 +159,7 @@ ShotOutcome SendShot(FileOperations& files, ShotAction action, const QList<ShotF
     auto settle = [&] {
         if (records == nullptr)
             return;
+        records->Reached(BegunShots::kSent);
         if (outcome.AnyWent() && !keeping.journal) {
             outcome.record = record;
             return;

@@ -101,6 +101,19 @@ bool IsThere(const QString& path, const FileIdentity& identity)
     return there && *there == identity;
 }
 
+// Nothing at all is at `path`, not even a link.
+bool NameFree(const QString& path)
+{
+    struct stat facts { };
+    return ::lstat(EncodeFileName(path).constData(), &facts) != 0 && errno == ENOENT;
+}
+
+// The trash still holds `item` as it went in.
+bool StillTrashed(const TrashedItem& item)
+{
+    return !item.file.isEmpty() && StampFile(item.file) == item.stamp;
+}
+
 bool IsSending(BegunKind kind)
 {
     return kind == BegunKind::Move || kind == BegunKind::Copy;
@@ -135,6 +148,74 @@ public:
         if (there && *there != picture.stamp)
             return std::nullopt;
         return !there.has_value();
+    }
+
+    // Whether the file can be settled the chosen way without meeting anything the plan
+    // does not name: every file is asked before any moves, so that a shot that cannot
+    // be settled stays as the kill left it, for the user to see.
+    bool CanFinish(const BegunFile& file) const
+    {
+        if (IsDeleting(shot_.kind)) {
+            const std::optional<FileStamp> there = StampFile(file.source);
+            return there ? *there == file.stamp : NameFree(file.source);
+        }
+        switch (PlaceOf(file, shot_.kind == BegunKind::Move)) {
+        case Place::Unknown: return false;
+        case Place::Source:
+            return NameFree(file.target)
+                || (file.overwrites && IsThere(file.target, file.inTheWay.identity));
+        case Place::Target:
+        case Place::Both: break;
+        }
+        return true;
+    }
+
+    bool CanTakeBack(const BegunFile& file) const
+    {
+        if (IsDeleting(shot_.kind)) {
+            if (const std::optional<FileStamp> there = StampFile(file.source); there)
+                return *there == file.stamp;
+            return shot_.kind == BegunKind::Trash && NameFree(file.source)
+                && FindTrashedItem(file.source, file.stamp);
+        }
+        const Place place = PlaceOf(file, shot_.kind == BegunKind::Move);
+        if (place == Place::Unknown
+            || (place == Place::Target && shot_.kind == BegunKind::Move && !NameFree(file.source)))
+            return false;
+        if (!file.overwrites || IsThere(file.target, file.inTheWay.identity))
+            return true;
+        return FindTrashedItem(file.target, file.inTheWay).has_value();
+    }
+
+    bool CanFinishUndo(const BegunFile& file) const
+    {
+        const bool overwrittenBack
+            = !file.overwritten.isEmpty() && IsThere(file.overwritten, file.trashed.stamp.identity);
+        if (!file.overwritten.isEmpty() && !overwrittenBack && !StillTrashed(file.trashed))
+            return false;
+        switch (shot_.kind) {
+        case BegunKind::UndoMove: {
+            BegunFile back = file;
+            back.overwrites = false;
+            switch (PlaceOf(back, true)) {
+            case Place::Source: return NameFree(file.target);
+            case Place::Unknown: return overwrittenBack;
+            case Place::Target:
+            case Place::Both: break;
+            }
+            return true;
+        }
+        case BegunKind::UndoCopy:
+        case BegunKind::UndoCopyToTrash: {
+            const std::optional<FileStamp> there = StampFile(file.source);
+            return there ? *there == file.stamp || overwrittenBack : NameFree(file.source);
+        }
+        case BegunKind::UndoTrash:
+            return IsThere(file.target, file.stamp.identity)
+                || (StillTrashed(file.trashed) && NameFree(file.target));
+        default: break;
+        }
+        return false;
     }
 
     bool Finish(const BegunFile& file, UndoFile* journalled)
@@ -368,18 +449,22 @@ QString ShotRecovery::Run()
             if (journalled && shot.told)
                 continue;
             if (!journalled) {
+                settled = std::all_of(shot.files.begin(), shot.files.end(),
+                    [&](const BegunFile& file) { return settling.CanFinishUndo(file); });
                 for (const BegunFile& file : shot.files)
-                    settled = settling.FinishUndo(file) && settled;
+                    settled = settled && settling.FinishUndo(file);
                 if (settled)
                     journal_.DropNewest();
             }
         } else if (const std::optional<bool> went = settling.Went(); !went) {
             settled = false;
         } else if (*went) {
+            settled = std::all_of(shot.files.begin(), shot.files.end(),
+                [&](const BegunFile& file) { return settling.CanFinish(file); });
             QList<UndoFile> journalled;
             for (const BegunFile& file : shot.files) {
                 UndoFile done;
-                settled = settling.Finish(file, &done) && settled;
+                settled = settled && settling.Finish(file, &done);
                 journalled << done;
             }
             if (settled && shot.kind != BegunKind::Remove) {
@@ -392,8 +477,10 @@ QString ShotRecovery::Run()
                     journal_.Record(entry);
             }
         } else {
+            settled = std::all_of(shot.files.begin(), shot.files.end(),
+                [&](const BegunFile& file) { return settling.CanTakeBack(file); });
             for (const BegunFile& file : shot.files)
-                settled = settling.TakeBack(file) && settled;
+                settled = settled && settling.TakeBack(file);
         }
         if (settled) {
             records_.End(record.path);

@@ -254,6 +254,8 @@ bool UndoCommand::UndoShot(UndoEntry entry)
         }
     }
 
+    if (records_ != nullptr && !record_.isEmpty())
+        records_->Reached(BegunShots::kSent);
     if (notBack.size() < files.size()) {
         if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {
             DestinationSlot& slot = context_.Slots.Slot(entry.page, entry.slot);
