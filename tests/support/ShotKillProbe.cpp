@@ -7,6 +7,11 @@
 //     --kill-in-copy N the Nth move or copy, part way through its data
 //     --overwrite      the files of the same names in DESTINATION are overwritten
 //     --for-good       what is overwritten or deleted goes for good, not to the trash
+//     --recover        first settles what a killed run left, as a start does (action
+//                      "none" for only that); prints "told" and the message, if any
+//     --all            sends one shot after another until none is left (move, copy)
+//     --no-records     keeps no records of its shots: sends them as the program did
+//                      before it had them, for a baseline
 // Exits 0 when it was not killed: it prints "reached N" for the steps it passed.
 
 #include "app/ProgramStores.h"
@@ -21,6 +26,7 @@
 #include "sort/ImageFileOperations.h"
 #include "sort/ImageTransfer.h"
 #include "sort/KeyCommands.h"
+#include "sort/ShotRecovery.h"
 #include "sort/UndoCommand.h"
 #include "support/TestSupport.h"
 
@@ -109,6 +115,9 @@ int main(int argc, char* argv[])
     int killInCopy = -1;
     bool overwrite = false;
     bool forGood = false;
+    bool recover = false;
+    bool all = false;
+    bool records = true;
     for (qsizetype i = 5; i < args.size(); ++i) {
         if (args[i] == u"--kill-at" && i + 1 < args.size())
             killAt = args[++i].toInt();
@@ -118,6 +127,12 @@ int main(int argc, char* argv[])
             overwrite = true;
         else if (args[i] == u"--for-good")
             forGood = true;
+        else if (args[i] == u"--recover")
+            recover = true;
+        else if (args[i] == u"--all")
+            all = true;
+        else if (args[i] == u"--no-records")
+            records = false;
         else
             return 2;
     }
@@ -143,6 +158,11 @@ int main(int argc, char* argv[])
     ledger.RemoveLeftovers();
     SystemFileOperations system;
     system.UseCopyLedger(&ledger);
+    if (recover) {
+        if (const QString told = ShotRecovery(stores.Shots, system, stores.Undo).Run();
+            !told.isEmpty())
+            std::printf("told %s\n", qPrintable(told));
+    }
     KilledInCopy files(system, killInCopy);
     Browser browser(context, window);
     browser.Display().Resize(QSize(32, 32));
@@ -151,18 +171,28 @@ int main(int argc, char* argv[])
     slot.FolderPath = destination;
     NoDrives drives;
     ImageFileOperations commands(files, drives, prompts, context.Options);
-    commands.KeepBegunShots(&stores.Shots);
+    commands.KeepBegunShots(records ? &stores.Shots : nullptr);
     DuplicateNameDialog dialog(prompts);
     ImageTransfer transfer(context, stores.Undo, browser, commands, dialog, window);
     Navigation navigation(context, browser, window);
     KeyCommands keys(context, stores.Undo, browser, navigation, transfer, commands, window);
     UndoCommand undo(context, stores.Undo, browser, files, window);
-    undo.KeepBegunShots(&stores.Shots);
+    undo.KeepBegunShots(records ? &stores.Shots : nullptr);
     browser.OpenSourceFolder(source);
 
     if (action == u"move" || action == u"copy") {
         context.State.TransferMode = action == u"copy" ? 1 : 0;
-        transfer.TransferCurrentImage(0);
+        do {
+            const QString shown = context.State.Images.CurrentIndex >= 1
+                ? context.State.Images.ImagePath(context.State.Images.CurrentIndex)
+                : QString();
+            transfer.TransferCurrentImage(0);
+            std::printf("sent %s\n", qPrintable(shown));
+            std::fflush(stdout);
+            if (action == u"copy")
+                break;
+        } while (all && context.State.Images.ImageCount() > 0 && prompts.messages.isEmpty());
+    } else if (action == u"none") {
     } else if (action == u"trash" || action == u"remove") {
         keys.comDelete_Click();
     } else if (action == u"undo") {
