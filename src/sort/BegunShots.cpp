@@ -219,7 +219,7 @@ QString BegunShots::Begin(const BegunShot& shot)
         QString name = QStringLiteral(".vorn-shot-");
         for (int i = 0; i < 6; ++i)
             name += QChar(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
-        const QString path = folder_ + name;
+        QString path = folder_ + name;
         const QByteArray native = EncodeFileName(path);
         // Written under its own name, never renamed into place: a record that a kill cut
         // short has no "end" and is known for one whose shot never began.

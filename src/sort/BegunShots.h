@@ -101,7 +101,7 @@ public:
     static bool IsPlausible(const BegunShot& shot);
 
     static constexpr int kMostFiles = 64;
-    static constexpr qint64 kMostBytes = 256 * 1024;
+    static constexpr qint64 kMostBytes = qint64(256) * 1024;
 
 private:
     QString folder_;
