@@ -1464,6 +1464,23 @@ Copyright (C) 2026 The Vorn developers</translation>
     </message>
 </context>
 <context>
+    <name>vorn::ShotRecovery</name>
+    <message>
+        <source>%1（見つかりません）</source>
+        <extracomment>After a shot that could not be settled: a file of it that is neither where it was nor where it was to go; %1 is its path.</extracomment>
+        <translation>%1 (not found)</translation>
+    </message>
+    <message>
+        <source>前回終了したときに途中だった撮影のファイルを、安全に揃えることができませんでした。それぞれのファイルは今ここにあります：
+
+%1</source>
+        <extracomment>At start-up, after the program had ended (been killed, lost power) while it sent the files of a shot, or took one back, and could not make them whole again safely: %1 lists where each file of the shot is now, one a line.</extracomment>
+        <translation>When the program last ended, it was in the middle of sending the files of a shot, and they could not be brought back together safely. Each file is now here:
+
+%1</translation>
+    </message>
+</context>
+<context>
     <name>vorn::StatusCaption</name>
     <message>
         <source>NotFound</source>

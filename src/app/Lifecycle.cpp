@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <utility>
 
 namespace vorn {
 
@@ -99,7 +100,11 @@ void Lifecycle::Form_Load(const LaunchArguments& launch)
     // What the last run could still take back is read on a thread while the window is
     // built and shown: a full journal takes longer than the window. Nothing asks for
     // it before Form_Shown has it.
-    undoLoad_ = std::jthread([this] { undo_.Load(); });
+    undoLoad_ = std::jthread([this] {
+        undo_.Load();
+        if (recover_)
+            recovered_ = recover_();
+    });
     view_.UpdateStatus();
     view_.FillPanes();
 }
@@ -141,6 +146,9 @@ void Lifecycle::ContinueStartUp()
             EndStartUpStep();
         });
     }
+    if (!recovered_.isEmpty())
+        context_.Prompts.ShowMessage(
+            std::exchange(recovered_, QString()), UserPrompts::DefaultTitle());
     // Those that failed are named in one message.
     if (!pluginProblems.isEmpty())
         context_.Prompts.ShowMessage(

@@ -74,6 +74,11 @@ public:
     // that it does not exist.
     void OpenCommandLinePath(const QString& path);
 
+    // What settles, once the journal is read, the shots a killed run left half-way
+    // (ShotRecovery): it runs on the journal's thread, and what it returns is shown
+    // once start-up is over.
+    void SetShotRecovery(std::function<QString()> recover) { recover_ = std::move(recover); }
+
     // What lists the start folder; tests make it slow.
     void SetLister(BackgroundListing::Lister lister) { lister_ = std::move(lister); }
 
@@ -110,6 +115,8 @@ private:
     std::function<void()> startedUp_; // called when Form_Shown's work is over
     int startUpSteps_ = 0; // of Form_Shown's work still under way
     std::jthread undoLoad_; // reads the undo journal during start-up
+    std::function<QString()> recover_;
+    QString recovered_; // what the recovery has to say, until start-up shows it
     std::future<std::vector<SlotNumbering>> numberingLoad_; // until Form_Shown applies it
 };
 

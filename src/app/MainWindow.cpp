@@ -43,6 +43,7 @@
 #include "sort/KeyText.h"
 #include "sort/KeyTranslation.h"
 #include "sort/SequenceNumbers.h"
+#include "sort/ShotRecovery.h"
 #include "sort/StatusCaption.h"
 #include "sort/UndoCommand.h"
 
@@ -98,14 +99,19 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     lifecycle_->StartReadingSettings();
     navigation_ = std::make_unique<Navigation>(*context_, *browser_, *this);
     // Every temporary copy is named in a ledger while it exists; what a killed run's
-    // copies left behind goes at once, beside the start-up.
+    // copies left behind goes at once, beside the start-up, and then the shots it left
+    // half-way are finished or taken back, before any key acts: a copy of it made
+    // anew never meets the temporary of the one killed.
     copyLedger_
         = std::make_unique<CopyLedger>(context_->ConfigFolder + QStringLiteral(".vorn-copies"));
-    leftoverSweep_ = std::jthread([ledger = copyLedger_.get()] { ledger->RemoveLeftovers(); });
     systemFiles_ = std::make_unique<SystemFileOperations>();
     systemFiles_->UseCopyLedger(copyLedger_.get());
-    files_ = std::make_unique<PictureForgettingFiles>(
-        seams.Files != nullptr ? *seams.Files : *systemFiles_, browser_->Pipeline());
+    FileOperations& files = seams.Files != nullptr ? *seams.Files : *systemFiles_;
+    lifecycle_->SetShotRecovery([this, files = &files] {
+        copyLedger_->RemoveLeftovers();
+        return ShotRecovery(stores_->Shots, *files, stores_->Undo).Run();
+    });
+    files_ = std::make_unique<PictureForgettingFiles>(files, browser_->Pipeline());
     keyRouting_ = std::make_unique<KeyRouting>(context_->Options);
     {
         const KeyBindingsFile keyFile(context_->ConfigFolder);
@@ -126,6 +132,7 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
     drives_ = std::make_unique<SystemDriveTypes>();
     fileCommands_ = std::make_unique<ImageFileOperations>(
         *files_, *drives_, prompts, context_->Options, fileWork_.get());
+    fileCommands_->KeepBegunShots(&stores_->Shots);
     duplicateName_ = std::make_unique<DuplicateNameDialog>(prompts);
     transfer_ = std::make_unique<ImageTransfer>(
         *context_, stores_->Undo, *browser_, *fileCommands_, *duplicateName_, *this);
@@ -136,6 +143,7 @@ MainWindow::MainWindow(const QString& baseFolder, const LaunchArguments& launch,
         = std::make_unique<PageButtons>(*context_, stores_->PageStore, stores_->Settings, *this);
     undo_ = std::make_unique<UndoCommand>(
         *context_, stores_->Undo, *browser_, *files_, *this, fileWork_.get());
+    undo_->KeepBegunShots(&stores_->Shots);
 
     setCentralWidget(client_);
     BuildControls(client_);

@@ -152,7 +152,6 @@ private:
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<CopyLedger> copyLedger_;
-    std::jthread leftoverSweep_; // removes what a killed run's copies left; before the ledger goes
     std::jthread trashLoad_; // loads the trash's library after start-up
     std::unique_ptr<SystemFileOperations> systemFiles_;
     InputQueue* input_ = nullptr;

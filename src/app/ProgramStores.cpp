@@ -9,6 +9,7 @@ ProgramStores::ProgramStores(ProgramContext& context, WindowPlacementHost& windo
     , Settings(context.ConfigFolder, context.Options, context.Pages, context.Slots, window,
           context.Prompts)
     , Undo(context.ConfigFolder + QStringLiteral("元に戻す.journal"))
+    , Shots(context.ConfigFolder)
 {
 }
 

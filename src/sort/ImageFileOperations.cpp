@@ -1,5 +1,6 @@
 #include "ImageFileOperations.h"
 
+#include "BegunShots.h"
 #include "core/OptionSettings.h"
 #include "core/UserPrompts.h"
 #include "platform/FileNames.h"
@@ -225,7 +226,7 @@ bool ImageFileOperations::RunShot(ShotAction action, const QList<ShotRequest>& s
         files.append({ request.source, request.target, OverwriteOf(request.inTheWay) });
     ShotOutcome outcome;
     auto send = [&](CopyProgress* progress) {
-        outcome = SendShot(files_, action, files, progress);
+        outcome = SendShot(files_, action, files, progress, ShotKeeping { records_, {} });
         return outcome.ok() ? FileOpResult::Success() : outcome.failure;
     };
     if (action == ShotAction::Move || action == ShotAction::Copy)
@@ -238,6 +239,9 @@ bool ImageFileOperations::RunShot(ShotAction action, const QList<ShotRequest>& s
         [](const FileOpResult& result) { return result.ok(); });
     if (anyWent && done)
         done(outcome.results);
+    // Journalled: the record of the shot's plan has done its work.
+    if (records_ != nullptr)
+        records_->End(outcome.record);
     if (outcome.ok()) {
         for (qsizetype i = 0; i < outcome.results.size(); ++i) {
             if (outcome.results[i].unflushed) {

@@ -11,6 +11,7 @@
 
 namespace vorn {
 
+class BegunShots;
 struct OptionSettings;
 class UserPrompts;
 
@@ -65,6 +66,10 @@ public:
     bool CopyShot(const QList<ShotRequest>& shot, const ShotDone& done = {});
     bool DeleteShot(const QStringList& shot, const ShotDone& done = {});
 
+    // Each shot of several files is recorded in `records` (which outlives this) while it
+    // is under way, until `done` has journalled it.
+    void KeepBegunShots(BegunShots* records) { records_ = records; }
+
 private:
     bool RefuseOptical(const QString& path, const QString& message);
     // `failure` holds %1 for the path and %2 for the reason.
@@ -80,6 +85,7 @@ private:
     DriveTypes& drives_;
     UserPrompts& prompts_;
     const OptionSettings& options_;
+    BegunShots* records_ = nullptr;
 };
 
 // The user's words for why a file operation failed.

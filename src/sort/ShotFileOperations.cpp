@@ -1,5 +1,7 @@
 #include "ShotFileOperations.h"
 
+#include "BegunShots.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -48,10 +50,56 @@ bool TakeBack(
     return true;
 }
 
+BegunKind KindOf(ShotAction action)
+{
+    switch (action) {
+    case ShotAction::Move: return BegunKind::Move;
+    case ShotAction::Copy: return BegunKind::Copy;
+    case ShotAction::Trash: return BegunKind::Trash;
+    case ShotAction::Remove: break;
+    }
+    return BegunKind::Remove;
+}
+
+// The plan as it will go: every source's stamp, and every file in the way with where
+// it goes, so that the next start can tell which of the files went.
+BegunShot PlanOf(ShotAction action, const QList<ShotFile>& shot, const std::vector<bool>& purge,
+    const std::vector<FileStamp>& stamps)
+{
+    BegunShot plan;
+    plan.kind = KindOf(action);
+    plan.when = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < shot.size(); ++i) {
+        BegunFile file;
+        file.source = shot[i].source;
+        if (action == ShotAction::Move || action == ShotAction::Copy)
+            file.target = shot[i].target;
+        file.stamp = stamps[std::size_t(i)];
+        // A file in the way that has gone meanwhile is in nobody's way.
+        const std::optional<Overwrite>& overwrite = shot[i].overwrite;
+        if (const std::optional<FileStamp> there
+            = overwrite ? StampFile(shot[i].target) : std::nullopt;
+            there && there->identity == overwrite->inTheWay) {
+            file.overwrites = true;
+            file.inTheWay = *there;
+            file.toTrash = overwrite->toTrash;
+            file.purge = purge[std::size_t(i)];
+        }
+        plan.files << file;
+    }
+    return plan;
+}
+
 } // namespace
 
-ShotOutcome SendShot(
-    FileOperations& files, ShotAction action, const QList<ShotFile>& asked, CopyProgress* progress)
+bool ShotOutcome::AnyWent() const
+{
+    return std::any_of(
+        results.begin(), results.end(), [](const FileOpResult& result) { return result.ok(); });
+}
+
+ShotOutcome SendShot(FileOperations& files, ShotAction action, const QList<ShotFile>& asked,
+    CopyProgress* progress, const ShotKeeping& keeping)
 {
     ShotOutcome outcome;
     QList<ShotFile> shot = asked;
@@ -61,14 +109,17 @@ ShotOutcome SendShot(
     std::stable_sort(order.begin(), order.end(),
         [&](qsizetype a, qsizetype b) { return !shot[a].overwrite && shot[b].overwrite; });
 
-    if (action == ShotAction::Remove) {
-        for (qsizetype i = 0; i < shot.size(); ++i) {
-            if (!IdentifyFile(shot[i].source)) {
-                outcome.failed = int(i);
-                outcome.failure = FileOpResult { FileOpError::SourceMissing, {} };
-                return outcome;
-            }
+    // Every file is there before any goes: a delete for good cannot be taken back, and
+    // the record names each file by its stamp.
+    std::vector<FileStamp> stamps;
+    for (qsizetype i = 0; i < shot.size(); ++i) {
+        const std::optional<FileStamp> stamp = StampFile(shot[i].source);
+        if (!stamp) {
+            outcome.failed = int(i);
+            outcome.failure = FileOpResult { FileOpError::SourceMissing, {} };
+            return outcome;
         }
+        stamps.push_back(*stamp);
     }
 
     // A file in the way that may not be replaced stops the shot before any file goes:
@@ -101,8 +152,27 @@ ShotOutcome SendShot(
         }
     }
 
+    BegunShots* const records = keeping.records;
+    const QString record
+        = records != nullptr ? records->Begin(PlanOf(action, shot, purge, stamps)) : QString();
+    // The journal takes over from the record, or nothing went and the record only goes.
+    auto settle = [&] {
+        if (records == nullptr)
+            return;
+        records->Reached(BegunShots::kSent);
+        if (outcome.AnyWent() && !keeping.journal) {
+            outcome.record = record;
+            return;
+        }
+        if (outcome.AnyWent())
+            keeping.journal(outcome);
+        records->End(record);
+    };
+
     std::vector<qsizetype> gone;
     for (const qsizetype i : order) {
+        if (records != nullptr)
+            records->Reached(int(gone.size()));
         FileOpResult result = SendOne(files, action, shot[i], progress);
         if (!result) {
             outcome.failed = int(i);
@@ -114,14 +184,18 @@ ShotOutcome SendShot(
     }
     if (outcome.ok()) {
         for (qsizetype i = 0; i < shot.size(); ++i) {
+            if (!purge[std::size_t(i)])
+                continue;
+            if (records != nullptr)
+                records->Reached(BegunShots::kPurging + int(i));
             // One that cannot be found there again stays in the trash, where the user
             // can still empty it.
             if (const std::optional<TrashedItem>& trashed = outcome.results[i].trashed;
-                purge[std::size_t(i)] && trashed
-                && files.PurgeFromTrash(shot[i].target, *trashed)) {
+                trashed && files.PurgeFromTrash(shot[i].target, *trashed)) {
                 outcome.results[i].trashed.reset();
             }
         }
+        settle();
         return outcome;
     }
     for (auto i = gone.rbegin(); i != gone.rend(); ++i) {
@@ -132,6 +206,7 @@ ShotOutcome SendShot(
                     ? shot[*i].target
                     : shot[*i].source);
     }
+    settle();
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #include "UndoCommand.h"
 
+#include "BegunShots.h"
 #include "ImageFileOperations.h"
 #include "UndoHistory.h"
 #include "browse/Browser.h"
@@ -16,7 +17,45 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace vorn {
+
+namespace {
+
+// The plan of a shot's undo, for the record that lasts while it is under way.
+BegunShot UndoPlanOf(const UndoEntry& entry, bool copiedToSlot)
+{
+    BegunShot plan;
+    plan.when = QDateTime::currentDateTime();
+    plan.undoing = entry.id;
+    switch (entry.kind) {
+    case UndoEntry::Kind::Move: plan.kind = BegunKind::UndoMove; break;
+    case UndoEntry::Kind::Copy:
+        plan.kind = copiedToSlot ? BegunKind::UndoCopy : BegunKind::UndoCopyToTrash;
+        break;
+    case UndoEntry::Kind::Trash: plan.kind = BegunKind::UndoTrash; break;
+    }
+    for (const UndoFile& file : entry.Files()) {
+        BegunFile planned;
+        if (entry.kind == UndoEntry::Kind::Trash) {
+            planned.source = file.trashed.file;
+            planned.target = file.from;
+            planned.stamp = file.trashed.stamp;
+            planned.trashed = file.trashed;
+        } else {
+            planned.source = file.to;
+            planned.target = entry.kind == UndoEntry::Kind::Move ? file.from : QString();
+            planned.stamp = file.written;
+            planned.overwritten = file.overwritten;
+            planned.trashed = file.overwrittenTrashed;
+        }
+        plan.files << planned;
+    }
+    return plan;
+}
+
+} // namespace
 
 UndoCommand::UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser,
     FileOperations& files, MainWindowView& window, FileWork* work)
@@ -52,9 +91,12 @@ bool UndoCommand::UndoNewest()
         return false;
     UndoEntry& entry = undo_.Newest();
     const QString name = QFileInfo(entry.from).fileName();
-    if (!Undo(entry))
+    if (!Undo(entry)) {
+        EndRecord();
         return false;
+    }
     undo_.DropNewest();
+    EndRecord();
     window_.UpdateStatus();
     //: The last action line: the operation on picture %1 was taken back.
     window_.ShowLastAction(tr("元に戻しました: %1").arg(name));
@@ -159,6 +201,10 @@ bool UndoCommand::UndoShot(UndoEntry entry)
 
     const bool copiedToSlot
         = entry.kind == UndoEntry::Kind::Copy && IsSlotFolder(QFileInfo(entry.to).absolutePath());
+    // From here files go, until the journal says how far the undo got.
+    if (const BegunShot plan = UndoPlanOf(entry, copiedToSlot);
+        records_ != nullptr && BegunShots::IsPlausible(plan))
+        record_ = records_->Begin(plan);
     QList<UndoFile> notBack; // from the first file whose way back failed
     QList<UndoFile> stillTrashed; // files that were in the way and did not come back
     QString failedPath;
@@ -169,6 +215,8 @@ bool UndoCommand::UndoShot(UndoEntry entry)
             notBack << file;
             continue;
         }
+        if (records_ != nullptr && !record_.isEmpty())
+            records_->Reached(int(cameBack.size()));
         FileOpResult back;
         switch (entry.kind) {
         case UndoEntry::Kind::Move:
@@ -206,6 +254,8 @@ bool UndoCommand::UndoShot(UndoEntry entry)
         }
     }
 
+    if (records_ != nullptr && !record_.isEmpty())
+        records_->Reached(BegunShots::kSent);
     if (notBack.size() < files.size()) {
         if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {
             DestinationSlot& slot = context_.Slots.Slot(entry.page, entry.slot);
@@ -224,6 +274,7 @@ bool UndoCommand::UndoShot(UndoEntry entry)
     // Nothing came back: the operation stays on offer as it is, with the number it
     // gives back to its slot.
     if (notBack.size() == files.size()) {
+        EndRecord();
         if (failure.error == FileOpError::Cancelled)
             return false;
         return Refuse(failedPath, DescribeFileOpError(failure));
@@ -243,10 +294,17 @@ bool UndoCommand::UndoShot(UndoEntry entry)
     };
     keep(UndoEntry::Kind::Trash, stillTrashed);
     keep(entry.kind, notBack);
+    EndRecord();
     window_.UpdateStatus();
     if (failure.error == FileOpError::Cancelled)
         return false;
     return Refuse(failedPath, DescribeFileOpError(failure));
+}
+
+void UndoCommand::EndRecord()
+{
+    if (records_ != nullptr)
+        records_->End(std::exchange(record_, QString()));
 }
 
 bool UndoCommand::Undo(UndoEntry& entry)

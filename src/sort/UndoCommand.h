@@ -7,6 +7,7 @@
 
 namespace vorn {
 
+class BegunShots;
 class Browser;
 class FileOperations;
 class MainWindowView;
@@ -37,6 +38,10 @@ public:
     QString MenuText() const;
     bool CanUndo() const;
 
+    // The undo of each shot is recorded in `records` (which outlives this) while it is
+    // under way, until the journal says how it ended.
+    void KeepBegunShots(BegunShots* records) { records_ = records; }
+
 private:
     bool Undo(UndoEntry& entry);
     // The same for an operation on a whole shot: every file is checked before any
@@ -49,6 +54,7 @@ private:
     void GoAway(const QString& path);
     // Whether a slot of any page has `folder` as its folder.
     bool IsSlotFolder(const QString& folder) const;
+    void EndRecord();
 
     ProgramContext& context_;
     UndoHistory& undo_;
@@ -57,6 +63,8 @@ private:
     FileWorkHere here_;
     FileWork& work_;
     MainWindowView& window_;
+    BegunShots* records_ = nullptr;
+    QString record_; // of the shot whose undo is under way
 };
 
 } // namespace vorn
