@@ -2,6 +2,7 @@
 #include "decode/DecoderPool.h"
 #include "decode/DecoderProcess.h"
 #include "decode/DecoderProtocol.h"
+#include "decode/PictureLimits.h"
 #include "sort/SortingFixture.h"
 #include "support/TestPictures.h"
 
@@ -63,6 +64,33 @@ QString StatusLine(int pid, const QString& field)
             return QString::fromLatin1(line.mid(field.size() + 1)).trimmed();
     }
     return {};
+}
+
+// The address-space limit of a process in bytes, 0 for none.
+qint64 AddressSpaceLimit(int pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max address space")) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            return words.size() > 3 && words[3] != "unlimited" ? words[3].toLongLong() : 0;
+        }
+    }
+    return -1;
+}
+
+qint64 AvailableMemory()
+{
+    QFile info(QStringLiteral("/proc/meminfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:"))
+            return line.simplified().split(' ').value(1).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 } // namespace
@@ -181,6 +209,27 @@ private Q_SLOTS:
             QStringLiteral("/dev/null"));
         QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/2").arg(helper.Pid())),
             QStringLiteral("/dev/null"));
+    }
+
+    // The helpers of a pool share the memory free: five of them at their limits stay
+    // within it, unless each is held at the floor that still decodes the largest
+    // picture the program shows.
+    void theHelpersShareTheFreeMemory()
+    {
+        const qint64 available = AvailableMemory();
+        DecoderProcess helper(
+            QStringLiteral(VORN_DECODER), { QStringLiteral("--helpers"), QStringLiteral("5") });
+        QVERIFY(helper.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(helper.IsReady(), 10000);
+        const qint64 limit = AddressSpaceLimit(helper.Pid());
+        if (limit == 0)
+            QSKIP("no address-space limit in this build (AddressSanitizer)");
+        const qint64 floor
+            = std::min(MaxPicturePixels() * 8 + (qint64(512) << 20), qint64(6) << 30);
+        QVERIFY2(limit >= floor, qPrintable(QString::number(limit)));
+        // Other programs' memory comes and goes meanwhile: a tenth either way.
+        QVERIFY2(limit == floor || limit * 5 <= available * 11 / 10,
+            qPrintable(QStringLiteral("%1 of %2").arg(limit).arg(available)));
     }
 
     // A plug-in that starts a thread while it is loaded stops the helper before it
