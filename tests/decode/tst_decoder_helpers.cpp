@@ -7,6 +7,7 @@
 #include "support/TestPictures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -243,6 +244,8 @@ private Q_SLOTS:
         DecoderProcess helper(QStringLiteral(VORN_DECODER),
             { QStringLiteral("--plugin"), QStringLiteral(VORN_HOSTILE_PLUGINS "hostile_thread.spi"),
                 QStringLiteral(".hst") });
+        QElapsedTimer started;
+        started.start();
         QVERIFY(helper.Start());
         QTRY_VERIFY_WITH_TIMEOUT(helper.ExitStatus() != -1, 10000);
         qunsetenv("VORN_HOSTILE_TARGET");
@@ -250,7 +253,8 @@ private Q_SLOTS:
         QVERIFY(WIFEXITED(helper.ExitStatus()));
         QCOMPARE(WEXITSTATUS(helper.ExitStatus()), decoding::kExitForeignThreads);
         QVERIFY(decoding::ExitReason(decoding::kExitForeignThreads) != nullptr);
-        QTest::qWait(700); // past the moment the thread would have written
+        // Past the moment the thread would have written (2 s after the plug-in loaded).
+        QTest::qWait(int(std::max<qint64>(0, 2500 - started.elapsed())));
         QVERIFY(!QFile::exists(target));
     }
 

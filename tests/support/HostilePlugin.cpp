@@ -118,7 +118,7 @@ void StartLaterThread()
     if (target == nullptr || program.find("vorn-decoder") == std::string::npos)
         return;
     std::thread([path = std::string(target)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
