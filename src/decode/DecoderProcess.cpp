@@ -30,7 +30,7 @@ using Running = std::shared_ptr<const std::atomic<bool>>;
 // A helper that ended is reaped as soon as the kernel has let it go and its answerer no
 // longer uses its number, without the window ever blocking on it. One that refused to
 // decode at all says why, once a reason.
-void ReapSoon(int pid, std::shared_ptr<int> status, Running answering)
+void ReapSoon(int pid, const std::shared_ptr<int>& status, const Running& answering)
 {
     const bool free = answering == nullptr || !answering->load();
     if (!free || ::waitpid(pid, status.get(), WNOHANG) == 0) {

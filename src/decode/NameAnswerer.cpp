@@ -173,7 +173,8 @@ bool NameAnswerer::State::Names(std::uint64_t address, const QByteArray& name) c
         return false;
     char read[256];
     iovec local { read, length };
-    iovec remote { reinterpret_cast<void*>(address), length };
+    // An address in the helper, never used as one here.
+    iovec remote { reinterpret_cast<void*>(address), length }; // NOLINT(performance-no-int-to-ptr)
     if (::process_vm_readv(Pid, &local, 1, &remote, 1, 0) != ssize_t(length))
         return false;
     return std::memcmp(read, name.constData(), length) == 0;
@@ -254,7 +255,7 @@ long NameAnswerer::State::Describe(
         return -errno;
     }
     iovec local { &facts, size };
-    iovec remote { reinterpret_cast<void*>(address), size };
+    iovec remote { reinterpret_cast<void*>(address), size }; // NOLINT(performance-no-int-to-ptr)
     if (::process_vm_writev(Pid, &local, 1, &remote, 1, 0) != ssize_t(size))
         return -EFAULT;
     return 0;
