@@ -79,7 +79,9 @@ DecoderPool::~DecoderPool() = default;
 
 void DecoderPool::StartHelper(Helper& helper)
 {
-    QStringList arguments { QStringLiteral("--parent"), QString::number(::getpid()) };
+    // The helpers share the memory free between them.
+    QStringList arguments { QStringLiteral("--parent"), QString::number(::getpid()),
+        QStringLiteral("--helpers"), QString::number(helpers_.size()) };
     if (!helper.Urgent)
         arguments << QStringLiteral("--nice") << QString::number(kNiceAhead);
     for (const auto& [library, extensions] : settings_.Plugins)

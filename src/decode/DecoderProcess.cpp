@@ -1,14 +1,18 @@
 #include "DecoderProcess.h"
 
+#include "NameAnswerer.h"
 #include "platform/FileNames.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <set>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -21,16 +25,39 @@ namespace vorn {
 
 namespace {
 
-// A helper that was killed is reaped as soon as the kernel has let it go, without the
-// window ever blocking on it.
-void ReapSoon(int pid)
+using Running = std::shared_ptr<const std::atomic<bool>>;
+
+// A helper that ended is reaped as soon as the kernel has let it go and its answerer no
+// longer uses its number, without the window ever blocking on it. One that refused to
+// decode at all says why, once a reason.
+void ReapSoon(int pid, const std::shared_ptr<int>& status, const Running& answering)
 {
-    if (::waitpid(pid, nullptr, WNOHANG) != 0)
+    const bool free = answering == nullptr || !answering->load();
+    if (!free || ::waitpid(pid, status.get(), WNOHANG) == 0) {
+        QTimer::singleShot(20, [pid, status, answering] { ReapSoon(pid, status, answering); });
         return;
-    QTimer::singleShot(20, [pid] { ReapSoon(pid); });
+    }
+    static std::set<int> told;
+    const char* why = WIFEXITED(*status) ? decoding::ExitReason(WEXITSTATUS(*status)) : nullptr;
+    if (why != nullptr && told.insert(WEXITSTATUS(*status)).second)
+        std::fprintf(stderr, "vorn: the decoder helpers do not start: %s\n", why);
+}
+
+// Whether `fd` is a seccomp notification listener, as a helper's hello must carry.
+bool IsNotificationListener(int fd)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    char target[64] = {};
+    const ssize_t length = ::readlink(link.constData(), target, sizeof(target) - 1);
+    return length > 0 && QByteArray(target, length) == "anon_inode:seccomp notify";
 }
 
 } // namespace
+
+bool HelperOutputWanted()
+{
+    return qEnvironmentVariable("VORN_HELPER_OUTPUT") == QLatin1String("1");
+}
 
 DecoderProcess::DecoderProcess(const QString& program, const QStringList& arguments)
     : program_(program)
@@ -41,11 +68,13 @@ DecoderProcess::DecoderProcess(const QString& program, const QStringList& argume
 DecoderProcess::~DecoderProcess()
 {
     notifier_.reset();
+    const Running answering = answerer_ != nullptr ? answerer_->Running() : nullptr;
+    answerer_.reset();
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        // The window is going: the kernel ends the helper whether reaped or not.
-        if (::waitpid(pid_, nullptr, WNOHANG) == 0 && QCoreApplication::instance() != nullptr)
-            ReapSoon(pid_);
+        // The window may be going: the kernel ends the helper whether reaped or not.
+        if (QCoreApplication::instance() != nullptr)
+            ReapSoon(pid_, exitStatus_, answering);
     }
     if (socket_ >= 0)
         ::close(socket_);
@@ -77,6 +106,10 @@ bool DecoderProcess::Start()
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, helperEnd, decoding::kHelperSocket);
+    if (!HelperOutputWanted()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
     const int spawned
         = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
@@ -93,9 +126,19 @@ bool DecoderProcess::Start()
     return true;
 }
 
+bool DecoderProcess::AnswersNames() const
+{
+    return answerer_ != nullptr && answerer_->Running()->load();
+}
+
 bool DecoderProcess::Send(const decoding::Request& request, int fd)
 {
-    return ready_ && decoding::SendRecord(socket_, &request, sizeof(request), fd);
+    if (!ready_)
+        return false;
+    // Offered before the helper hears of it, so that its first open finds it.
+    if (answerer_ != nullptr && fd >= 0 && request.Kind != decoding::RequestKind::Cancel)
+        answerer_->Offer(fd, decoding::PictureName(request.Extension));
+    return decoding::SendRecord(socket_, &request, sizeof(request), fd);
 }
 
 void DecoderProcess::Kill()
@@ -112,13 +155,16 @@ void DecoderProcess::OnReadable()
     int fd = -1;
     if (!ready_) {
         decoding::Hello hello;
-        if (!decoding::ReceiveRecord(socket_, &hello, sizeof(hello), fd)
-            || hello.Magic != decoding::kHelloMagic || fd >= 0) {
+        if (!decoding::ReceiveHello(socket_, hello, fd)
+            || (fd >= 0 && !IsNotificationListener(fd))) {
             if (fd >= 0)
                 ::close(fd);
             Kill();
             return;
         }
+        if (fd >= 0)
+            answerer_ = std::make_unique<NameAnswerer>(fd, pid_);
+        walls_ = hello.Walls;
         ready_ = true;
         Q_EMIT Ready();
         return;
@@ -128,6 +174,9 @@ void DecoderProcess::OnReadable()
         Kill();
         return;
     }
+    // The picture stands for nothing once its reply is here.
+    if (answerer_ != nullptr)
+        answerer_->Withdraw();
     Q_EMIT Replied(reply, fd);
 }
 
@@ -138,9 +187,11 @@ void DecoderProcess::End()
     // This may run within the notifier's own signal: it goes once that has returned.
     notifier_->setEnabled(false);
     notifier_.release()->deleteLater();
+    const Running answering = answerer_ != nullptr ? answerer_->Running() : nullptr;
+    answerer_.reset();
     ::close(socket_);
     socket_ = -1;
-    ReapSoon(pid_);
+    ReapSoon(pid_, exitStatus_, answering);
     pid_ = 0;
     Q_EMIT Ended();
 }

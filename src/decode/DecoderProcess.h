@@ -6,11 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 class QSocketNotifier;
 
 namespace vorn {
+
+class NameAnswerer;
+
+// Whether the user asked to see what the helper programs (vorn-decoder,
+// vorn-plugin-check) write to their standard output and error: VORN_HELPER_OUTPUT=1.
+// Otherwise it goes to /dev/null, as a plug-in's or a library's chatter is no message
+// for the user and could be made to look like one.
+bool HelperOutputWanted();
 
 // One decoder helper (vorn-decoder) seen from the window: started with one end of a
 // socket pair, spoken to through it, and killed, never waited for. Everything happens
@@ -32,8 +41,16 @@ public:
     // Whether it ever said hello (one that ended before did not start properly).
     bool WasReady() const { return ready_; }
     bool IsRunning() const { return pid_ > 0; }
+    int Pid() const { return pid_; }
+    // What confines it, as its hello said (decoding::kWall*); 0 before the hello.
+    std::uint32_t Walls() const { return walls_; }
+    // Whether the window answers its opening of the picture by name.
+    bool AnswersNames() const;
+    // Once it has ended, its exit status (as waitpid gives it), or -1 until it is known.
+    int ExitStatus() const { return *exitStatus_; }
 
-    // Sends a request, with the picture's descriptor for a decode (kept by the caller).
+    // Sends a request, with the picture's descriptor for a decode (kept by the caller),
+    // which stands for the request's picture name until its reply.
     bool Send(const decoding::Request& request, int fd);
 
     // Ends the helper at once (SIGKILL); Ended follows.
@@ -55,7 +72,11 @@ private:
     int socket_ = -1;
     int pid_ = 0;
     bool ready_ = false;
+    std::uint32_t walls_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<NameAnswerer> answerer_;
+    // Shared with the reaping that may finish after this object has gone.
+    std::shared_ptr<int> exitStatus_ = std::make_shared<int>(-1);
 };
 
 } // namespace vorn

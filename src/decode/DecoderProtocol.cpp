@@ -86,6 +86,37 @@ bool ReceiveRecord(int socket, void* record, std::size_t size, int& fd)
     return true;
 }
 
+bool ReceiveHello(int socket, Hello& hello, int& listener)
+{
+    if (!ReceiveRecord(socket, &hello, sizeof(hello), listener))
+        return false;
+    const bool landlock = (hello.Walls & kWallLandlock) != 0;
+    const bool sound = hello.Magic == kHelloMagic && (hello.Walls & ~kKnownWalls) == 0
+        && (hello.Walls & kWallFilter) != 0 && landlock == (hello.LandlockAbi > 0)
+        && (listener >= 0) == ((hello.Walls & kWallNamesAnswered) != 0);
+    if (sound)
+        return true;
+    if (listener >= 0)
+        ::close(listener);
+    listener = -1;
+    return false;
+}
+
+const char* ExitReason(int status)
+{
+    switch (status) {
+    case kExitNotConfined: return "the kernel refused its confinement";
+    case kExitForeignThreads: return "a plug-in started a thread while it was loaded";
+    default: return nullptr;
+    }
+}
+
+QByteArray PictureName(const char (&extension)[kExtensionBytes])
+{
+    const QByteArray bytes(extension, qsizetype(::strnlen(extension, sizeof(extension))));
+    return QByteArray("/vorn-decoder/picture") + bytes;
+}
+
 std::optional<QByteArray> ExtensionOf(const QString& name)
 {
     const QByteArray bytes = EncodeFileName(name);

@@ -18,7 +18,7 @@ namespace vorn::decoding {
 
 inline constexpr std::uint32_t kRequestMagic = 0x31515256; // "VRQ1"
 inline constexpr std::uint32_t kReplyMagic = 0x33505256; // "VRP3"
-inline constexpr std::uint32_t kHelloMagic = 0x31485256; // "VRH1"
+inline constexpr std::uint32_t kHelloMagic = 0x32485256; // "VRH2"
 
 // The socket the window hands a helper, as its descriptor number in the helper.
 inline constexpr int kHelperSocket = 3;
@@ -51,11 +51,36 @@ struct Request {
     char Extension[kExtensionBytes] = {};
 };
 
-// Sent once, when the helper has loaded what it needs and confined itself.
+// What confines a helper, as its hello says.
+inline constexpr std::uint32_t kWallFilter = 1; // the system-call filter (always)
+inline constexpr std::uint32_t kWallLandlock = 2; // no file-system access at all
+// Opening the picture by name is answered by the window, through the filter's
+// notification descriptor that comes with the hello; without it every name fails.
+inline constexpr std::uint32_t kWallNamesAnswered = 4;
+inline constexpr std::uint32_t kKnownWalls = kWallFilter | kWallLandlock | kWallNamesAnswered;
+
+// Sent once, when the helper has loaded what it needs and confined itself; with the
+// notification descriptor when it says kWallNamesAnswered.
 struct Hello {
     std::uint32_t Magic = kHelloMagic;
     std::uint32_t Pid = 0;
+    std::uint32_t Walls = 0;
+    std::uint32_t LandlockAbi = 0; // 0 without kWallLandlock
 };
+
+// How a helper ends before its hello when it will not decode at all, as its exit
+// status: starting it again would end the same way.
+inline constexpr int kExitNotConfined = 71; // the kernel refused its confinement
+// Plug-in code started a thread while loading: a thread the helper does not know
+// could go on doing what it likes once the helper believes itself confined.
+inline constexpr int kExitForeignThreads = 72;
+
+// What such an exit status means, for a message; nullptr for any other.
+const char* ExitReason(int status);
+
+// The one name the decoders and plug-ins of a helper know the picture by, for a
+// request carrying `extension`: the window answers opening it, and no other.
+QByteArray PictureName(const char (&extension)[kExtensionBytes]);
 
 struct Reply {
     std::uint32_t Magic = kReplyMagic;
@@ -85,6 +110,11 @@ bool SendRecord(int socket, const void* record, std::size_t size, int fd = -1);
 // descriptor, is refused: its descriptors are closed and false returned with errno
 // EPROTO. False with errno 0 when the peer has closed the socket.
 bool ReceiveRecord(int socket, void* record, std::size_t size, int& fd);
+
+// Receives a helper's hello and checks it: the magic, walls it may have (the filter
+// always), and the notification descriptor (in `listener`) when, and only when, it
+// says the window answers names. False for anything else, its descriptor closed.
+bool ReceiveHello(int socket, Hello& hello, int& listener);
 
 // The extension of `name` (".HEIC"), as a request carries it, or nothing when the
 // name has none that fits.

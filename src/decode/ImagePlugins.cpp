@@ -1,5 +1,6 @@
 #include "ImagePlugins.h"
 
+#include "DecoderProcess.h"
 #include "ImagePluginAbi.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
@@ -129,8 +130,14 @@ PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const Candidate& plugin : plugins) {
         auto check = std::make_unique<QProcess>();
-        check->setProcessChannelMode(QProcess::SeparateChannels);
-        check->setStandardErrorFile(QProcess::nullDevice());
+        // Its standard output is its answer; what the plug-in writes to standard error
+        // is shown only when the user asks for it.
+        if (HelperOutputWanted()) {
+            check->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        } else {
+            check->setProcessChannelMode(QProcess::SeparateChannels);
+            check->setStandardErrorFile(QProcess::nullDevice());
+        }
         check->start(checker, { plugin.Path });
         processes.push_back(std::move(check));
     }

@@ -1,5 +1,7 @@
 #include "Confinement.h"
 
+#include "decode/PictureLimits.h"
+
 // libseccomp's SCMP_A* macros leave the second datum of a comparison to its default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -8,7 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -16,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -67,14 +72,18 @@ struct Filter {
 };
 
 // The calls that decoding needs, and nothing that reaches outside the process: no
-// opening by name (handed to the broker), no new sockets or processes, no exec, no
-// tracing, no executable memory.
-bool LoadFilter(bool brokered, int& listener)
+// opening by name (handed to the window), no new sockets or processes, no exec, no
+// tracing, no executable memory, no ioctl at all.
+bool LoadFilter(bool notify, int& listener)
 {
     listener = -1;
     Filter filter { seccomp_init(SCMP_ACT_ERRNO(EPERM)) };
     if (filter.context == nullptr)
         return false;
+    // Every thread gets the filter in the same step, one started by a plug-in's
+    // loading as well; the load fails rather than leave one out.
+    if (seccomp_attr_set(filter.context, SCMP_FLTATR_CTL_TSYNC, 1) != 0)
+        filter.ok = false;
     for (const int call :
         { SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(write),
             SCMP_SYS(writev), SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(close_range),
@@ -104,15 +113,20 @@ bool LoadFilter(bool brokered, int& listener)
     filter.AllowIf(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
     filter.Add(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0, nullptr);
     filter.Add(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0, nullptr);
+    // No ioctl of any kind: above all none of the notification listener's, with which
+    // a thread could answer another's open itself and have the kernel carry it out.
+    // A terminal question (isatty) simply hears that there is none.
+    filter.Add(SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 0, nullptr);
     // Signals only to itself (abort() raises SIGABRT that way).
     filter.AllowIf(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, std::uint64_t(::getpid())));
     // Reading its own limits, never changing them.
     filter.AllowIf(SCMP_SYS(prlimit64), SCMP_A2(SCMP_CMP_EQ, 0));
     filter.AllowIf(SCMP_SYS(getrlimit), SCMP_A0(SCMP_CMP_GE, 0));
-    // Descriptors it holds may be stat-ed; names go to the broker.
+    // Descriptors it holds may be stat-ed (glibc's fstat is fstatat with an empty name);
+    // names go to the window.
     filter.AllowIf(SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
     filter.AllowIf(SCMP_SYS(statx), SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
-    const std::uint32_t byName = brokered ? SCMP_ACT_NOTIFY : SCMP_ACT_ERRNO(ENOENT);
+    const std::uint32_t byName = notify ? SCMP_ACT_NOTIFY : SCMP_ACT_ERRNO(ENOENT);
     for (const int call : { SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(stat), SCMP_SYS(lstat),
              SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2) })
         filter.Add(byName, call, 0, nullptr);
@@ -120,11 +134,6 @@ bool LoadFilter(bool brokered, int& listener)
         std::array { SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, 0) }.data());
     filter.Add(byName, SCMP_SYS(statx), 1,
         std::array { SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, 0) }.data());
-    if (brokered) {
-        for (const unsigned long request :
-            { SECCOMP_IOCTL_NOTIF_RECV, SECCOMP_IOCTL_NOTIF_SEND, SECCOMP_IOCTL_NOTIF_ID_VALID })
-            filter.AllowIf(SCMP_SYS(ioctl), SCMP_A1(SCMP_CMP_EQ, request));
-    }
     // A helper that tries these is not decoding a picture: it ends at once.
     for (const int call :
         { SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv),
@@ -133,25 +142,68 @@ bool LoadFilter(bool brokered, int& listener)
         filter.Add(SCMP_ACT_KILL_PROCESS, call, 0, nullptr);
 
     bool loaded = filter.ok && seccomp_load(filter.context) == 0;
-    if (loaded && brokered)
+    if (loaded && notify)
         listener = seccomp_notify_fd(filter.context);
     seccomp_release(filter.context);
-    return loaded && (!brokered || listener >= 0);
+    return loaded && (!notify || listener >= 0);
+}
+
+// The Landlock rights this kernel knows, each tried alone: a right it does not know
+// makes the ruleset invalid, and one it knows but we do not is taken away all the same.
+std::uint64_t KnownFileSystemRights()
+{
+    std::uint64_t rights = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+        landlock_ruleset_attr attributes {};
+        attributes.handled_access_fs = std::uint64_t(1) << bit;
+        const long ruleset
+            = ::syscall(SYS_landlock_create_ruleset, &attributes, sizeof(attributes), 0);
+        if (ruleset < 0)
+            continue;
+        ::close(int(ruleset));
+        rights |= attributes.handled_access_fs;
+    }
+    return rights;
+}
+
+// A Landlock domain that handles every file-system right and allows none: whatever a
+// path names, the kernel refuses it to this process, even a call the filter let
+// through. Descriptors it holds, and those the window hands in, stay usable. The ABI
+// it used, or 0 where the kernel has no Landlock (or has it switched off).
+int WallOffFileSystem()
+{
+    const long abi
+        = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1)
+        return 0;
+    landlock_ruleset_attr attributes {};
+    attributes.handled_access_fs = KnownFileSystemRights();
+    const long ruleset = ::syscall(SYS_landlock_create_ruleset, &attributes, sizeof(attributes), 0);
+    if (ruleset < 0)
+        return 0;
+    const bool walled = ::syscall(SYS_landlock_restrict_self, int(ruleset), 0) == 0;
+    ::close(int(ruleset));
+    return walled ? int(abi) : 0;
 }
 
 } // namespace
 
-ConfinementLimits LimitsForThisMachine()
+ConfinementLimits LimitsForThisMachine(int helpers)
 {
-    // The largest picture at four bytes a pixel twice over (the decoder's copy and
-    // ours), a large file's bytes, and the libraries themselves; never more than 80 %
-    // of the memory free now, and never less than enough to start.
+    // The helpers share 80 % of the memory free now, so that all of them at their limit
+    // still fit. Each keeps the floor, though: the largest picture the program shows at
+    // four bytes a pixel twice over (the decoder's copy and ours) and room for the file's
+    // bytes and the libraries, or it could not show a picture the window lets through.
+    // Where the floors together pass the free memory (a small machine), the kernel's
+    // out-of-memory killer may end a helper decoding a large picture: that picture fails
+    // as a crash, and the window and the other helpers go on.
     constexpr std::size_t kCeiling = std::size_t(6) << 30;
-    constexpr std::size_t kFloor = 768 * kMiB;
+    const std::size_t floor = std::size_t(MaxPicturePixels()) * 8 + 512 * kMiB;
     const std::size_t available = AvailableMemoryBytes();
+    const std::size_t share = available / 5 * 4 / std::size_t(std::max(1, helpers));
     ConfinementLimits limits;
     limits.AddressSpaceBytes
-        = available == 0 ? kCeiling : std::clamp(available / 5 * 4, kFloor, kCeiling);
+        = available == 0 ? kCeiling : std::clamp(share, std::min(floor, kCeiling), kCeiling);
 #if defined(__SANITIZE_ADDRESS__)
     limits.AddressSpaceBytes = 0; // AddressSanitizer reserves terabytes of shadow memory
 #elif defined(__has_feature)
@@ -165,28 +217,51 @@ ConfinementLimits LimitsForThisMachine()
     return limits;
 }
 
-bool Confine(const ConfinementLimits& limits, int& openListener)
+int CountOwnThreads()
 {
-    openListener = -1;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+std::optional<Confinement> Confine(const ConfinementLimits& limits)
+{
     if (limits.AddressSpaceBytes > 0)
         Limit(RLIMIT_AS, limits.AddressSpaceBytes);
     if (limits.CpuSeconds > 0)
         Limit(RLIMIT_CPU, rlim_t(limits.CpuSeconds));
     Limit(RLIMIT_CORE, 0); // a crash on a hostile file writes no core file
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return false;
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); // no other process of the user may trace it
-    // The broker's buffers are sized by asking the kernel, which must happen first.
+        return std::nullopt;
+    // The helper stays dumpable: the window reads the names it opens from its memory
+    // (process_vm_readv), which the kernel allows only for a dumpable process of the
+    // same user. That gives no process anything it could not take from the window
+    // itself, and with Yama's ptrace_scope 1 only the window (its parent) may look.
+    // No core file is written all the same: RLIMIT_CORE is 0, which systemd-coredump
+    // heeds too.
+    Confinement confinement;
+    // Before the filter, which refuses Landlock's own calls.
+    confinement.LandlockAbi = WallOffFileSystem();
+    // The notification buffers are sized by asking the kernel, which must happen first.
     seccomp_notif* request = nullptr;
     seccomp_notif_resp* response = nullptr;
-    const bool canBroker = seccomp_notify_alloc(&request, &response) == 0;
-    if (canBroker)
+    const bool canNotify = seccomp_notify_alloc(&request, &response) == 0;
+    if (canNotify)
         seccomp_notify_free(request, response);
     // A kernel that cannot hand calls over (or a filter above ours that already does)
     // still confines: opening by name then simply fails.
-    if (canBroker && LoadFilter(true, openListener))
-        return true;
-    return LoadFilter(false, openListener);
+    if (canNotify && LoadFilter(true, confinement.Listener))
+        return confinement;
+    if (LoadFilter(false, confinement.Listener))
+        return confinement;
+    return std::nullopt;
 }
 
 } // namespace vorn

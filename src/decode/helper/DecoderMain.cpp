@@ -6,7 +6,6 @@
 // itself, says hello, and then decodes one picture at a time: a request brings the
 // picture's open file, the reply brings its pixels in a sealed memory file.
 #include "Confinement.h"
-#include "OpenBroker.h"
 #include "decode/BackBuffer.h"
 #include "decode/DecoderProtocol.h"
 #include "decode/ImagePlugins.h"
@@ -42,7 +41,6 @@ using namespace vorn::decoding;
 namespace {
 
 constexpr int kUsage = 64; // as sysexits' EX_USAGE
-constexpr int kNotConfined = 71;
 
 // Qt finds its image format plug-ins by opening folders and libraries, which a
 // confined helper can no longer do: each is loaded now.
@@ -58,10 +56,9 @@ void LoadQtImageFormats()
 
 class Server {
 public:
-    Server(PictureDecoder& decoder, OpenBroker* broker)
+    explicit Server(PictureDecoder& decoder)
         : decoder_(decoder)
         , thumbnails_(decoder)
-        , broker_(broker)
     {
         // One thread decodes, one gives memory back: both live as long as the helper,
         // so that a decode starts on a thread that is running already, and the last
@@ -162,12 +159,9 @@ private:
 
     void Decode(const Request& request, int fd)
     {
-        char extension[kExtensionBytes + 1] = {};
-        std::memcpy(extension, request.Extension, kExtensionBytes);
-        // The decoders know the picture by this name alone; the broker opens it.
-        const QByteArray name = QByteArray("/vorn-decoder/picture") + extension;
-        if (broker_ != nullptr)
-            broker_->Offer(fd, name);
+        // The decoders know the picture by this name alone; the window answers its
+        // opening with a descriptor of the picture, as the filter hands it the call.
+        const QByteArray name = PictureName(request.Extension);
         auto output = std::make_unique<Output>();
         MemoryFilePixels& memory = output->memory;
         BackBuffer& picture = output->picture;
@@ -179,8 +173,6 @@ private:
             ? thumbnails_.Make(QString::fromLatin1(name), picture, &abandon_, request.CoverWidth)
             : decoder_.Decode(QString::fromLatin1(name), picture, &abandon_, view);
         const DecodeFailure failure = TakeDecodeFailure();
-        if (broker_ != nullptr)
-            broker_->Withdraw();
         ::close(fd);
 
         Reply reply;
@@ -217,7 +209,6 @@ private:
 
     PictureDecoder& decoder_;
     ThumbnailDecoder thumbnails_;
-    OpenBroker* broker_;
     std::atomic<bool> busy_ { false };
     AbandonFlag abandon_ { false };
     std::atomic<std::uint64_t> currentId_ { 0 };
@@ -244,10 +235,14 @@ int main(int argc, char* argv[])
 
     ImagePlugins plugins;
     long parent = 0;
+    int helpers = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray option = argv[i];
         if (option == "--parent" && i + 1 < argc) {
             parent = std::strtol(argv[++i], nullptr, 10);
+        } else if (option == "--helpers" && i + 1 < argc) {
+            // How many helpers share the memory.
+            helpers = int(std::clamp(std::strtol(argv[++i], nullptr, 10), 1L, 64L));
         } else if (option == "--nice" && i + 1 < argc) {
             // Only ever lower: decoding ahead gives way to the window and to the
             // picture the user waits for.
@@ -273,19 +268,34 @@ int main(int argc, char* argv[])
     // below counts.
     ::mallopt(M_ARENA_MAX, 2);
 
-    int listener = -1;
-    if (!Confine(LimitsForThisMachine(), listener))
-        return kNotConfined;
-    std::unique_ptr<OpenBroker> broker;
-    if (listener >= 0)
-        broker = std::make_unique<OpenBroker>(listener);
+    // Only this thread may run now: one that plug-in code started while it was loaded
+    // would be confined with the rest, but could be in the middle of anything it began
+    // before (a file opened for writing, say).
+    // It ends at once, running no plug-in's code on the way out.
+    if (CountOwnThreads() != 1)
+        std::_Exit(kExitForeignThreads);
+    const std::optional<Confinement> confined = Confine(LimitsForThisMachine(helpers));
+    if (!confined)
+        std::_Exit(kExitNotConfined);
 
     Hello hello;
     hello.Pid = std::uint32_t(::getpid());
-    if (!SendRecord(kHelperSocket, &hello, sizeof(hello)))
+    hello.Walls = kWallFilter;
+    if (confined->LandlockAbi > 0) {
+        hello.Walls |= kWallLandlock;
+        hello.LandlockAbi = std::uint32_t(confined->LandlockAbi);
+    }
+    if (confined->Listener >= 0)
+        hello.Walls |= kWallNamesAnswered;
+    // The listener goes to the window, which answers the calls it hands over; none is
+    // kept here, where any code the helper runs could use it.
+    const bool greeted = SendRecord(kHelperSocket, &hello, sizeof(hello), confined->Listener);
+    if (confined->Listener >= 0)
+        ::close(confined->Listener);
+    if (!greeted)
         return 0;
     PictureDecoder decoder(plugins);
-    Server server(decoder, broker.get());
+    Server server(decoder);
     const int result = server.Run();
     std::_Exit(result); // the decode thread may still run; nothing is left to tidy
 }
