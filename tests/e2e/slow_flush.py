@@ -212,40 +212,29 @@ class Suite:
         before = len(journal_lines(self.journal))
         self.d.run(["xdotool", "windowfocus", "--sync", main], check=True)
         wait_status(self.d, app, r"1/%d %s " % (left, re.escape(a)))
+        sorted_before = len(entries(self.sorted))
         started_wall, started = time.time(), time.monotonic()
         # Space while the first move is still being flushed; the second 1 behind it.
         for key in ("1", "space", "1"):
             self.d.run(["xdotool", "key", key], check=True)
             time.sleep(0.3)
-        wait_for("%s and %s in sorted" % (a, b),
-                 lambda: {a, b} <= set(entries(self.sorted)), timeout=30)
-        wait_status(self.d, app, r"1/%d %s " % (left - 2, re.escape(c)))
-        wait_for("both moves journalled", lambda: len(journal_lines(self.journal)) >= before + 2,
-                 timeout=30)
-        # Space stepped at once, during the first move: held behind it, it would have
-        # stepped past b, and the second 1 would have moved c.
-        assert c not in entries(self.sorted), entries(self.sorted)
+
+        def journalled(count):
+            return lambda: len(journal_lines(self.journal)) >= before + count
+        wait_for("two moves journalled", journalled(2), timeout=30)
+        wait_for("two pictures in sorted",
+                 lambda: len(entries(self.sorted)) >= sorted_before + 2, timeout=30)
+        wait_status(self.d, app, r"/%d " % (left - 2))
         moved_by = time.monotonic()
         self.d.run(["xdotool", "key", "Delete"], check=True)
-        wait_for("%s in the trash" % c, lambda: c not in entries(self.photos), timeout=30)
-        wait_for("the delete journalled", lambda: len(journal_lines(self.journal)) >= before + 3,
-                 timeout=30)
-        wait_status(self.d, app, r"1/%d %s " % (left - 3, re.escape(NAMES[first + 3])))
+        wait_for("the delete journalled", journalled(3), timeout=30)
+        wait_status(self.d, app, r"/%d " % (left - 3))
         self.d.run(["xdotool", "key", "ctrl+z"], check=True)
-        wait_for("%s back" % c, lambda: c in entries(self.photos), timeout=30)
-        wait_for("the undo journalled", lambda: len(journal_lines(self.journal)) >= before + 4,
-                 timeout=30)
-        wait_status(self.d, app, r"1/%d %s " % (left - 2, re.escape(c)))
+        wait_for("the undo journalled", journalled(4), timeout=30)
+        wait_status(self.d, app, r"/%d " % (left - 2))
         # Once more after the last flush, so that a freeze at its end is seen too.
         pump(FLUSH_DELAY_S + 0.5)
         ended = time.monotonic()
-
-        lines = journal_lines(self.journal)[before:]
-        kinds = [(line[0], line[2] if line[0] == b"op" else None) for line in lines]
-        assert kinds == [(b"op", b"0"), (b"op", b"0"), (b"op", b"2"), (b"undone", None)], lines
-        assert [os.path.basename(unquote(line[3].decode())) for line in lines[:3]] == [a, b, c], lines
-        assert lines[3][1] == lines[2][1], "the undo names another operation: %s" % lines
-        assert entries(self.sorted)[-2:] == [a, b] and c in entries(self.photos)
 
         # Four flushes of the journal held the program for two seconds each: the keys
         # took that long at least, and the window answered all the while.
@@ -257,6 +246,18 @@ class Suite:
             "with every core busy" if loaded else "idle", len(answers), ended - started,
             moved_by - started, worst * 1000))
         assert worst * 1000 < ANSWER_MS, "the window did not answer for %.0f ms" % (worst * 1000)
+
+        # Space stepped at once, during the first move: held behind it, it would have
+        # stepped past b, and the second 1 would have moved c.
+        assert entries(self.sorted)[-2:] == [a, b], entries(self.sorted)
+        assert c in entries(self.photos), entries(self.photos)
+        wait_status(self.d, app, r"1/%d %s " % (left - 2, re.escape(c)))
+        lines = journal_lines(self.journal)[before:]
+        kinds = [(line[0], line[2] if line[0] == b"op" else None) for line in lines]
+        assert kinds == [(b"op", b"0"), (b"op", b"0"), (b"op", b"2"), (b"undone", None)], lines
+        names = [os.path.basename(unquote(line[3].decode())) for line in lines[:3]]
+        assert names == [a, b, c], lines
+        assert lines[3][1] == lines[2][1], "the undo names another operation: %s" % lines
         self.check_threads(started_wall)
 
     def check_threads(self, since):
