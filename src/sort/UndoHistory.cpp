@@ -214,8 +214,8 @@ JournalCalls JournalCalls::System()
     return { [](int fd) { return ::fdatasync(fd); } };
 }
 
-UndoJournal::UndoJournal(const QString& path, JournalCalls calls)
-    : path_(path)
+UndoJournal::UndoJournal(QString path, JournalCalls calls)
+    : path_(std::move(path))
     , calls_(std::move(calls))
 {
 }

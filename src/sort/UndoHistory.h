@@ -71,7 +71,7 @@ struct JournalCalls {
 // call it, and lines written from two threads never mix.
 class UndoJournal {
 public:
-    UndoJournal(const QString& path, JournalCalls calls);
+    UndoJournal(QString path, JournalCalls calls);
 
     const QString& Path() const { return path_; }
 
