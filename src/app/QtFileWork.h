@@ -7,8 +7,9 @@ namespace vorn {
 class FileWorkPanel;
 class InputQueue;
 
-// Runs each copy or move on a worker thread. One that ends within a few milliseconds
-// (a move on one file system) is simply waited for; a longer one lets the window go on
+// Runs each file operation on a worker thread, so that neither a long copy nor a slow
+// disk's flush holds up the window. One that ends within a few milliseconds (a move on
+// one file system) is simply waited for; a longer one lets the window go on
 // painting while the user's input waits in the queue, and after half a second shows
 // the panel with its progress and a cancel button (Escape cancels too).
 class QtFileWork final : public FileWork {

@@ -8,9 +8,10 @@
 
 namespace vorn {
 
-// Runs one copy or move of a picture for the commands and returns once it has ended.
-// The program runs it on a worker while the window goes on painting, holds back what
-// the user types and clicks until it is over, and shows its progress when it takes a
+// Runs one file operation of a command (a copy, a move, a delete, an undo's way back,
+// each with the journal line that records it) and returns once it has ended. The
+// program runs it on a worker while the window goes on painting, holds back what the
+// user types and clicks until it is over, and shows its progress when it takes a
 // while; tests and tools without a window run it right here.
 class FileWork {
 public:

@@ -78,11 +78,21 @@ bool ImageFileOperations::RefuseOptical(const QString& path, const QString& mess
     return true;
 }
 
-bool ImageFileOperations::Report(
-    const QString& failure, const QString& path, const FileOpResult& result, const Done& done)
+FileOpResult ImageFileOperations::Run(
+    const QString& path, const Operation& operation, const Done& done)
 {
-    if (result && done)
-        done(result);
+    return work_.Run(ShownFileName(QFileInfo(path).fileName()), [&](CopyProgress& progress) {
+        FileOpResult result = operation(&progress);
+        // Journalled with the files, on the worker.
+        if (result && done)
+            done(result);
+        return result;
+    });
+}
+
+bool ImageFileOperations::Report(
+    const QString& failure, const QString& path, const FileOpResult& result)
+{
     if (result && result.unflushed) {
         // The change stands; only its safety against a crash could not be confirmed.
         //: %1 is the file's path, %2 the system's reason: the change is made, but the
@@ -116,11 +126,12 @@ bool ImageFileOperations::CopyImageFile(const QString& source, const QString& de
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     //: %1 is the file's path, %2 the reason.
     return Report(tr("ファイルをコピーできませんでした。\n%1\n%2"), source,
-        work_.Run(ShownFileName(QFileInfo(source).fileName()),
-            [&](CopyProgress& progress) {
-                return files_.CopyFile(source, target, overwrite, &progress);
-            }),
-        done);
+        Run(
+            source,
+            [&](CopyProgress* progress) {
+                return files_.CopyFile(source, target, overwrite, progress);
+            },
+            done));
 }
 
 bool ImageFileOperations::MoveImageFile(const QString& source, const QString& destination,
@@ -134,11 +145,12 @@ bool ImageFileOperations::MoveImageFile(const QString& source, const QString& de
     const std::optional<Overwrite> overwrite = OverwriteOf(inTheWay);
     //: %1 is the file's path, %2 the reason.
     return Report(tr("ファイルを移動できませんでした。\n%1\n%2"), source,
-        work_.Run(ShownFileName(QFileInfo(source).fileName()),
-            [&](CopyProgress& progress) {
-                return files_.MoveFile(source, target, overwrite, &progress);
-            }),
-        done);
+        Run(
+            source,
+            [&](CopyProgress* progress) {
+                return files_.MoveFile(source, target, overwrite, progress);
+            },
+            done));
 }
 
 bool ImageFileOperations::DeleteImageFile(const QString& path, const Done& done)
@@ -147,10 +159,13 @@ bool ImageFileOperations::DeleteImageFile(const QString& path, const Done& done)
         return false;
     // A drive without a usable trash fails the delete: removing the file for good
     // instead would be a surprise the user cannot undo.
-    const FileOpResult result
-        = options_.DelTrash == 0 ? files_.TrashFile(path) : files_.RemoveFile(path);
+    const bool toTrash = options_.DelTrash == 0;
+    const FileOpResult result = Run(
+        path,
+        [&](CopyProgress*) { return toTrash ? files_.TrashFile(path) : files_.RemoveFile(path); },
+        done);
     //: %1 is the file's path, %2 the reason.
-    return Report(tr("ファイルを削除できませんでした。\n%1\n%2"), path, result, done);
+    return Report(tr("ファイルを削除できませんでした。\n%1\n%2"), path, result);
 }
 
 } // namespace vorn
@@ -225,23 +240,17 @@ bool ImageFileOperations::RunShot(ShotAction action, const QList<ShotRequest>& s
     for (const ShotRequest& request : shot)
         files.append({ request.source, request.target, OverwriteOf(request.inTheWay) });
     ShotOutcome outcome;
-    auto send = [&](CopyProgress* progress) {
-        outcome = SendShot(files_, action, files, progress, ShotKeeping { records_, {} });
+    const bool sendsCopies = action == ShotAction::Move || action == ShotAction::Copy;
+    // Journalled with the files, on the worker, before anything is shown; the shot's
+    // record of its plan goes only once the journal has the line.
+    const ShotKeeping keeping { records_, [&done](const ShotOutcome& sent) {
+                                   if (done)
+                                       done(sent.results);
+                               } };
+    work_.Run(ShownFileName(QFileInfo(shot[0].source).fileName()), [&](CopyProgress& progress) {
+        outcome = SendShot(files_, action, files, sendsCopies ? &progress : nullptr, keeping);
         return outcome.ok() ? FileOpResult::Success() : outcome.failure;
-    };
-    if (action == ShotAction::Move || action == ShotAction::Copy)
-        work_.Run(ShownFileName(QFileInfo(shot[0].source).fileName()),
-            [&](CopyProgress& progress) { return send(&progress); });
-    else
-        send(nullptr);
-
-    const bool anyWent = std::any_of(outcome.results.begin(), outcome.results.end(),
-        [](const FileOpResult& result) { return result.ok(); });
-    if (anyWent && done)
-        done(outcome.results);
-    // Journalled: the record of the shot's plan has done its work.
-    if (records_ != nullptr)
-        records_->End(outcome.record);
+    });
     if (outcome.ok()) {
         for (qsizetype i = 0; i < outcome.results.size(); ++i) {
             if (outcome.results[i].unflushed) {

@@ -18,8 +18,10 @@ class UserPrompts;
 // Copies, moves and deletes picture files for the commands, refusing optical drives.
 // Each operation returns true when the work was done; when it returns false it has
 // already told the user why, once, and nothing on disk has changed. When it was done,
-// `done` hears of it before anything about it is shown (a warning that a folder could
-// not be flushed), so that the caller can journal it first.
+// `done` hears of it on the thread that did the work (the file worker), right after
+// the files went and before anything about it is shown (a warning that a folder could
+// not be flushed), so that the caller can journal it there: `done` must touch nothing
+// that belongs to the window's thread.
 //
 // A destination ending in '/' is a folder (the file keeps its name in it); any other
 // destination is the file's new full path.
@@ -27,7 +29,7 @@ class ImageFileOperations {
     Q_DECLARE_TR_FUNCTIONS(vorn::ImageFileOperations)
 
 public:
-    // Copies and moves run through `work` (here and now when it is null).
+    // Every operation runs through `work` (here and now when it is null).
     ImageFileOperations(FileOperations& files, DriveTypes& drives, UserPrompts& prompts,
         const OptionSettings& options, FileWork* work = nullptr);
 
@@ -59,7 +61,7 @@ public:
     // Moves, copies or deletes all the files of a shot (the picture on show first), or
     // none of them (SendShot): a file that cannot go brings back those that went, and
     // the user is told which file failed and why. `done` hears of the files that went,
-    // one result per request (ok for those that went), before anything is shown; it is
+    // one result per request (ok for those that went), on the worker as above; it is
     // not called when none went. A shot of one file goes as that file alone would.
     using ShotDone = std::function<void(const QList<FileOpResult>&)>;
     bool MoveShot(const QList<ShotRequest>& shot, const ShotDone& done = {});
@@ -73,8 +75,10 @@ public:
 private:
     bool RefuseOptical(const QString& path, const QString& message);
     // `failure` holds %1 for the path and %2 for the reason.
-    bool Report(
-        const QString& failure, const QString& path, const FileOpResult& result, const Done& done);
+    bool Report(const QString& failure, const QString& path, const FileOpResult& result);
+    // Runs one file's operation through the file work, with `done` on the worker.
+    using Operation = std::function<FileOpResult(CopyProgress* progress)>;
+    FileOpResult Run(const QString& path, const Operation& operation, const Done& done);
     std::optional<Overwrite> OverwriteOf(const std::optional<FileIdentity>& inTheWay) const;
     bool RunShot(ShotAction action, const QList<ShotRequest>& shot, const QString& failure,
         const QString& nothingWent, const ShotDone& done);

@@ -131,14 +131,25 @@ void ImageTransfer::TransferCurrentImage(int slot)
         requests.append({ sourceFolder + shot.companions[i], target->companionPaths[i],
             target->companionsInTheWay[i] });
     const QDateTime when = QDateTime::currentDateTime();
-    // Journalled as soon as it is done, before any warning about it is shown.
-    auto journal = [&](UndoEntry::Kind kind) {
-        return [this, kind, &shot, &target, page, slot, &when](const QList<FileOpResult>& done) {
-            Record(kind, shot, *target, page, slot, when, done);
+    // Journalled on the file worker as soon as the files went, before any warning about
+    // it is shown, and kept in the history here once the operation has returned.
+    const UndoJournal& journal = undo_.Journal();
+    const qint64 id = undo_.TakeId();
+    const bool overwrittenToTrash = context_.Options.DelTrash == 0;
+    std::optional<UndoEntry> journalled;
+    auto journalling = [&](UndoEntry::Kind kind) {
+        return [&, kind](const QList<FileOpResult>& done) {
+            journalled = Entry(kind, shot, *target, page, slot, when, overwrittenToTrash, done);
+            if (journalled) {
+                journalled->id = id;
+                journal.Add(*journalled);
+            }
         };
     };
     if (state.TransferMode != 0) {
-        if (files_.CopyShot(requests, journal(UndoEntry::Kind::Copy))) {
+        const bool copied = files_.CopyShot(requests, journalling(UndoEntry::Kind::Copy));
+        Keep(journalled, shot, page, slot);
+        if (copied) {
             // The copy mark is the picture's: one stepped away from meanwhile has none.
             if (list.CurrentIndex >= 1 && list.ImagePath(list.CurrentIndex) == source) {
                 state.JustCopied = true;
@@ -148,7 +159,9 @@ void ImageTransfer::TransferCurrentImage(int slot)
         }
         return;
     }
-    if (!files_.MoveShot(requests, journal(UndoEntry::Kind::Move)))
+    const bool moved = files_.MoveShot(requests, journalling(UndoEntry::Kind::Move));
+    Keep(journalled, shot, page, slot);
+    if (!moved)
         return;
     browser_.TakeOutImage(sourceFolder, name);
     window_.UpdateStatus();
@@ -159,8 +172,9 @@ QStringList ImageTransfer::Shot::Suffixes() const
     return ShotSuffixes(name, companions);
 }
 
-void ImageTransfer::Record(UndoEntry::Kind kind, const Shot& shot, const Target& target, int page,
-    int slot, const QDateTime& when, const QList<FileOpResult>& done)
+std::optional<UndoEntry> ImageTransfer::Entry(UndoEntry::Kind kind, const Shot& shot,
+    const Target& target, int page, int slot, const QDateTime& when, bool overwrittenToTrash,
+    const QList<FileOpResult>& done)
 {
     // What went, file by file: everything, unless some of it could not be brought back
     // after another file failed.
@@ -176,14 +190,14 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const Shot& shot, const Target&
         // Only a file that went to the trash can come back; one removed for good cannot.
         const bool overwrote
             = picture ? target.inTheWay.has_value() : target.companionsInTheWay[i - 1].has_value();
-        if (overwrote && context_.Options.DelTrash == 0) {
+        if (overwrote && overwrittenToTrash) {
             file.overwritten = file.to;
             file.overwrittenTrashed = done[i].trashed.value_or(TrashedItem {});
         }
         files << file;
     }
     if (files.isEmpty())
-        return;
+        return std::nullopt;
     UndoEntry entry;
     entry.kind = kind;
     entry.SetFile(files.takeFirst());
@@ -194,8 +208,16 @@ void ImageTransfer::Record(UndoEntry::Kind kind, const Shot& shot, const Target&
         entry.slot = slot;
         entry.number = target.rememberedNumber;
     }
-    undo_.Record(entry);
+    return entry;
+}
 
+void ImageTransfer::Keep(
+    const std::optional<UndoEntry>& journalled, const Shot& shot, int page, int slot)
+{
+    if (!journalled)
+        return;
+    undo_.Keep(*journalled);
+    const UndoEntry::Kind kind = journalled->kind;
     const DestinationSlot& destination = context_.Slots.Slot(page, slot);
     QString folder = destination.FolderPath;
     const QString slotName

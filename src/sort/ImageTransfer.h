@@ -52,8 +52,13 @@ private:
         QStringList Suffixes() const;
     };
 
-    void Record(UndoEntry::Kind kind, const Shot& shot, const Target& target, int page, int slot,
-        const QDateTime& when, const QList<FileOpResult>& done);
+    // The history's entry for the files of the shot that went, or nothing when none
+    // did. Built on the file worker: it reads only what it is given.
+    static std::optional<UndoEntry> Entry(UndoEntry::Kind kind, const Shot& shot,
+        const Target& target, int page, int slot, const QDateTime& when, bool overwrittenToTrash,
+        const QList<FileOpResult>& done);
+    // Keeps what the worker journalled in the history, and says what was done.
+    void Keep(const std::optional<UndoEntry>& journalled, const Shot& shot, int page, int slot);
 
     // The target, or nothing when the transfer ends here.
     std::optional<Target> NumberedTarget(

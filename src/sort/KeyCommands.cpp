@@ -224,10 +224,14 @@ bool KeyCommands::DeleteCurrentImage()
     QStringList paths { path };
     for (const QString& companion : companions)
         paths << folder + companion;
-    // Journalled as soon as it is done, before any warning about it is shown. Only
-    // what went to the trash can come back.
+    // Journalled on the file worker as soon as it is done, before any warning about it
+    // is shown, and kept in the history here once the delete has returned. Only what
+    // went to the trash can come back.
     const bool toTrash = context_.Options.DelTrash == 0;
-    const auto journal = [&](const QList<FileOpResult>& done) {
+    const UndoJournal& journal = undo_.Journal();
+    const qint64 id = undo_.TakeId();
+    std::optional<UndoEntry> journalled;
+    const auto journalling = [&](const QList<FileOpResult>& done) {
         if (!toTrash)
             return;
         QList<UndoFile> files;
@@ -242,13 +246,18 @@ bool KeyCommands::DeleteCurrentImage()
         if (files.isEmpty())
             return;
         UndoEntry entry;
+        entry.id = id;
         entry.kind = UndoEntry::Kind::Trash;
         entry.SetFile(files.takeFirst());
         entry.companions = files;
         entry.when = when;
-        undo_.Record(entry);
+        journal.Add(entry);
+        journalled = entry;
     };
-    if (!files_.DeleteShot(paths, journal))
+    const bool deleted = files_.DeleteShot(paths, journalling);
+    if (journalled)
+        undo_.Keep(*journalled);
+    if (!deleted)
         return false;
     if (toTrash) {
         //: The last action line: picture %1 went to the trash.

@@ -157,16 +157,16 @@ ShotOutcome SendShot(FileOperations& files, ShotAction action, const QList<ShotF
         = records != nullptr ? records->Begin(PlanOf(action, shot, purge, stamps)) : QString();
     // The journal takes over from the record, or nothing went and the record only goes.
     auto settle = [&] {
-        if (records == nullptr)
-            return;
-        records->Reached(BegunShots::kSent);
+        if (records != nullptr)
+            records->Reached(BegunShots::kSent);
         if (outcome.AnyWent() && !keeping.journal) {
             outcome.record = record;
             return;
         }
         if (outcome.AnyWent())
             keeping.journal(outcome);
-        records->End(record);
+        if (records != nullptr)
+            records->End(record);
     };
 
     std::vector<qsizetype> gone;

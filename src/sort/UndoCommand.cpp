@@ -1,6 +1,7 @@
 #include "UndoCommand.h"
 
 #include "BegunShots.h"
+
 #include "ImageFileOperations.h"
 #include "UndoHistory.h"
 #include "browse/Browser.h"
@@ -89,18 +90,42 @@ bool UndoCommand::UndoNewest()
 {
     if (!CanUndo())
         return false;
-    UndoEntry& entry = undo_.Newest();
+    // A copy: the history's own entry goes once it is taken back.
+    const UndoEntry entry = undo_.Newest();
     const QString name = QFileInfo(entry.from).fileName();
-    if (!Undo(entry)) {
-        EndRecord();
+    if (!Undo(entry))
         return false;
-    }
-    undo_.DropNewest();
-    EndRecord();
     window_.UpdateStatus();
     //: The last action line: the operation on picture %1 was taken back.
     window_.ShowLastAction(tr("元に戻しました: %1").arg(name));
     return true;
+}
+
+void UndoCommand::Journal(const UndoJournal& journal, qint64 id, const Change& change)
+{
+    if (change.undone)
+        journal.Undone(id);
+    for (const UndoEntry& rest : change.left)
+        journal.Add(rest);
+}
+
+void UndoCommand::Apply(const Change& change)
+{
+    if (change.undone)
+        undo_.ForgetNewest();
+    for (const UndoEntry& rest : change.left)
+        undo_.Keep(rest);
+}
+
+void UndoCommand::LetGoNewest()
+{
+    const qint64 id = undo_.Newest().id;
+    const UndoJournal& journal = undo_.Journal();
+    work_.Run(ShownFileName(QFileInfo(undo_.Newest().from).fileName()), [&](CopyProgress&) {
+        journal.Undone(id);
+        return FileOpResult::Success();
+    });
+    undo_.ForgetNewest();
 }
 
 bool UndoCommand::Refuse(const QString& path, const QString& reason)
@@ -111,7 +136,7 @@ bool UndoCommand::Refuse(const QString& path, const QString& reason)
     if (context_.Prompts.AskOkCancel(
             tr("元に戻せませんでした。\n%1\n%2\n\nこの操作を元に戻す一覧から外しますか？")
                 .arg(path, reason))) {
-        undo_.DropNewest();
+        LetGoNewest();
         window_.ShowLastAction(QString());
     }
     return false;
@@ -174,10 +199,8 @@ void UndoCommand::GoAway(const QString& path)
     browser_.LoadImage(list.ImageCount() == 0 ? QString() : list.ImagePath(list.CurrentIndex));
 }
 
-bool UndoCommand::UndoShot(UndoEntry entry)
+bool UndoCommand::UndoShot(const UndoEntry& entry)
 {
-    // Taken by value: when part of the shot does not come back, the history lets this
-    // entry go before what is left of it is recorded anew.
     const QList<UndoFile> files = entry.Files();
     switch (entry.kind) {
     case UndoEntry::Kind::Move:
@@ -201,62 +224,95 @@ bool UndoCommand::UndoShot(UndoEntry entry)
 
     const bool copiedToSlot
         = entry.kind == UndoEntry::Kind::Copy && IsSlotFolder(QFileInfo(entry.to).absolutePath());
-    // From here files go, until the journal says how far the undo got.
-    if (const BegunShot plan = UndoPlanOf(entry, copiedToSlot);
-        records_ != nullptr && BegunShots::IsPlausible(plan))
-        record_ = records_->Begin(plan);
+    const UndoJournal& journal = undo_.Journal();
+    const qint64 trashedId = undo_.TakeId();
+    const qint64 notBackId = undo_.TakeId();
     QList<UndoFile> notBack; // from the first file whose way back failed
     QList<UndoFile> stillTrashed; // files that were in the way and did not come back
     QString failedPath;
     FileOpResult failure;
     QStringList cameBack;
-    for (const UndoFile& file : files) {
-        if (!notBack.isEmpty()) {
-            notBack << file;
-            continue;
-        }
-        if (records_ != nullptr && !record_.isEmpty())
-            records_->Reached(int(cameBack.size()));
-        FileOpResult back;
-        switch (entry.kind) {
-        case UndoEntry::Kind::Move:
-            back = work_.Run(
-                ShownFileName(QFileInfo(file.to).fileName()), [&](CopyProgress& progress) {
-                    return files_.MoveFile(file.to, file.from, std::nullopt, &progress);
-                });
-            break;
-        case UndoEntry::Kind::Copy:
-            // As for a picture alone: a copy in a folder no slot names goes to the trash.
-            back = copiedToSlot ? files_.RemoveFile(file.to) : files_.TrashFile(file.to);
-            break;
-        case UndoEntry::Kind::Trash: back = files_.RestoreFromTrash(file.from, file.trashed); break;
-        }
-        if (!back) {
-            notBack << file;
-            failedPath = entry.kind == UndoEntry::Kind::Trash ? file.from : file.to;
-            failure = back;
-            continue;
-        }
-        cameBack << file.from;
-        if (!file.overwritten.isEmpty()) {
-            if (const FileOpResult restored
-                = files_.RestoreFromTrash(file.overwritten, file.overwrittenTrashed);
-                !restored) {
-                UndoFile left;
-                left.from = file.overwritten;
-                left.trashed = file.overwrittenTrashed;
-                stillTrashed << left;
-                if (failedPath.isEmpty()) {
-                    failedPath = file.overwritten;
-                    failure = restored;
+    Change change;
+    // The files come back on the worker, which journals what came back right after them.
+    const UndoFile& first = files.first();
+    work_.Run(
+        ShownFileName(
+            QFileInfo(entry.kind == UndoEntry::Kind::Trash ? first.from : first.to).fileName()),
+        [&](CopyProgress& progress) {
+            // From here files go, until the journal says how far the undo got.
+            if (const BegunShot plan = UndoPlanOf(entry, copiedToSlot);
+                records_ != nullptr && BegunShots::IsPlausible(plan))
+                record_ = records_->Begin(plan);
+            for (const UndoFile& file : files) {
+                if (!notBack.isEmpty()) {
+                    notBack << file;
+                    continue;
+                }
+                if (records_ != nullptr && !record_.isEmpty())
+                    records_->Reached(int(cameBack.size()));
+                FileOpResult back;
+                switch (entry.kind) {
+                case UndoEntry::Kind::Move:
+                    back = files_.MoveFile(file.to, file.from, std::nullopt, &progress);
+                    break;
+                case UndoEntry::Kind::Copy:
+                    // As for a picture alone: a copy in a folder no slot names goes to the
+                    // trash.
+                    back = copiedToSlot ? files_.RemoveFile(file.to) : files_.TrashFile(file.to);
+                    break;
+                case UndoEntry::Kind::Trash:
+                    back = files_.RestoreFromTrash(file.from, file.trashed);
+                    break;
+                }
+                if (!back) {
+                    notBack << file;
+                    failedPath = entry.kind == UndoEntry::Kind::Trash ? file.from : file.to;
+                    failure = back;
+                    continue;
+                }
+                cameBack << file.from;
+                if (!file.overwritten.isEmpty()) {
+                    if (const FileOpResult restored
+                        = files_.RestoreFromTrash(file.overwritten, file.overwrittenTrashed);
+                        !restored) {
+                        UndoFile left;
+                        left.from = file.overwritten;
+                        left.trashed = file.overwrittenTrashed;
+                        stillTrashed << left;
+                        if (failedPath.isEmpty()) {
+                            failedPath = file.overwritten;
+                            failure = restored;
+                        }
+                    }
                 }
             }
-        }
-    }
+            if (records_ != nullptr && !record_.isEmpty())
+                records_->Reached(BegunShots::kSent);
+            // What did not come back stays on offer: the files not yet back, newest, so
+            // that the next undo tries them again, and behind them the files that were
+            // in the way. Nothing back leaves the operation on offer as it is.
+            change.undone = notBack.size() < files.size();
+            auto keep = [&](qint64 id, UndoEntry::Kind kind, QList<UndoFile> left) {
+                if (!change.undone || left.isEmpty())
+                    return;
+                UndoEntry rest;
+                rest.id = id;
+                rest.kind = kind;
+                rest.when = entry.when;
+                rest.SetFile(left.takeFirst());
+                rest.companions = left;
+                change.left << rest;
+            };
+            keep(trashedId, UndoEntry::Kind::Trash, stillTrashed);
+            keep(notBackId, entry.kind, notBack);
+            Journal(journal, entry.id, change);
+            // Journalled: the record of the undo's plan has done its work.
+            EndRecord();
+            return failure;
+        });
 
-    if (records_ != nullptr && !record_.isEmpty())
-        records_->Reached(BegunShots::kSent);
-    if (notBack.size() < files.size()) {
+    Apply(change);
+    if (change.undone) {
         if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {
             DestinationSlot& slot = context_.Slots.Slot(entry.page, entry.slot);
             if (slot.NextNum == entry.number + 1)
@@ -271,47 +327,19 @@ bool UndoCommand::UndoShot(UndoEntry entry)
     }
     if (failedPath.isEmpty())
         return true;
-    // Nothing came back: the operation stays on offer as it is, with the number it
-    // gives back to its slot.
-    if (notBack.size() == files.size()) {
-        EndRecord();
-        if (failure.error == FileOpError::Cancelled)
-            return false;
-        return Refuse(failedPath, DescribeFileOpError(failure));
-    }
-    // What did not come back stays on offer: the files not yet back, newest, so that the
-    // next undo tries them again, and behind them the files that were in the way.
-    undo_.DropNewest();
-    auto keep = [&](UndoEntry::Kind kind, QList<UndoFile> left) {
-        if (left.isEmpty())
-            return;
-        UndoEntry rest;
-        rest.kind = kind;
-        rest.when = entry.when;
-        rest.SetFile(left.takeFirst());
-        rest.companions = left;
-        undo_.Record(rest);
-    };
-    keep(UndoEntry::Kind::Trash, stillTrashed);
-    keep(entry.kind, notBack);
-    EndRecord();
-    window_.UpdateStatus();
+    if (change.undone)
+        window_.UpdateStatus();
     if (failure.error == FileOpError::Cancelled)
         return false;
     return Refuse(failedPath, DescribeFileOpError(failure));
 }
 
-void UndoCommand::EndRecord()
-{
-    if (records_ != nullptr)
-        records_->End(std::exchange(record_, QString()));
-}
-
-bool UndoCommand::Undo(UndoEntry& entry)
+bool UndoCommand::Undo(const UndoEntry& entry)
 {
     if (!entry.companions.isEmpty())
         return UndoShot(entry);
     MainWindowState& state = context_.State;
+    bool copiedToSlot = false;
     switch (entry.kind) {
     case UndoEntry::Kind::Move:
         if (!IsFolder(QFileInfo(entry.from).absolutePath()))
@@ -321,16 +349,6 @@ bool UndoCommand::Undo(UndoEntry& entry)
         if (StampFile(entry.to) != entry.written)
             return Refuse(
                 entry.to, tr("移動したファイルがその後変わっているため、戻しませんでした。"));
-        if (const FileOpResult back = work_.Run(ShownFileName(QFileInfo(entry.to).fileName()),
-                [&](CopyProgress& progress) {
-                    return files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
-                });
-            !back) {
-            // Called off by the user: nothing moved, and the undo stays on offer.
-            if (back.error == FileOpError::Cancelled)
-                return false;
-            return Refuse(entry.to, DescribeFileOpError(back));
-        }
         break;
     case UndoEntry::Kind::Copy:
         if (StampFile(entry.to) != entry.written)
@@ -338,33 +356,64 @@ bool UndoCommand::Undo(UndoEntry& entry)
                 entry.to, tr("コピーしたファイルがその後変わっているため、消しませんでした。"));
         // A copy in a folder no slot names (the journal may have been written by
         // someone else) goes to the trash, where the user can still find it.
-        if (const FileOpResult removed = IsSlotFolder(QFileInfo(entry.to).absolutePath())
-                ? files_.RemoveFile(entry.to)
-                : files_.TrashFile(entry.to);
-            !removed)
-            return Refuse(entry.to, DescribeFileOpError(removed));
-        state.JustCopied = false;
+        copiedToSlot = IsSlotFolder(QFileInfo(entry.to).absolutePath());
         break;
-    case UndoEntry::Kind::Trash:
-        if (const FileOpResult back = files_.RestoreFromTrash(entry.from, entry.trashed); !back)
-            return Refuse(entry.from, DescribeFileOpError(back));
-        break;
+    case UndoEntry::Kind::Trash: break;
     }
-    // The half that went first is done; should the file that was overwritten not come
-    // back, what is left is that file's way back from the trash.
-    if (!entry.overwritten.isEmpty()) {
-        if (const FileOpResult back
-            = files_.RestoreFromTrash(entry.overwritten, entry.overwrittenTrashed);
-            !back) {
-            ComeBack(entry.from);
-            UndoEntry rest;
-            rest.kind = UndoEntry::Kind::Trash;
-            rest.from = entry.overwritten;
-            rest.when = entry.when;
-            rest.trashed = entry.overwrittenTrashed;
-            undo_.ReplaceNewest(rest);
-            return Refuse(rest.from, DescribeFileOpError(back));
-        }
+
+    // The file comes back on the worker, which journals that right after it.
+    const UndoJournal& journal = undo_.Journal();
+    const qint64 restId = undo_.TakeId();
+    const QString& path = entry.kind == UndoEntry::Kind::Trash ? entry.from : entry.to;
+    FileOpResult overwrittenBack;
+    Change change;
+    const FileOpResult back
+        = work_.Run(ShownFileName(QFileInfo(path).fileName()), [&](CopyProgress& progress) {
+              FileOpResult result;
+              switch (entry.kind) {
+              case UndoEntry::Kind::Move:
+                  result = files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
+                  break;
+              case UndoEntry::Kind::Copy:
+                  result = copiedToSlot ? files_.RemoveFile(entry.to) : files_.TrashFile(entry.to);
+                  break;
+              case UndoEntry::Kind::Trash:
+                  result = files_.RestoreFromTrash(entry.from, entry.trashed);
+                  break;
+              }
+              if (!result)
+                  return result;
+              change.undone = true;
+              // The half that went first is done; should the file that was overwritten
+              // not come back, what is left is that file's way back from the trash.
+              if (!entry.overwritten.isEmpty()) {
+                  overwrittenBack
+                      = files_.RestoreFromTrash(entry.overwritten, entry.overwrittenTrashed);
+                  if (!overwrittenBack) {
+                      UndoEntry rest;
+                      rest.id = restId;
+                      rest.kind = UndoEntry::Kind::Trash;
+                      rest.from = entry.overwritten;
+                      rest.when = entry.when;
+                      rest.trashed = entry.overwrittenTrashed;
+                      change.left << rest;
+                  }
+              }
+              Journal(journal, entry.id, change);
+              return result;
+          });
+    if (!back) {
+        // Called off by the user: nothing moved, and the undo stays on offer.
+        if (back.error == FileOpError::Cancelled)
+            return false;
+        return Refuse(path, DescribeFileOpError(back));
+    }
+    Apply(change);
+    if (entry.kind == UndoEntry::Kind::Copy)
+        state.JustCopied = false;
+    if (!change.left.isEmpty()) {
+        ComeBack(entry.from);
+        return Refuse(entry.overwritten, DescribeFileOpError(overwrittenBack));
     }
     if (entry.page >= 0 && context_.Pages.IsPage(entry.page)) {
         DestinationSlot& slot = context_.Slots.Slot(entry.page, entry.slot);
@@ -376,6 +425,12 @@ bool UndoCommand::Undo(UndoEntry& entry)
     if (entry.kind != UndoEntry::Kind::Copy)
         ComeBack(entry.from);
     return true;
+}
+
+void UndoCommand::EndRecord()
+{
+    if (records_ != nullptr)
+        records_->End(std::exchange(record_, QString()));
 }
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileWork.h"
+#include "sort/UndoHistory.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,8 +14,7 @@ class FileOperations;
 class MainWindowView;
 struct ProgramContext;
 class UndoHistory;
-struct UndoEntry;
-struct UndoFile;
+class UndoJournal;
 
 // Takes back the newest operation of the undo history (Ctrl+Z): a move goes back to
 // its folder under its old name, a copy is removed while it is still the file the
@@ -26,7 +26,8 @@ class UndoCommand {
     Q_DECLARE_TR_FUNCTIONS(vorn::UndoCommand)
 
 public:
-    // A move back runs through `work` (here and now when it is null).
+    // Every way back runs through `work` (here and now when it is null), and so does the
+    // journal's line about it.
     UndoCommand(ProgramContext& context, UndoHistory& undo, Browser& browser, FileOperations& files,
         MainWindowView& window, FileWork* work = nullptr);
 
@@ -43,11 +44,24 @@ public:
     void KeepBegunShots(BegunShots* records) { records_ = records; }
 
 private:
-    bool Undo(UndoEntry& entry);
+    // What an undo changes in the history: the entry taken back goes, and what is left
+    // of it is kept anew. Journalled on the file worker right after the files came
+    // back, and applied to the history here once they have.
+    struct Change {
+        bool undone = false;
+        QList<UndoEntry> left;
+    };
+    static void Journal(const UndoJournal& journal, qint64 id, const Change& change);
+    void Apply(const Change& change);
+
+    // Takes back `entry`, the newest, which then leaves the history.
+    bool Undo(const UndoEntry& entry);
     // The same for an operation on a whole shot: every file is checked before any
     // moves; should one then fail, the files not yet back stay on offer.
-    bool UndoShot(UndoEntry entry);
+    bool UndoShot(const UndoEntry& entry);
     bool Refuse(const QString& path, const QString& reason);
+    // The user lets the newest entry go; the journal says so from the worker.
+    void LetGoNewest();
     // A picture that came back to the folder on show joins the list, with the other
     // files of its shot that came back with it.
     void ComeBack(const QString& path, const QStringList& companions = {});

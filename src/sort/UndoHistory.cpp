@@ -209,71 +209,46 @@ QString UndoEntry::Describe() const
     return name;
 }
 
-UndoHistory::UndoHistory(const QString& journalPath)
-    : journalPath_(journalPath)
+JournalCalls JournalCalls::System()
+{
+    return { [](int fd) { return ::fdatasync(fd); } };
+}
+
+UndoJournal::UndoJournal(QString path, JournalCalls calls)
+    : path_(std::move(path))
+    , calls_(std::move(calls))
 {
 }
 
-void UndoHistory::Load()
+void UndoJournal::Add(const UndoEntry& entry) const
 {
-    QFile journal(journalPath_);
-    if (!journal.open(QIODevice::ReadOnly))
-        return;
-    int lines = 0;
-    for (const QByteArray& line : journal.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        ++lines;
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 2 && fields[0] == kUndone) {
-            const qint64 id = fields[1].toLongLong();
-            entries_.removeIf([id](const UndoEntry& e) { return e.id == id; });
-        } else if (const std::optional<UndoEntry> entry = ParseEntry(fields)) {
-            // Kept as Record keeps them while the program runs, so that the history
-            // read back is the one that was left, however long the journal has grown.
-            entries_.append(*entry);
-            if (entries_.size() > kKept)
-                entries_.removeFirst();
-            nextId_ = std::max(nextId_, entry->id + 1);
-        }
-    }
-    // A journal grown well past what it keeps is written anew with what it keeps.
-    if (lines > 2 * kKept)
-        Rewrite();
-}
-
-void UndoHistory::Record(UndoEntry entry)
-{
-    entry.id = nextId_++;
-    entries_.append(entry);
-    if (entries_.size() > kKept)
-        entries_.removeFirst();
     Append(EntryLine(entry));
 }
 
-void UndoHistory::DropNewest()
+void UndoJournal::Undone(qint64 id) const
 {
-    if (entries_.isEmpty())
-        return;
-    const qint64 id = entries_.takeLast().id;
     Append(kUndone + '\t' + Number(id) + '\n');
 }
 
-void UndoHistory::ReplaceNewest(const UndoEntry& rest)
+void UndoJournal::Rewrite(const QList<UndoEntry>& entries) const
 {
-    DropNewest();
-    Record(rest);
+    QByteArray all;
+    for (const UndoEntry& entry : entries)
+        all += EntryLine(entry);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    WriteFileAtomically(path_, all);
 }
 
-void UndoHistory::Append(const QByteArray& line) const
+void UndoJournal::Append(const QByteArray& line) const
 {
-    if (journalPath_.isEmpty())
+    if (path_.isEmpty())
         return;
+    const std::lock_guard<std::mutex> lock(mutex_);
     // Flushed before the operation's result is shown, so that a crash right after it
     // still leaves the way back. A journal that cannot be written only costs the undo
     // after a restart; the operation itself is done.
-    const int fd = ::open(
-        EncodeFileName(journalPath_).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd
+        = ::open(EncodeFileName(path_).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     // A last line cut short (by a crash or a full disk) is ended first, so that it
@@ -286,16 +261,67 @@ void UndoHistory::Append(const QByteArray& line) const
         last = '\n';
     const QByteArray text = last == '\n' ? line : '\n' + line;
     if (WriteAll(fd, text.constData(), std::size_t(text.size())))
-        ::fdatasync(fd);
+        calls_.flush(fd);
     ::close(fd);
 }
 
-void UndoHistory::Rewrite() const
+UndoHistory::UndoHistory(const QString& journalPath, JournalCalls calls)
+    : journal_(journalPath, std::move(calls))
 {
-    QByteArray all;
-    for (const UndoEntry& entry : entries_)
-        all += EntryLine(entry);
-    WriteFileAtomically(journalPath_, all);
+}
+
+void UndoHistory::Load()
+{
+    QFile journal(journal_.Path());
+    if (!journal.open(QIODevice::ReadOnly))
+        return;
+    int lines = 0;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++lines;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2 && fields[0] == kUndone) {
+            const qint64 id = fields[1].toLongLong();
+            entries_.removeIf([id](const UndoEntry& e) { return e.id == id; });
+        } else if (const std::optional<UndoEntry> entry = ParseEntry(fields)) {
+            // Kept as they were kept while the program ran, so that the history read
+            // back is the one that was left, however long the journal has grown.
+            Keep(*entry);
+            nextId_ = std::max(nextId_, entry->id + 1);
+        }
+    }
+    // A journal grown well past what it keeps is written anew with what it keeps.
+    if (lines > 2 * kKept)
+        journal_.Rewrite(entries_);
+}
+
+void UndoHistory::Keep(const UndoEntry& entry)
+{
+    entries_.append(entry);
+    if (entries_.size() > kKept)
+        entries_.removeFirst();
+}
+
+void UndoHistory::ForgetNewest()
+{
+    if (!entries_.isEmpty())
+        entries_.removeLast();
+}
+
+void UndoHistory::Record(UndoEntry entry)
+{
+    entry.id = TakeId();
+    journal_.Add(entry);
+    Keep(entry);
+}
+
+void UndoHistory::DropNewest()
+{
+    if (entries_.isEmpty())
+        return;
+    journal_.Undone(entries_.last().id);
+    ForgetNewest();
 }
 
 } // namespace vorn

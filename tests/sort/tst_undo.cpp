@@ -7,7 +7,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace vorn;
@@ -29,6 +32,72 @@ struct Undoing : Sorting {
     UndoCommand undo { context, stores.Undo, browser, files, window };
     Navigation navigation { context, browser, window };
     KeyCommands keys { context, stores.Undo, browser, navigation, transfer, commands, window };
+};
+
+// Runs each file work on a thread of its own, as the program does, and notes which
+// threads did the work and which flushed the journal.
+class WorkerThreads final : public FileWork {
+public:
+    FileOpResult Run(const QString& /*fileName*/, const Work& work) override
+    {
+        FileOpResult result;
+        std::thread worker([&] {
+            Note(workers);
+            CopyProgress progress;
+            result = work(progress);
+        });
+        worker.join();
+        return result;
+    }
+    void Note(QList<std::thread::id>& threads)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads << std::this_thread::get_id();
+    }
+    // Every flush of the journal since the last look was made by a worker.
+    bool OnlyWorkersFlushed()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const bool onWorkers = !flushes.isEmpty()
+            && std::all_of(flushes.begin(), flushes.end(), [this](std::thread::id thread) {
+                   return thread != std::this_thread::get_id() && workers.contains(thread);
+               });
+        flushes.clear();
+        return onWorkers;
+    }
+
+    std::mutex mutex;
+    QList<std::thread::id> workers;
+    QList<std::thread::id> flushes;
+};
+
+// The commands as the program has them: every file work on a worker, and a journal
+// whose flushes say on which thread they ran.
+struct OnWorkers : Sorting {
+    explicit OnWorkers(const QStringList& pictures)
+        : Sorting(pictures)
+    {
+        history.Load();
+    }
+
+    // The newest entry the journal holds, read back as the next start reads it.
+    std::optional<UndoEntry> Reread() const
+    {
+        UndoHistory reread(context.ConfigFolder + "元に戻す.journal");
+        reread.Load();
+        return reread.IsEmpty() ? std::nullopt : std::optional(reread.Newest());
+    }
+
+    WorkerThreads threads;
+    UndoHistory history { context.ConfigFolder + "元に戻す.journal", JournalCalls { [this](int fd) {
+                             threads.Note(threads.flushes);
+                             return ::fdatasync(fd);
+                         } } };
+    ImageFileOperations onWorkers { files, drives, prompts, options, &threads };
+    ImageTransfer sending { context, history, browser, onWorkers, dialog, window };
+    Navigation navigation { context, browser, window };
+    KeyCommands keys { context, history, browser, navigation, sending, onWorkers, window };
+    UndoCommand undo { context, history, browser, files, window, &threads };
 };
 
 } // namespace
@@ -408,6 +477,60 @@ private Q_SLOTS:
         QVERIFY(!reread.IsEmpty());
         QCOMPARE(reread.Newest().trashed, deleted.trashed);
         QCOMPARE(reread.Newest().overwrittenTrashed, deleted.overwrittenTrashed);
+    }
+
+    // The journal is written and flushed by the file worker, as part of each operation
+    // and of its undo, and never by the window's thread, which keeps the history: a
+    // slow disk holds up the worker only. What the worker wrote is what the history
+    // keeps, and what the next start reads back.
+    void everyJournalLineIsFlushedOnTheWorker_data()
+    {
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<int>("operation");
+        const QStringList one { "a.jpg", "b.jpg" };
+        const QStringList shot { "IMG_0001.CR2", "IMG_0001.JPG", "IMG_0001.xmp", "IMG_0002.JPG" };
+        enum { Move, Copy, Delete, RefusedUndo };
+        QTest::newRow("a move") << one << int(Move);
+        QTest::newRow("a copy") << one << int(Copy);
+        QTest::newRow("a delete") << one << int(Delete);
+        QTest::newRow("a shot's move") << shot << int(Move);
+        QTest::newRow("a shot's copy") << shot << int(Copy);
+        QTest::newRow("a shot's delete") << shot << int(Delete);
+        QTest::newRow("an undo the user lets go") << one << int(RefusedUndo);
+    }
+    void everyJournalLineIsFlushedOnTheWorker()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(int, operation);
+        OnWorkers w(pictures);
+        const QString name = w.Current();
+        w.context.State.TransferMode = operation == 1 ? 1 : 0;
+        if (operation == 2)
+            w.keys.comDelete_Click();
+        else
+            w.sending.TransferCurrentImage(0);
+        QVERIFY(w.prompts.messages.isEmpty());
+        QVERIFY(w.threads.OnlyWorkersFlushed());
+        QVERIFY(!w.history.IsEmpty());
+        const std::optional<UndoEntry> reread = w.Reread();
+        QVERIFY(reread);
+        QCOMPARE(reread->id, w.history.Newest().id);
+        QCOMPARE(reread->Files(), w.history.Newest().Files());
+        QCOMPARE(QFileInfo(w.history.Newest().from).fileName(), name);
+        QCOMPARE(w.history.Newest().companions.size(), pictures.size() - 2); // the last is alone
+
+        if (operation == 3) {
+            w.base.Write("dest/" + name, "another picture");
+            w.prompts.answerOk = true;
+            QVERIFY(!w.undo.UndoNewest());
+            QCOMPARE(w.prompts.questions.size(), 1);
+        } else {
+            QVERIFY(w.undo.UndoNewest());
+            QVERIFY(w.base.Exists("src/" + name));
+        }
+        QVERIFY(w.threads.OnlyWorkersFlushed());
+        QVERIFY(w.history.IsEmpty());
+        QVERIFY(!w.Reread());
     }
 
     // Names that are not UTF-8, from an old Shift-JIS archive and a Latin-1 one, are
