@@ -159,9 +159,13 @@ class Suite:
         return os.path.join(self.d.env["XDG_CONFIG_HOME"], "vorn", "config")
 
     def read_config(self, name):
-        """A settings file's text; older files are in code page 932."""
-        with open(os.path.join(self.config(), name), "rb") as f:
-            data = f.read()
+        """A settings file's text ("" until the program first writes it); older files are
+        in code page 932."""
+        try:
+            with open(os.path.join(self.config(), name), "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return ""
         try:
             return data.decode("utf-8")
         except UnicodeDecodeError:
