@@ -34,12 +34,21 @@ FileOpResult QtFileWork::Run(const QString& fileName, const Work& work)
     std::condition_variable ended;
     bool done = false;
     FileOpResult result;
+    // Made before the worker starts, so that the worker can end the wait the moment it
+    // is done instead of at the next look: a move and its journal's flush often take
+    // just past the first wait, and the user's next picture should not wait a look more.
+    QEventLoop loop;
     std::jthread worker([&] {
         FileOpResult outcome = work(progress);
-        const std::lock_guard<std::mutex> lock(mutex);
-        result = std::move(outcome);
-        done = true;
-        ended.notify_all();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            result = std::move(outcome);
+            done = true;
+            ended.notify_all();
+        }
+        // Delivered only inside the loop below; one that finds no loop running (the work
+        // ended within the first wait) goes with the loop, after the join.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -56,7 +65,6 @@ FileOpResult QtFileWork::Run(const QString& fileName, const Work& work)
     input_.SetEscapeHandler([&] { progress.Cancel = true; });
     const QMetaObject::Connection cancel = QObject::connect(
         &panel_, &FileWorkPanel::CancelRequested, [&] { progress.Cancel = true; });
-    QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
     QTimer look;
