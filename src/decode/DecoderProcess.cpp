@@ -7,12 +7,14 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -20,6 +22,10 @@ extern char** environ;
 namespace vorn {
 
 namespace {
+
+// How often and how long an ended helper's exit is looked for; it takes microseconds.
+constexpr std::chrono::milliseconds kExitPoll { 5 };
+constexpr int kExitPolls = 200;
 
 // A helper that was killed is reaped as soon as the kernel has let it go, without the
 // window ever blocking on it.
@@ -41,6 +47,8 @@ DecoderProcess::DecoderProcess(const QString& program, const QStringList& argume
 DecoderProcess::~DecoderProcess()
 {
     notifier_.reset();
+    if (exiting_ > 0 && QCoreApplication::instance() != nullptr)
+        ReapSoon(exiting_);
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         // The window is going: the kernel ends the helper whether reaped or not.
@@ -54,13 +62,16 @@ DecoderProcess::~DecoderProcess()
 bool DecoderProcess::Start()
 {
     int ends[2] = { -1, -1 };
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        startError_ = errno;
         return false;
+    }
     // Out of the way of descriptor 3, so that the helper's end becomes 3 by a real
     // duplicate, which drops close-on-exec.
     const int helperEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
     ::close(ends[1]);
     if (helperEnd < 0) {
+        startError_ = errno;
         ::close(ends[0]);
         return false;
     }
@@ -83,6 +94,7 @@ bool DecoderProcess::Start()
     posix_spawn_file_actions_destroy(&actions);
     ::close(helperEnd);
     if (spawned != 0) {
+        startError_ = spawned;
         ::close(ends[0]);
         return false;
     }
@@ -140,8 +152,31 @@ void DecoderProcess::End()
     notifier_.release()->deleteLater();
     ::close(socket_);
     socket_ = -1;
-    ReapSoon(pid_);
-    pid_ = 0;
+    const int pid = std::exchange(pid_, 0);
+    if (ready_) {
+        ReapSoon(pid);
+        Q_EMIT Ended();
+        return;
+    }
+    // A helper that never said hello may have said why it cannot work in its exit code.
+    // Its socket closes moments before the kernel lets it go, so it is awaited briefly.
+    exiting_ = pid;
+    AwaitExit(kExitPolls);
+}
+
+void DecoderProcess::AwaitExit(int polls)
+{
+    int status = 0;
+    const int reaped = ::waitpid(exiting_, &status, WNOHANG);
+    if (reaped == 0 && polls > 0) {
+        QTimer::singleShot(kExitPoll, this, [this, polls] { AwaitExit(polls - 1); });
+        return;
+    }
+    if (reaped == exiting_ && WIFEXITED(status))
+        exitCode_ = WEXITSTATUS(status);
+    else if (reaped == 0)
+        ReapSoon(exiting_); // seen as ended by a signal: it was sent SIGKILL
+    exiting_ = 0;
     Q_EMIT Ended();
 }
 

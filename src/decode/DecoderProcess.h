@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -25,13 +26,18 @@ public:
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
 
-    // Starts the helper; false when it cannot be started at all.
+    // Starts the helper; false when it cannot be started at all, with StartError saying
+    // why (an errno value).
     bool Start();
+    int StartError() const { return startError_; }
     // Whether it has said hello: loaded, confined and listening.
     bool IsReady() const { return ready_ && pid_ > 0; }
     // Whether it ever said hello (one that ended before did not start properly).
     bool WasReady() const { return ready_; }
     bool IsRunning() const { return pid_ > 0; }
+    // Once Ended has come for a helper that never said hello: the code it exited with,
+    // or nothing when a signal ended it. A helper that cannot work here says why in it.
+    std::optional<int> ExitCode() const { return exitCode_; }
 
     // Sends a request, with the picture's descriptor for a decode (kept by the caller).
     bool Send(const decoding::Request& request, int fd);
@@ -49,12 +55,16 @@ Q_SIGNALS:
 private:
     void OnReadable();
     void End();
+    void AwaitExit(int polls);
 
     QString program_;
     QStringList arguments_;
     int socket_ = -1;
     int pid_ = 0;
+    int exiting_ = 0; // ended before its hello, not yet reaped
+    int startError_ = 0;
     bool ready_ = false;
+    std::optional<int> exitCode_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

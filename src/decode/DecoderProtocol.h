@@ -23,6 +23,11 @@ inline constexpr std::uint32_t kHelloMagic = 0x31485256; // "VRH1"
 // The socket the window hands a helper, as its descriptor number in the helper.
 inline constexpr int kHelperSocket = 3;
 
+// How a helper that cannot work at all says why, as its exit code before its hello: the
+// window then stops starting helpers, as every other would end the same way.
+inline constexpr int kExitUsage = 64; // as sysexits' EX_USAGE: not started as the window does
+inline constexpr int kExitNotConfined = 71; // it could not confine itself on this system
+
 enum class RequestKind : std::uint32_t {
     Decode = 1, // carries the picture's descriptor
     Cancel = 2, // the decode under way is not wanted any more

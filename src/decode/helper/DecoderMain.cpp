@@ -41,8 +41,8 @@ using namespace vorn::decoding;
 
 namespace {
 
-constexpr int kUsage = 64; // as sysexits' EX_USAGE
-constexpr int kNotConfined = 71;
+constexpr int kUsage = kExitUsage;
+constexpr int kNotConfined = kExitNotConfined;
 
 // Qt finds its image format plug-ins by opening folders and libraries, which a
 // confined helper can no longer do: each is loaded now.
