@@ -3,8 +3,14 @@
 #include "decode/DecoderProtocol.h"
 #include "sort/SortingFixture.h"
 #include "support/TestPictures.h"
+#include "support/TestSupport.h"
 
+#include <QDirIterator>
 #include <QTest>
+
+#include <csignal>
+#include <map>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -34,6 +40,105 @@ struct Hostile : Sorting {
 
     Navigation navigation { context, browser, window };
 };
+
+// A pool of one helper of each kind, started through a script that stands for what
+// the machine does to them: for each token left in its folder a start is killed before
+// its hello (as an OOM killer would), with an exit code in `helper.sh.exit` it ends with
+// that, and otherwise it runs the real helper. Its back-offs are short.
+struct Pool {
+    explicit Pool(const char* plugin = nullptr)
+    {
+        base.Write("good.jpg", Encode(Gradient(64, 48), "JPEG"));
+        base.Write("b.hst", "x");
+        base.Write("helper.sh",
+            "#!/bin/sh\n"
+            "echo >> \"$0.starts\"\n"
+            "for token in \"$0\".kill.*; do\n"
+            "    rmdir \"$token\" 2>/dev/null && kill -9 $$\n"
+            "done\n"
+            "[ -f \"$0.exit\" ] && exit \"$(cat \"$0.exit\")\"\n"
+            "exec '" VORN_DECODER_PROGRAM "' \"$@\"\n");
+        QFile::setPermissions(
+            base.FilePath("helper.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        settings.Program = base.FilePath("helper.sh");
+        settings.AheadHelpers = 1;
+        settings.UrgentHelpers = 1;
+        settings.StartRetries = { 30ms, 60ms, 120ms };
+        if (plugin != nullptr)
+            settings.Plugins.emplace_back(
+                QStringLiteral(VORN_HOSTILE_PLUGINS) + plugin, QStringList { ".hst" });
+    }
+
+    void KillStarts(int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            base.MakeFolder(QStringLiteral("helper.sh.kill.%1").arg(i));
+    }
+
+    void Start()
+    {
+        pool = std::make_unique<DecoderPool>(settings);
+        pool->SetFinished([this](DecoderPool::JobId id, DecodeResult& result) {
+            results[id]
+                = result.Outcome == DecodeOutcome::Decoded ? DecodeFailure::None : result.Failure;
+        });
+        pool->SetRefused([this](HelperRefusal why) { refusals.push_back(why); });
+    }
+
+    DecoderPool::JobId Submit(const QString& name, bool urgent = true)
+    {
+        DecodeJob job;
+        job.Path = base.FilePath(name);
+        job.Urgent = urgent;
+        return pool->Submit(job);
+    }
+
+    // The job's result: None when it was decoded; nothing when none came in time.
+    std::optional<DecodeFailure> Result(DecoderPool::JobId id, int timeoutMs = 10000)
+    {
+        if (!QTest::qWaitFor([&] { return results.count(id) > 0; }, timeoutMs))
+            return std::nullopt;
+        return results[id];
+    }
+
+    std::optional<DecodeFailure> Decode(const QString& name, bool urgent = true)
+    {
+        return Result(Submit(name, urgent));
+    }
+
+    // Helpers the script started, killed or not.
+    qsizetype Starts() const { return base.Read("helper.sh.starts").size(); }
+    DecoderPool::Counts Counts() const { return pool->WorkCounts(); }
+
+    Sandbox base;
+    DecoderPool::Settings settings;
+    std::unique_ptr<DecoderPool> pool;
+    std::map<DecoderPool::JobId, DecodeFailure> results;
+    std::vector<HelperRefusal> refusals;
+};
+
+// Kills every helper of this process from outside, as a user or an OOM killer would.
+int KillHelpers()
+{
+    int killed = 0;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QString folder = processes.next();
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+        if (!line.contains("(vorn-decoder)") || fields.size() < 2
+            || fields.at(1).toInt() != ::getpid())
+            continue;
+        if (::kill(QFileInfo(folder).fileName().toInt(), SIGKILL) == 0)
+            ++killed;
+    }
+    return killed;
+}
 
 } // namespace
 
@@ -131,6 +236,108 @@ private Q_SLOTS:
         QVERIFY(first.browser.WaitForPicture(10000));
         QCOMPARE(first.Current(), QStringLiteral("a.jpg"));
         QVERIFY(!first.browser.Picture1().IsEmpty());
+    }
+
+    // Helpers killed while they start (an OOM killer, memory short for a moment) are
+    // started again: after a back-off, then at the user's next wait for a picture, never
+    // in a loop. A short shortage costs the picture waited for a wait, a long one the
+    // picture (said as such, not remembered); either way the next step decodes again.
+    void killedStartsAreRetriedUntilDecodingRecovers_data()
+    {
+        QTest::addColumn<int>("kills");
+        QTest::addColumn<DecodeFailure>("first");
+        QTest::addColumn<qsizetype>("starts"); // before the next step
+        QTest::newRow("the first two starts") << 2 << DecodeFailure::None << qsizetype(4);
+        // The first starts and the three back-offs: only a step starts them again.
+        QTest::newRow("four rounds") << 8 << DecodeFailure::Unavailable << qsizetype(8);
+    }
+    void killedStartsAreRetriedUntilDecodingRecovers()
+    {
+        QFETCH(int, kills);
+        QFETCH(DecodeFailure, first);
+        QFETCH(qsizetype, starts);
+        Pool p;
+        p.KillStarts(kills);
+        p.Start();
+        QCOMPARE(p.Decode("good.jpg"), first);
+        QTRY_COMPARE(p.Counts().FailedStarts, kills);
+        QTRY_COMPARE(p.Starts(), starts);
+        QTest::qWait(300);
+        QCOMPARE(p.Starts(), starts);
+
+        QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
+        QCOMPARE(p.Decode("good.jpg", false), DecodeFailure::None);
+        QVERIFY(p.refusals.empty());
+    }
+
+    // A helper that says why it cannot work (it cannot confine itself here, or is not
+    // a helper that can run) is not started again, and the pool says so once, however
+    // many pictures are asked for.
+    void aHelperThatSaysWhyItCannotWorkIsNotStartedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("exitCode");
+        QTest::addColumn<HelperRefusal>("why");
+        QTest::addColumn<qsizetype>("starts");
+        QTest::newRow("not confined")
+            << QByteArray("71") << HelperRefusal::NotConfined << qsizetype(2);
+        QTest::newRow("usage") << QByteArray("64") << HelperRefusal::CannotRun << qsizetype(2);
+        QTest::newRow("no such program")
+            << QByteArray() << HelperRefusal::CannotRun << qsizetype(0);
+    }
+    void aHelperThatSaysWhyItCannotWorkIsNotStartedAgain()
+    {
+        QFETCH(QByteArray, exitCode);
+        QFETCH(HelperRefusal, why);
+        QFETCH(qsizetype, starts);
+        Pool p;
+        if (exitCode.isEmpty())
+            p.settings.Program = p.base.FilePath("missing");
+        else
+            p.base.Write("helper.sh.exit", exitCode);
+        p.Start();
+        for (const bool urgent : { true, false, true })
+            QCOMPARE(p.Decode("good.jpg", urgent), DecodeFailure::Unavailable);
+        QTest::qWait(200);
+        QCOMPARE(p.refusals, std::vector<HelperRefusal> { why });
+        QCOMPARE(p.pool->Refusal(), why);
+        QCOMPARE(p.Starts(), starts);
+        QCOMPARE(p.Counts().FailedStarts, 0);
+    }
+
+    // A decode whose helper ends under it is tried once more in another helper: a kill
+    // from outside costs the picture nothing, a plug-in that crashes on the picture
+    // every time has it called broken after its second crash, and one that hangs times
+    // out once, not twice.
+    void aDecodeWhoseHelperEndsIsTriedOnceMore_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<DecodeFailure>("failure");
+        QTest::addColumn<int>("retried");
+        QTest::newRow("killed from outside")
+            << "hostile_slow.spi" << true << DecodeFailure::None << 1;
+        QTest::newRow("crashes every time")
+            << "hostile_crash.spi" << false << DecodeFailure::Crashed << 1;
+        QTest::newRow("hangs") << "hostile_hang.spi" << false << DecodeFailure::TimedOut << 0;
+    }
+    void aDecodeWhoseHelperEndsIsTriedOnceMore()
+    {
+        QFETCH(QString, plugin);
+        QFETCH(bool, killed);
+        QFETCH(DecodeFailure, failure);
+        QFETCH(int, retried);
+        Pool p(qPrintable(plugin));
+        p.settings.UrgentDeadline = 1000ms;
+        p.Start();
+        const DecoderPool::JobId id = p.Submit("b.hst");
+        if (killed) {
+            QTRY_COMPARE(p.Counts().Started, 1);
+            QCOMPARE(KillHelpers(), 2);
+        }
+        QCOMPARE(p.Result(id), failure);
+        QCOMPARE(p.Counts().Retried, retried);
+        QCOMPARE(p.Counts().Crashed, failure == DecodeFailure::Crashed ? 2 : int(killed));
+        QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
     }
 
     // A helper's word on a picture's stored size is taken only where it could be true:

@@ -2,11 +2,13 @@
 // (HOSTILE_KIND), each reading "*.hst" files:
 // 1 crashes; 2 never returns and never asks to go on; 3 tries to open the file whose
 // path the picture file holds, and draws one pixel: green when it could not, red when
-// it could; 4 tries to make a socket.
+// it could; 4 tries to make a socket; 5 is a good but slow decoder: a green pixel after
+// 400 ms, time enough to kill its helper half-way.
 
 #include "TestPluginInfo.h"
 #include "decode/ImagePluginAbi.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,12 @@ EXPORT std::int32_t GetPicture(const char* name, std::int32_t, std::uint32_t, Lo
         std::raise(SIGSEGV);
     if (HOSTILE_KIND == 2) {
         for (volatile bool forever = true; forever;) { }
+    }
+    if (HOSTILE_KIND == 5) {
+        // Spun, not slept: the clock is read without a system call.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) { }
+        return OnePixel(true, info, pixels);
     }
     if (HOSTILE_KIND == 4)
         return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? OnePixel(false, info, pixels)
