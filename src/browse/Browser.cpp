@@ -103,6 +103,12 @@ void Browser::SetDecodeDeadlines(std::chrono::milliseconds ahead, std::chrono::m
     StartDecoders();
 }
 
+void Browser::SetDecoderStartRetries(std::vector<std::chrono::milliseconds> retries)
+{
+    deadlines_.StartRetries = std::move(retries);
+    StartDecoders();
+}
+
 void Browser::EnsureDecoders()
 {
     if (pipeline_.Decoders() == nullptr)
@@ -117,6 +123,7 @@ void Browser::StartDecoders()
         settings.Plugins.emplace_back(plugin->LibraryPath(), plugin->Extensions());
     settings.AheadDeadline = deadlines_.AheadDeadline;
     settings.UrgentDeadline = deadlines_.UrgentDeadline;
+    settings.StartRetries = deadlines_.StartRetries;
     // Decoding ahead uses the cores the window leaves over.
     settings.AheadHelpers = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
     pipeline_.StartDecoders(std::move(settings));

@@ -353,6 +353,7 @@ void DecoderPool::OnEnded(Helper& helper)
         ++counts_.FailedStarts;
         OnFailedStart();
     }
+    FailStarvedJobs(); // this may have been the last helper of its kind
     Dispatch();
 }
 

@@ -41,26 +41,34 @@ struct Hostile : Sorting {
     Navigation navigation { context, browser, window };
 };
 
-// A pool of one helper of each kind, started through a script that stands for what
-// the machine does to them: for each token left in its folder a start is killed before
-// its hello (as an OOM killer would), with an exit code in `helper.sh.exit` it ends with
-// that, and otherwise it runs the real helper. Its back-offs are short.
+// Writes helper.sh into `base`: a script that starts the real helper but stands for
+// what the machine may do to it first. While `helper.sh.kill` exists, and once for each
+// token `helper.sh.kill.N` left, a start is killed before its hello (as an OOM killer
+// would); with an exit code in `helper.sh.exit` it ends with that. Each start adds a
+// byte to `helper.sh.starts`.
+QString WriteHelperScript(const Sandbox& base)
+{
+    base.Write("helper.sh",
+        "#!/bin/sh\n"
+        "echo >> \"$0.starts\"\n"
+        "[ -e \"$0.kill\" ] && kill -9 $$\n"
+        "for token in \"$0\".kill.*; do\n"
+        "    rmdir \"$token\" 2>/dev/null && kill -9 $$\n"
+        "done\n"
+        "[ -f \"$0.exit\" ] && exit \"$(cat \"$0.exit\")\"\n"
+        "exec '" VORN_DECODER_PROGRAM "' \"$@\"\n");
+    QFile::setPermissions(
+        base.FilePath("helper.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return base.FilePath("helper.sh");
+}
+
+// A pool of one helper of each kind, started through helper.sh, with short back-offs.
 struct Pool {
     explicit Pool(const char* plugin = nullptr)
     {
         base.Write("good.jpg", Encode(Gradient(64, 48), "JPEG"));
         base.Write("b.hst", "x");
-        base.Write("helper.sh",
-            "#!/bin/sh\n"
-            "echo >> \"$0.starts\"\n"
-            "for token in \"$0\".kill.*; do\n"
-            "    rmdir \"$token\" 2>/dev/null && kill -9 $$\n"
-            "done\n"
-            "[ -f \"$0.exit\" ] && exit \"$(cat \"$0.exit\")\"\n"
-            "exec '" VORN_DECODER_PROGRAM "' \"$@\"\n");
-        QFile::setPermissions(
-            base.FilePath("helper.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        settings.Program = base.FilePath("helper.sh");
+        settings.Program = WriteHelperScript(base);
         settings.AheadHelpers = 1;
         settings.UrgentHelpers = 1;
         settings.StartRetries = { 30ms, 60ms, 120ms };
@@ -338,6 +346,61 @@ private Q_SLOTS:
         QCOMPARE(p.Counts().Retried, retried);
         QCOMPARE(p.Counts().Crashed, failure == DecodeFailure::Crashed ? 2 : int(killed));
         QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
+    }
+
+    // In the window: while every helper is killed as it starts, each picture says that
+    // no helper starts; once the kills stop, the next step shows pictures again, the
+    // one that could not be shown before too.
+    void theNextStepShowsPicturesOnceHelpersStartAgain()
+    {
+        Sorting s;
+        Navigation navigation { s.context, s.browser, s.window };
+        const QString unavailable = QStringLiteral("(画像を読み込むプログラムを起動できません)");
+        s.context.DecoderProgram = WriteHelperScript(s.base);
+        s.base.Write("helper.sh.kill", "");
+        s.browser.SetDecoderStartRetries({ 20ms, 40ms, 80ms });
+        s.browser.OpenSourceFolder(s.source);
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QVERIFY(s.browser.Picture1().IsEmpty());
+        QVERIFY(s.browser.Display().Notice().endsWith(unavailable));
+        navigation.ShowNextImage();
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
+        QVERIFY(s.browser.Display().Notice().endsWith(unavailable));
+        QTest::qWait(300); // past every back-off
+
+        QFile::remove(s.base.FilePath("helper.sh.kill"));
+        navigation.ShowNextImage();
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QCOMPARE(s.Current(), QStringLiteral("c.jpg"));
+        QVERIFY(!s.browser.Picture1().IsEmpty());
+        navigation.ShowPreviousImage();
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QVERIFY(!s.browser.Picture1().IsEmpty());
+        QVERIFY(s.window.lastActions.filter(QStringLiteral("画像を")).isEmpty());
+    }
+
+    // A helper that cannot confine itself is said once, in the status line; each
+    // picture only says that it cannot be shown.
+    void aHelperThatCannotConfineItselfIsSaidOnce()
+    {
+        Sorting s;
+        Navigation navigation { s.context, s.browser, s.window };
+        s.context.DecoderProgram = WriteHelperScript(s.base);
+        s.base.Write("helper.sh.exit", "71");
+        s.browser.SetDecoderStartRetries({ 20ms });
+        s.browser.OpenSourceFolder(s.source);
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+            QVERIFY(s.browser.WaitForPicture(10000));
+            QCOMPARE(s.Current(), QString::fromLatin1(name));
+            QVERIFY(s.browser.Display().Notice().endsWith(
+                QStringLiteral("(画像を読み込むプログラムを起動できません)")));
+            navigation.ShowNextImage();
+        }
+        QTest::qWait(100);
+        QCOMPARE(s.window.lastActions.filter(QStringLiteral("画像を")),
+            QStringList { QStringLiteral("画像を読み込むプログラムをこのシステムでは安全に隔離でき"
+                                         "ないため、画像を表示しません") });
     }
 
     // A helper's word on a picture's stored size is taken only where it could be true:
