@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <csignal>
@@ -252,27 +253,42 @@ private Q_SLOTS:
     // picture (said as such, not remembered); either way the next step decodes again.
     void killedStartsAreRetriedUntilDecodingRecovers_data()
     {
-        QTest::addColumn<int>("kills");
+        QTest::addColumn<bool>("untilStopped"); // else only the first start of each
         QTest::addColumn<DecodeFailure>("first");
-        QTest::addColumn<qsizetype>("starts"); // before the next step
-        QTest::newRow("the first two starts") << 2 << DecodeFailure::None << qsizetype(4);
-        // The first starts and the three back-offs: only a step starts them again.
-        QTest::newRow("four rounds") << 8 << DecodeFailure::Unavailable << qsizetype(8);
+        QTest::newRow("the first starts") << false << DecodeFailure::None;
+        QTest::newRow("every start") << true << DecodeFailure::Unavailable;
     }
     void killedStartsAreRetriedUntilDecodingRecovers()
     {
-        QFETCH(int, kills);
+        QFETCH(bool, untilStopped);
         QFETCH(DecodeFailure, first);
-        QFETCH(qsizetype, starts);
         Pool p;
-        p.KillStarts(kills);
+        if (untilStopped)
+            p.base.Write("helper.sh.kill", "");
+        else
+            p.KillStarts(2);
         p.Start();
         QCOMPARE(p.Decode("good.jpg"), first);
-        QTRY_COMPARE(p.Counts().FailedStarts, kills);
-        QTRY_COMPARE(p.Starts(), starts);
-        QTest::qWait(300);
-        QCOMPARE(p.Starts(), starts);
-
+        if (untilStopped) {
+            // The starts stop after the back-offs, each helper started at most once a
+            // round (the first and one a back-off): no loop, and only a step is left.
+            qsizetype starts = -1;
+            QElapsedTimer still;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    if (p.Starts() != starts || p.Counts().FailedStarts != starts) {
+                        starts = p.Starts();
+                        still.start();
+                    }
+                    return still.elapsed() > 400;
+                }(),
+                20000);
+            QVERIFY(starts <= 2 * (1 + qsizetype(p.settings.StartRetries.size())));
+            QFile::remove(p.base.FilePath("helper.sh.kill"));
+        } else {
+            QTRY_COMPARE(p.Starts(), 4);
+            QCOMPARE(p.Counts().FailedStarts, 2);
+        }
         QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
         QCOMPARE(p.Decode("good.jpg", false), DecodeFailure::None);
         QVERIFY(p.refusals.empty());
