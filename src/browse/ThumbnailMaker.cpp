@@ -196,7 +196,9 @@ void ThumbnailMaker::OnMade(std::uint64_t id, DecodeResult& result)
             path);
         return;
     }
-    if (result.Outcome == DecodeOutcome::Abandoned)
+    // No helper ran for it: nothing is known of the file, and asked for again (the
+    // filmstrip does at the next step) it is tried again.
+    if (result.Outcome == DecodeOutcome::Abandoned || result.Failure == DecodeFailure::Unavailable)
         return;
     ++counts_.Failed;
     Q_EMIT ThumbnailFailed(path);
