@@ -175,7 +175,7 @@ void DecoderProcess::AwaitExit(int polls)
     if (reaped == exiting_ && WIFEXITED(status))
         exitCode_ = WEXITSTATUS(status);
     else if (reaped == 0)
-        ReapSoon(exiting_); // seen as ended by a signal: it was sent SIGKILL
+        ReapSoon(exiting_); // not gone within a second: taken as killed, as it was sent SIGKILL
     exiting_ = 0;
     Q_EMIT Ended();
 }
