@@ -356,7 +356,7 @@ private Q_SLOTS:
         const DecoderPool::JobId id = p.Submit("b.hst");
         if (killed) {
             QTRY_COMPARE(p.Counts().Started, 1);
-            QCOMPARE(KillHelpers(), 2);
+            QVERIFY(KillHelpers() >= 1); // the one decoding; the other may not run yet
         }
         QCOMPARE(p.Result(id), failure);
         QCOMPARE(p.Counts().Retried, retried);
