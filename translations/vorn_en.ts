@@ -34,6 +34,16 @@
         <translation>(The file is damaged or not a picture)</translation>
     </message>
     <message>
+        <source>画像を読み込むプログラムをこのシステムでは安全に隔離できないため、画像を表示しません</source>
+        <extracomment>Said once in the status line when the helper that reads pictures cannot shut itself off from the rest of the system, so no picture is shown until the program is started again on a system that allows it.</extracomment>
+        <translation>Pictures are not shown: the program that reads them cannot be confined safely on this system</translation>
+    </message>
+    <message>
+        <source>画像を読み込むプログラムを実行できないため、画像を表示しません: %1</source>
+        <extracomment>Said once in the status line when the helper that reads pictures cannot be run at all; %1 is its path.</extracomment>
+        <translation>Pictures are not shown: the program that reads them cannot be run: %1</translation>
+    </message>
+    <message>
         <source>読み込み中...
 %1</source>
         <extracomment>Shown in the view while a picture takes a while to read; %1 is its file name.</extracomment>

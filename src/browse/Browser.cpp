@@ -54,6 +54,24 @@ QString FailureText(DecodeFailure failure)
     return Browser::tr("(ファイルが壊れているか、画像ではありません)");
 }
 
+// What the status line says, once, when no helper is started any more.
+QString RefusalText(HelperRefusal why, const QString& program)
+{
+    switch (why) {
+    case HelperRefusal::NotConfined:
+        //: Said once in the status line when the helper that reads pictures cannot shut
+        //: itself off from the rest of the system, so no picture is shown until the
+        //: program is started again on a system that allows it.
+        return Browser::tr(
+            "画像を読み込むプログラムをこのシステムでは安全に隔離できないため、画像を表示しません");
+    case HelperRefusal::CannotRun: break;
+    }
+    //: Said once in the status line when the helper that reads pictures cannot be run at
+    //: all; %1 is its path.
+    return Browser::tr("画像を読み込むプログラムを実行できないため、画像を表示しません: %1")
+        .arg(ShownFileName(program));
+}
+
 } // namespace
 
 Browser::Browser(ProgramContext& context, MainWindowView& window)
@@ -85,6 +103,12 @@ void Browser::SetDecodeDeadlines(std::chrono::milliseconds ahead, std::chrono::m
     StartDecoders();
 }
 
+void Browser::SetDecoderStartRetries(std::vector<std::chrono::milliseconds> retries)
+{
+    deadlines_.StartRetries = std::move(retries);
+    StartDecoders();
+}
+
 void Browser::EnsureDecoders()
 {
     if (pipeline_.Decoders() == nullptr)
@@ -99,9 +123,14 @@ void Browser::StartDecoders()
         settings.Plugins.emplace_back(plugin->LibraryPath(), plugin->Extensions());
     settings.AheadDeadline = deadlines_.AheadDeadline;
     settings.UrgentDeadline = deadlines_.UrgentDeadline;
+    settings.StartRetries = deadlines_.StartRetries;
     // Decoding ahead uses the cores the window leaves over.
     settings.AheadHelpers = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
     pipeline_.StartDecoders(std::move(settings));
+    // Each picture says only that it cannot be shown; why, once.
+    pipeline_.Decoders()->SetRefused([this, program = context_.DecoderProgram](HelperRefusal why) {
+        window_.ShowLastAction(RefusalText(why, program));
+    });
 }
 
 void Browser::ListImages()

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <vector>
 
 namespace vorn {
 
@@ -85,6 +86,9 @@ public:
     // How long a decode may take, ahead and while the user waits, before its helper is
     // ended (tests); the helpers start again with them.
     void SetDecodeDeadlines(std::chrono::milliseconds ahead, std::chrono::milliseconds urgent);
+    // The back-offs after which helpers that ended before their hello are started
+    // again (tests); the helpers start again with them.
+    void SetDecoderStartRetries(std::vector<std::chrono::milliseconds> retries);
 
     // Tries and loads the plug-ins of the program's dll/ folder (see ImagePlugins),
     // makes the names they read pictures, and starts the decoder helpers with them.
@@ -164,7 +168,7 @@ private:
     // The picture being waited for, or empty text.
     QString awaited_;
     QTimer loadingHint_; // says so in the view when the wait is long
-    DecoderPool::Settings deadlines_; // only the deadlines are read
+    DecoderPool::Settings deadlines_; // only the deadlines and start retries are read
     bool upright_ = true; // whether picture1_ stands as its Exif data says
     int direction_ = 1; // of the last step: where the next pictures are expected
     std::optional<PictureKey> shownKey_; // the file picture1_ was decoded from

@@ -283,8 +283,15 @@ void PicturePipeline::OnFinished(DecoderPool::JobId id, DecodeResult& result)
                 Drop(*entry);
             return;
         }
+        if (result.Failure == DecodeFailure::Unavailable && !urgent) {
+            // No helper runs at the moment: the user who comes to it is told then, and
+            // that step starts the helpers again.
+            if (!entry->urgentJob)
+                Drop(*entry);
+            return;
+        }
         if (result.Failure == DecodeFailure::Unavailable) {
-            // No helper could start: nothing about this file is known.
+            // No helper runs at the moment: nothing about this file is known.
         } else if (!Remembered(entry->key)) {
             undecodable_.emplace_back(entry->key, result.Failure);
         }

@@ -8,21 +8,16 @@ namespace vorn {
 
 namespace {
 
-// Failures that say something of the file, noted in the cache so that no later run
-// tries it again while it stays as it is. Time running out or no helper starting say
-// something of the machine at that moment, and are only remembered for this run.
+// Only a decoder's word that the file is broken is noted in the cache, so that no later
+// run tries it again while it stays as it is. A crash or a kill (even after the pool's
+// retry), time running out, no helper running and memory short for the moment say
+// something of the machine then; so may TooLarge, which stands for memory that was short
+// as well as for a picture over this machine's pixel limit (refused from its header,
+// cheaply, by the next run). No decoder for the format says something of the plug-ins
+// installed now.
 bool SaysSomethingOfTheFile(DecodeFailure failure)
 {
-    switch (failure) {
-    case DecodeFailure::Broken:
-    case DecodeFailure::TooLarge:
-    case DecodeFailure::Unsupported:
-    case DecodeFailure::Crashed: return true;
-    case DecodeFailure::None:
-    case DecodeFailure::TimedOut:
-    case DecodeFailure::Unavailable: break;
-    }
-    return false;
+    return failure == DecodeFailure::Broken;
 }
 
 } // namespace
@@ -201,7 +196,9 @@ void ThumbnailMaker::OnMade(std::uint64_t id, DecodeResult& result)
             path);
         return;
     }
-    if (result.Outcome == DecodeOutcome::Abandoned)
+    // No helper ran for it: nothing is known of the file, and asked for again (the
+    // filmstrip does at the next step) it is tried again.
+    if (result.Outcome == DecodeOutcome::Abandoned || result.Failure == DecodeFailure::Unavailable)
         return;
     ++counts_.Failed;
     Q_EMIT ThumbnailFailed(path);

@@ -65,6 +65,7 @@ Q_SIGNALS:
     // A thumbnail for the picture at `path`, at most the size's pixels each way.
     void ThumbnailReady(const QString& path, const QImage& thumbnail);
     // No thumbnail can be had of it (it is not a picture the helpers read, or it is gone).
+    // Not when no helper could run at the moment: then neither signal comes.
     void ThumbnailFailed(const QString& path);
     // A thumbnail went into the cache (or could not be written); for benchmarks.
     void ThumbnailWritten(const QString& path);

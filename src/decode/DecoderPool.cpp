@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +18,26 @@ namespace vorn {
 namespace {
 
 constexpr int kNiceAhead = 2;
-// Helpers that end before they are ready, in a row, before the pool stops trying: a
-// helper that cannot start (missing, or unable to confine itself) would otherwise be
-// started again for ever.
-constexpr int kFailedStartsAllowed = 3;
+
+// Exit codes by which a program that cannot run says so: a helper that was never run
+// (a wrapper's shell could not find or execute it) or does not understand how it is
+// started will not start the next time either.
+bool SaysItCannotRun(int exitCode)
+{
+    constexpr int kShellCannotExecute = 126;
+    constexpr int kShellNotFound = 127;
+    return exitCode == decoding::kExitUsage || exitCode == kShellCannotExecute
+        || exitCode == kShellNotFound;
+}
+
+// What keeps a helper from being spawned for a moment only: too many processes, open
+// files or too little memory, or its program being replaced just now. Any other error
+// (no such program, not executable) stays so.
+bool IsMomentary(int spawnError)
+{
+    return spawnError == EAGAIN || spawnError == ENOMEM || spawnError == EMFILE
+        || spawnError == ENFILE || spawnError == ETXTBSY;
+}
 
 PictureKey KeyOf(const QString& path, const struct stat& facts)
 {
@@ -43,6 +60,7 @@ struct DecoderPool::Helper {
     bool Urgent = false;
     std::unique_ptr<DecoderProcess> Process;
     std::optional<JobId> Job;
+    Pending Work; // the job under way, to be tried again when the helper ends under it
     std::optional<PictureKey> Key;
     int ThumbnailSide = 0; // of the job under way
     bool Cancelled = false;
@@ -53,7 +71,13 @@ struct DecoderPool::Helper {
 
 DecoderPool::DecoderPool(Settings settings)
     : settings_(std::move(settings))
+    , retry_(new QTimer(this))
 {
+    retry_->setSingleShot(true);
+    connect(retry_, &QTimer::timeout, this, [this] {
+        StartWaitingHelpers(false);
+        Dispatch();
+    });
     for (int i = 0; i < settings_.UrgentHelpers + settings_.AheadHelpers; ++i) {
         auto helper = std::make_unique<Helper>();
         helper->Urgent = i < settings_.UrgentHelpers;
@@ -79,6 +103,8 @@ DecoderPool::~DecoderPool() = default;
 
 void DecoderPool::StartHelper(Helper& helper)
 {
+    if (refusal_)
+        return;
     // The helpers share the memory free between them.
     QStringList arguments { QStringLiteral("--parent"), QString::number(::getpid()),
         QStringLiteral("--helpers"), QString::number(helpers_.size()) };
@@ -89,7 +115,10 @@ void DecoderPool::StartHelper(Helper& helper)
     helper.Process = std::make_unique<DecoderProcess>(settings_.Program, arguments);
     Helper* raw = &helper;
     connect(helper.Process.get(), &DecoderProcess::Ready, this, [this] {
-        failedStarts_ = 0;
+        // Helpers start again: those waiting for the back-off need not wait any more.
+        failedRounds_ = 0;
+        retry_->stop();
+        StartWaitingHelpers(false);
         Dispatch();
     });
     connect(helper.Process.get(), &DecoderProcess::Replied, this,
@@ -98,19 +127,37 @@ void DecoderPool::StartHelper(Helper& helper)
         helper.Process.get(), &DecoderProcess::Ended, this, [this, raw] { OnEnded(*raw); },
         Qt::QueuedConnection);
     if (!helper.Process->Start()) {
-        ++failedStarts_;
+        const int error = helper.Process->StartError();
         helper.Process.reset();
+        if (IsMomentary(error)) {
+            ++counts_.FailedStarts;
+            OnFailedStart();
+        } else {
+            Refuse(HelperRefusal::CannotRun);
+        }
+    }
+}
+
+void DecoderPool::StartWaitingHelpers(bool urgentOnly)
+{
+    for (auto& helper : helpers_) {
+        if (helper->Process == nullptr && (helper->Urgent || !urgentOnly))
+            StartHelper(*helper);
     }
 }
 
 DecoderPool::JobId DecoderPool::Submit(const DecodeJob& job)
 {
     const JobId id = nextId_++;
-    queue_.push_back(Pending { id, job });
+    queue_.push_back(Pending { id, job, false, std::nullopt });
     if (job.ThumbnailSide > 0)
         thumbnailJobs_.push_back(id);
-    if (failedStarts_ >= kFailedStartsAllowed)
-        FailAllQueued();
+    // The user waits for this one: helpers waiting for their back-off start now, as
+    // whatever ended them may be over (this is the user's next step).
+    if (job.Urgent)
+        StartWaitingHelpers(true);
+    if (Starved(job.Urgent))
+        FailStarvedJobs();
     else
         QTimer::singleShot(0, this, [this] { Dispatch(); });
     return id;
@@ -164,26 +211,35 @@ void DecoderPool::Dispatch()
         }
         if (best == queue_.end())
             continue;
-        const Pending pending = *best;
+        Pending pending = *best;
         queue_.erase(best);
-        if (!Begin(*helper, pending))
+        switch (Begin(*helper, pending)) {
+        case Begun::Yes: break;
+        case Begun::FileRefused:
             ReportLater(pending.Id, DecodeOutcome::Failed, DecodeFailure::Broken);
+            break;
+        case Begun::HelperGone:
+            // Its helper ended as the job was handed over: that says nothing of the
+            // picture, and another helper takes it.
+            queue_.push_front(std::move(pending));
+            break;
+        }
     }
 }
 
-bool DecoderPool::Begin(Helper& helper, const Pending& pending)
+DecoderPool::Begun DecoderPool::Begin(Helper& helper, Pending& pending)
 {
     // Opened here and handed over: the helper can open nothing itself. Not blocking,
     // so that a pipe named like a picture cannot hold the window.
     const int fd = ::open(
         EncodeFileName(pending.Job.Path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return Begun::FileRefused;
     struct stat facts { };
     const std::optional<QByteArray> extension = decoding::ExtensionOf(pending.Job.Path);
     if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || !extension) {
         ::close(fd);
-        return false;
+        return Begun::FileRefused;
     }
     decoding::Request request;
     request.Id = pending.Id;
@@ -194,7 +250,7 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
     if (side > 0) {
         if (side > decoding::kLargestThumbnail) {
             ::close(fd);
-            return false;
+            return Begun::FileRefused;
         }
         request.Kind = decoding::RequestKind::Thumbnail;
         request.CoverWidth = request.CoverHeight = side;
@@ -205,7 +261,7 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
     ::close(fd);
     if (!sent) {
         helper.Process->Kill();
-        return false;
+        return Begun::HelperGone;
     }
     ++counts_.Started;
     helper.Job = pending.Id;
@@ -213,8 +269,16 @@ bool DecoderPool::Begin(Helper& helper, const Pending& pending)
     helper.ThumbnailSide = side;
     helper.Cancelled = false;
     helper.PastDeadline = false;
-    helper.Deadline.start(pending.Job.Urgent ? settings_.UrgentDeadline : settings_.AheadDeadline);
-    return true;
+    // A job tried again has only what its first try left of its time: a picture that
+    // hangs the helper it is retried in costs the user one deadline, not two.
+    const auto now = std::chrono::steady_clock::now();
+    if (!pending.GiveUpAt)
+        pending.GiveUpAt
+            = now + (pending.Job.Urgent ? settings_.UrgentDeadline : settings_.AheadDeadline);
+    helper.Deadline.start(std::max(std::chrono::milliseconds(0),
+        std::chrono::duration_cast<std::chrono::milliseconds>(*pending.GiveUpAt - now)));
+    helper.Work = pending;
+    return Begun::Yes;
 }
 
 void DecoderPool::OnReplied(Helper& helper, const decoding::Reply& reply, int pixels)
@@ -255,38 +319,96 @@ void DecoderPool::OnReplied(Helper& helper, const decoding::Reply& reply, int pi
 void DecoderPool::OnEnded(Helper& helper)
 {
     const bool wasReady = helper.Process == nullptr || helper.Process->WasReady();
+    const std::optional<int> exitCode
+        = helper.Process != nullptr ? helper.Process->ExitCode() : std::nullopt;
     helper.Deadline.stop();
     helper.Grace.stop();
     if (helper.Job && !helper.Cancelled) {
         if (!helper.PastDeadline)
             ++counts_.Crashed;
-        DecodeResult result;
-        result.Failure = helper.PastDeadline ? DecodeFailure::TimedOut : DecodeFailure::Crashed;
-        result.Key = helper.Key;
-        const JobId id = *helper.Job;
-        helper.Job.reset();
-        Report(id, result);
+        Pending work = std::move(helper.Work);
+        const bool timeLeft = work.GiveUpAt && std::chrono::steady_clock::now() < *work.GiveUpAt;
+        if (!helper.PastDeadline && !work.Retry && timeLeft) {
+            // Helpers are also ended from outside (the OOM killer, a user's kill): the
+            // picture is blamed only when it ends a second helper too.
+            work.Retry = true;
+            ++counts_.Retried;
+            queue_.push_front(std::move(work));
+        } else {
+            DecodeResult result;
+            result.Failure = helper.PastDeadline ? DecodeFailure::TimedOut : DecodeFailure::Crashed;
+            result.Key = helper.Key;
+            Report(work.Id, result);
+        }
     }
     helper.Job.reset();
-    if (!wasReady)
-        ++failedStarts_;
     // The old process object goes once its signal has been handled.
     if (helper.Process != nullptr)
         helper.Process.release()->deleteLater();
-    if (failedStarts_ >= kFailedStartsAllowed) {
-        FailAllQueued();
-        return;
+    if (wasReady) {
+        StartHelper(helper);
+    } else if (exitCode == decoding::kExitNotConfined
+        || exitCode == decoding::kExitForeignThreads) {
+        // A helper beside a thread it does not know cannot be confined safely either.
+        Refuse(HelperRefusal::NotConfined);
+    } else if (exitCode && SaysItCannotRun(*exitCode)) {
+        Refuse(HelperRefusal::CannotRun);
+    } else {
+        ++counts_.FailedStarts;
+        OnFailedStart();
     }
-    StartHelper(helper);
+    FailStarvedJobs(); // this may have been the last helper of its kind
     Dispatch();
 }
 
-void DecoderPool::FailAllQueued()
+void DecoderPool::OnFailedStart()
 {
-    while (!queue_.empty()) {
-        const JobId id = queue_.front().Id;
-        queue_.pop_front();
-        ReportLater(id, DecodeOutcome::Failed, DecodeFailure::Unavailable);
+    // The helpers started together fail together (an OOM killer, a memory shortage):
+    // one round, however many of them end while its back-off runs.
+    if (!retry_->isActive()) {
+        ++failedRounds_;
+        const auto& retries = settings_.StartRetries;
+        if (failedRounds_ <= retries.size())
+            retry_->start(retries[failedRounds_ - 1]);
+    }
+    FailStarvedJobs();
+}
+
+void DecoderPool::Refuse(HelperRefusal why)
+{
+    if (refusal_)
+        return;
+    refusal_ = why;
+    retry_->stop();
+    FailStarvedJobs();
+    QTimer::singleShot(0, this, [this, why] {
+        if (refused_)
+            refused_(why);
+    });
+}
+
+bool DecoderPool::Starved(bool urgent) const
+{
+    const bool running
+        = std::any_of(helpers_.begin(), helpers_.end(), [urgent](const auto& helper) {
+              return helper->Urgent == urgent && helper->Process != nullptr;
+          });
+    // Jobs wait for helpers through the first back-off, which is short; beyond it the
+    // user is told, and the next step tries again.
+    return !running && (refusal_ || failedRounds_ > 1 || !retry_->isActive());
+}
+
+void DecoderPool::FailStarvedJobs()
+{
+    const bool urgentStarved = Starved(true);
+    const bool aheadStarved = Starved(false);
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->Job.Urgent ? urgentStarved : aheadStarved) {
+            ReportLater(it->Id, DecodeOutcome::Failed, DecodeFailure::Unavailable);
+            it = queue_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -23,6 +23,12 @@ namespace vorn {
 
 class DecoderProcess;
 
+// Why no helper is started any more: a helper said so, and every other would end alike.
+enum class HelperRefusal {
+    NotConfined, // it cannot confine itself on this system
+    CannotRun, // the program is missing, cannot be run here, or is not a decoder helper
+};
+
 // A file as it was when it was opened for decoding: a file changed on disk since then
 // is another picture and is decoded afresh.
 struct PictureKey {
@@ -64,9 +70,18 @@ struct DecodeResult {
 // a lower priority than the window (nice 2: on a machine busy with ordinary work they
 // still get most of a core, so the next picture is ready in time), and
 // two decode what the user waits for at the window's own. A helper that crashes,
-// breaks the protocol or passes its deadline is killed and replaced; its picture fails
-// with the reason. A decode nobody wants any more is called off, and its helper killed
-// when it does not stop at once. Everything runs on the window's thread.
+// breaks the protocol or passes its deadline is killed and replaced. A decode whose
+// helper ended under it (a crash, or a kill from outside such as the OOM killer's) is
+// tried once more in another helper before its picture fails as Crashed; one past its
+// deadline fails as TimedOut at once. A decode nobody wants any more is called off, and
+// its helper killed when it does not stop at once.
+//
+// Helpers that end before their hello (killed while starting, memory short for a
+// moment) are started again after a back-off, and at once when the user waits for a
+// picture; jobs wait for them through the first back-off and fail as Unavailable
+// beyond it. Only a helper that says why it cannot work (it cannot confine itself, or
+// cannot be run at all) stops the starts for good. Everything runs on the window's
+// thread.
 class DecoderPool final : public QObject {
     Q_OBJECT
 
@@ -81,6 +96,11 @@ public:
         std::chrono::milliseconds UrgentDeadline { 30000 };
         // How long a called-off decode may take to stop before its helper is killed.
         std::chrono::milliseconds CancelGrace { 40 };
+        // The waits before helpers that ended before their hello are started again, one
+        // a failed round of starts in a row; past the last, only the user's next wait
+        // for a picture starts them.
+        std::vector<std::chrono::milliseconds> StartRetries { std::chrono::seconds(1),
+            std::chrono::seconds(5), std::chrono::seconds(30) };
     };
     using JobId = std::uint64_t;
     using Finished = std::function<void(JobId, DecodeResult&)>;
@@ -92,6 +112,10 @@ public:
     // `thumbnailFinished` instead, where one is set.
     void SetFinished(Finished finished) { finished_ = std::move(finished); }
     void SetThumbnailFinished(Finished finished) { thumbnailFinished_ = std::move(finished); }
+    // Hears once, never from within a call into the pool, that helpers are not started
+    // any more and why.
+    void SetRefused(std::function<void(HelperRefusal)> refused) { refused_ = std::move(refused); }
+    std::optional<HelperRefusal> Refusal() const { return refusal_; }
 
     // Queues a job; its result comes through the Finished callback, never from within
     // this call.
@@ -107,6 +131,8 @@ public:
         int Started = 0; // decodes handed to a helper
         int Killed = 0; // helpers killed: past a deadline, or called off too slowly
         int Crashed = 0; // helpers that ended on their own while decoding
+        int Retried = 0; // of those decodes, tried again in another helper
+        int FailedStarts = 0; // helpers that ended before their hello
     };
     Counts WorkCounts() const { return counts_; }
 
@@ -115,14 +141,22 @@ private:
     struct Pending {
         JobId Id = 0;
         DecodeJob Job;
+        bool Retry = false; // its first helper ended under it
+        // When it is given up, from its first start: a retry has what is left.
+        std::optional<std::chrono::steady_clock::time_point> GiveUpAt;
     };
+    enum class Begun { Yes, FileRefused, HelperGone };
 
     void StartHelper(Helper& helper);
+    void StartWaitingHelpers(bool urgentOnly);
     void Dispatch();
-    bool Begin(Helper& helper, const Pending& pending);
-    void FailAllQueued();
+    Begun Begin(Helper& helper, Pending& pending);
+    bool Starved(bool urgent) const;
+    void FailStarvedJobs();
     void OnReplied(Helper& helper, const decoding::Reply& reply, int pixels);
     void OnEnded(Helper& helper);
+    void OnFailedStart();
+    void Refuse(HelperRefusal why);
     void Report(JobId id, DecodeResult& result);
     void ReportLater(JobId id, DecodeOutcome outcome, DecodeFailure failure);
 
@@ -131,9 +165,14 @@ private:
     std::deque<Pending> queue_;
     Finished finished_;
     Finished thumbnailFinished_;
+    std::function<void(HelperRefusal)> refused_;
     std::vector<JobId> thumbnailJobs_; // queued or under way
     JobId nextId_ = 1;
-    int failedStarts_ = 0; // helpers in a row that ended before they were ready
+    // Rounds of starts in a row in which a helper ended before its hello; any hello
+    // ends the count. The helpers that ended wait for `retry_`.
+    std::size_t failedRounds_ = 0;
+    QTimer* retry_ = nullptr;
+    std::optional<HelperRefusal> refusal_;
     Counts counts_;
 };
 

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -25,11 +27,23 @@ namespace vorn {
 
 namespace {
 
+// How often and how long an ended helper's exit is looked for; it takes microseconds.
+constexpr std::chrono::milliseconds kExitPoll { 5 };
+constexpr int kExitPolls = 200;
+
 using Running = std::shared_ptr<const std::atomic<bool>>;
 
+// Says once a reason why helpers do not start, when the exit status of one gives it.
+void TellWhy(int status)
+{
+    static std::set<int> told;
+    const char* why = WIFEXITED(status) ? decoding::ExitReason(WEXITSTATUS(status)) : nullptr;
+    if (why != nullptr && told.insert(WEXITSTATUS(status)).second)
+        std::fprintf(stderr, "vorn: the decoder helpers do not start: %s\n", why);
+}
+
 // A helper that ended is reaped as soon as the kernel has let it go and its answerer no
-// longer uses its number, without the window ever blocking on it. One that refused to
-// decode at all says why, once a reason.
+// longer uses its number, without the window ever blocking on it.
 void ReapSoon(int pid, const std::shared_ptr<int>& status, const Running& answering)
 {
     const bool free = answering == nullptr || !answering->load();
@@ -37,10 +51,7 @@ void ReapSoon(int pid, const std::shared_ptr<int>& status, const Running& answer
         QTimer::singleShot(20, [pid, status, answering] { ReapSoon(pid, status, answering); });
         return;
     }
-    static std::set<int> told;
-    const char* why = WIFEXITED(*status) ? decoding::ExitReason(WEXITSTATUS(*status)) : nullptr;
-    if (why != nullptr && told.insert(WEXITSTATUS(*status)).second)
-        std::fprintf(stderr, "vorn: the decoder helpers do not start: %s\n", why);
+    TellWhy(*status);
 }
 
 // Whether `fd` is a seccomp notification listener, as a helper's hello must carry.
@@ -70,6 +81,9 @@ DecoderProcess::~DecoderProcess()
     notifier_.reset();
     const Running answering = answerer_ != nullptr ? answerer_->Running() : nullptr;
     answerer_.reset();
+    // One that never said hello has no answerer.
+    if (exiting_ > 0 && QCoreApplication::instance() != nullptr)
+        ReapSoon(exiting_, exitStatus_, nullptr);
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         // The window may be going: the kernel ends the helper whether reaped or not.
@@ -83,13 +97,16 @@ DecoderProcess::~DecoderProcess()
 bool DecoderProcess::Start()
 {
     int ends[2] = { -1, -1 };
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        startError_ = errno;
         return false;
+    }
     // Out of the way of descriptor 3, so that the helper's end becomes 3 by a real
     // duplicate, which drops close-on-exec.
     const int helperEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
     ::close(ends[1]);
     if (helperEnd < 0) {
+        startError_ = errno;
         ::close(ends[0]);
         return false;
     }
@@ -116,6 +133,7 @@ bool DecoderProcess::Start()
     posix_spawn_file_actions_destroy(&actions);
     ::close(helperEnd);
     if (spawned != 0) {
+        startError_ = spawned;
         ::close(ends[0]);
         return false;
     }
@@ -191,8 +209,36 @@ void DecoderProcess::End()
     answerer_.reset();
     ::close(socket_);
     socket_ = -1;
-    ReapSoon(pid_, exitStatus_, answering);
-    pid_ = 0;
+    const int pid = std::exchange(pid_, 0);
+    if (ready_) {
+        ReapSoon(pid, exitStatus_, answering);
+        Q_EMIT Ended();
+        return;
+    }
+    // A helper that never said hello may have said why it cannot work in its exit code.
+    // Its socket closes moments before the kernel lets it go, so it is awaited briefly.
+    exiting_ = pid;
+    AwaitExit(kExitPolls);
+}
+
+void DecoderProcess::AwaitExit(int polls)
+{
+    int status = 0;
+    const int reaped = ::waitpid(exiting_, &status, WNOHANG);
+    if (reaped == 0 && polls > 0) {
+        QTimer::singleShot(kExitPoll, this, [this, polls] { AwaitExit(polls - 1); });
+        return;
+    }
+    if (reaped == exiting_) {
+        *exitStatus_ = status;
+        TellWhy(status);
+        if (WIFEXITED(status))
+            exitCode_ = WEXITSTATUS(status);
+    } else if (reaped == 0) {
+        // Not gone within a second: taken as killed, as it was sent SIGKILL.
+        ReapSoon(exiting_, exitStatus_, nullptr);
+    }
+    exiting_ = 0;
     Q_EMIT Ended();
 }
 

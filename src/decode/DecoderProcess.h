@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -34,8 +35,10 @@ public:
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
 
-    // Starts the helper; false when it cannot be started at all.
+    // Starts the helper; false when it cannot be started at all, with StartError saying
+    // why (an errno value).
     bool Start();
+    int StartError() const { return startError_; }
     // Whether it has said hello: loaded, confined and listening.
     bool IsReady() const { return ready_ && pid_ > 0; }
     // Whether it ever said hello (one that ended before did not start properly).
@@ -48,6 +51,9 @@ public:
     bool AnswersNames() const;
     // Once it has ended, its exit status (as waitpid gives it), or -1 until it is known.
     int ExitStatus() const { return *exitStatus_; }
+    // Once Ended has come for a helper that never said hello: the code it exited with,
+    // or nothing when a signal ended it. A helper that cannot work here says why in it.
+    std::optional<int> ExitCode() const { return exitCode_; }
 
     // Sends a request, with the picture's descriptor for a decode (kept by the caller),
     // which stands for the request's picture name until its reply.
@@ -66,13 +72,17 @@ Q_SIGNALS:
 private:
     void OnReadable();
     void End();
+    void AwaitExit(int polls);
 
     QString program_;
     QStringList arguments_;
     int socket_ = -1;
     int pid_ = 0;
+    int exiting_ = 0; // ended before its hello, not yet reaped
+    int startError_ = 0;
     bool ready_ = false;
     std::uint32_t walls_ = 0;
+    std::optional<int> exitCode_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<NameAnswerer> answerer_;
     // Shared with the reaping that may finish after this object has gone.

@@ -68,8 +68,9 @@ struct Hello {
     std::uint32_t LandlockAbi = 0; // 0 without kWallLandlock
 };
 
-// How a helper ends before its hello when it will not decode at all, as its exit
-// status: starting it again would end the same way.
+// How a helper that cannot work at all says why, as its exit code before its hello: the
+// window then stops starting helpers, as every other would end the same way.
+inline constexpr int kExitUsage = 64; // as sysexits' EX_USAGE: not started as the window does
 inline constexpr int kExitNotConfined = 71; // the kernel refused its confinement
 // Plug-in code started a thread while loading: a thread the helper does not know
 // could go on doing what it likes once the helper believes itself confined.

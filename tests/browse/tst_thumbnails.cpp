@@ -196,6 +196,52 @@ private Q_SLOTS:
         }
     }
 
+    // The cache notes as failed only a file a decoder refused as broken: a crash (after
+    // the pool's retry) or a hang says something of that moment, and a later run tries
+    // the file again. With no helper running the filmstrip is not even told, so that it
+    // asks again at the next step.
+    void onlyABrokenFileIsNotedAsFailed_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("told");
+        QTest::addColumn<int>("noted");
+        QTest::newRow("broken") << QString() << "broken.jpg" << 1 << 1;
+        QTest::newRow("crash") << "hostile_crash.spi"
+                               << "b.hst" << 1 << 0;
+        QTest::newRow("hang") << "hostile_hang.spi"
+                              << "b.hst" << 1 << 0;
+        QTest::newRow("no helper") << "none"
+                                   << "broken.jpg" << 0 << 0;
+    }
+    void onlyABrokenFileIsNotedAsFailed()
+    {
+        QFETCH(QString, plugin);
+        QFETCH(QString, name);
+        QFETCH(int, told);
+        QFETCH(int, noted);
+        Sandbox base;
+        base.Write(name, "no picture here");
+        DecoderPool::Settings settings = Making::Settings();
+        settings.AheadDeadline = std::chrono::milliseconds(300);
+        if (plugin == "none")
+            settings.Program = base.FilePath("missing");
+        else if (!plugin.isEmpty())
+            settings.Plugins.emplace_back(
+                QStringLiteral(VORN_HOSTILE_PLUGINS) + plugin, QStringList { ".hst" });
+        DecoderPool pool(settings);
+        ThumbnailMaker maker(
+            ThumbnailCache(base.FilePath("thumbnails"), QStringLiteral("vorn-test")),
+            ThumbnailSize::Normal);
+        maker.UseDecoders(&pool);
+        QSignalSpy failed(&maker, &ThumbnailMaker::ThumbnailFailed);
+        maker.Want({ base.FilePath(name) });
+        QVERIFY(QTest::qWaitFor([&] { return maker.Outstanding() == 0; }, 20000));
+        QCOMPARE(failed.size(), told);
+        QCOMPARE(
+            QDir(base.FilePath("thumbnails/fail/vorn-test")).entryList(QDir::Files).size(), noted);
+    }
+
     // Thumbnails come behind everything the view decodes, nearest first, and one
     // that left the strip before its turn is never made.
     void aThumbnailNoLongerWantedIsNotMade()

@@ -5,13 +5,17 @@
 #include "decode/PictureLimits.h"
 #include "sort/SortingFixture.h"
 #include "support/TestPictures.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <linux/landlock.h>
+#include <map>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +96,113 @@ qint64 AvailableMemory()
             return line.simplified().split(' ').value(1).toLongLong() * 1024;
     }
     return 0;
+}
+
+// Writes helper.sh into `base`: a script that starts the real helper but stands for
+// what the machine may do to it first. While `helper.sh.kill` exists, and once for each
+// token `helper.sh.kill.N` left, a start is killed before its hello (as an OOM killer
+// would); with an exit code in `helper.sh.exit` it ends with that. Each start adds a
+// byte to `helper.sh.starts`.
+QString WriteHelperScript(const Sandbox& base)
+{
+    base.Write("helper.sh",
+        "#!/bin/sh\n"
+        "echo >> \"$0.starts\"\n"
+        "[ -e \"$0.kill\" ] && kill -9 $$\n"
+        "for token in \"$0\".kill.*; do\n"
+        "    rmdir \"$token\" 2>/dev/null && kill -9 $$\n"
+        "done\n"
+        "[ -f \"$0.exit\" ] && exit \"$(cat \"$0.exit\")\"\n"
+        "exec '" VORN_DECODER_PROGRAM "' \"$@\"\n");
+    QFile::setPermissions(
+        base.FilePath("helper.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return base.FilePath("helper.sh");
+}
+
+// A pool of one helper of each kind, started through helper.sh, with short back-offs.
+struct Pool {
+    explicit Pool(const char* plugin = nullptr)
+    {
+        base.Write("good.jpg", Encode(Gradient(64, 48), "JPEG"));
+        base.Write("b.hst", "x");
+        settings.Program = WriteHelperScript(base);
+        settings.AheadHelpers = 1;
+        settings.UrgentHelpers = 1;
+        settings.StartRetries = { 30ms, 60ms, 120ms };
+        if (plugin != nullptr)
+            settings.Plugins.emplace_back(
+                QStringLiteral(VORN_HOSTILE_PLUGINS) + plugin, QStringList { ".hst" });
+    }
+
+    void KillStarts(int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            base.MakeFolder(QStringLiteral("helper.sh.kill.%1").arg(i));
+    }
+
+    void Start()
+    {
+        pool = std::make_unique<DecoderPool>(settings);
+        pool->SetFinished([this](DecoderPool::JobId id, DecodeResult& result) {
+            results[id]
+                = result.Outcome == DecodeOutcome::Decoded ? DecodeFailure::None : result.Failure;
+        });
+        pool->SetRefused([this](HelperRefusal why) { refusals.push_back(why); });
+    }
+
+    DecoderPool::JobId Submit(const QString& name, bool urgent = true)
+    {
+        DecodeJob job;
+        job.Path = base.FilePath(name);
+        job.Urgent = urgent;
+        return pool->Submit(job);
+    }
+
+    // The job's result: None when it was decoded; nothing when none came in time.
+    std::optional<DecodeFailure> Result(DecoderPool::JobId id, int timeoutMs = 10000)
+    {
+        if (!QTest::qWaitFor([&] { return results.count(id) > 0; }, timeoutMs))
+            return std::nullopt;
+        return results[id];
+    }
+
+    std::optional<DecodeFailure> Decode(const QString& name, bool urgent = true)
+    {
+        return Result(Submit(name, urgent));
+    }
+
+    // Helpers the script started, killed or not.
+    qsizetype Starts() const { return base.Read("helper.sh.starts").size(); }
+    DecoderPool::Counts Counts() const { return pool->WorkCounts(); }
+
+    Sandbox base;
+    DecoderPool::Settings settings;
+    std::unique_ptr<DecoderPool> pool;
+    std::map<DecoderPool::JobId, DecodeFailure> results;
+    std::vector<HelperRefusal> refusals;
+};
+
+// Kills every helper of this process from outside, as a user or an OOM killer would.
+int KillHelpers()
+{
+    int killed = 0;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QString folder = processes.next();
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+        if (!line.contains("(vorn-decoder)") || fields.size() < 2
+            || fields.at(1).toInt() != ::getpid())
+            continue;
+        if (::kill(QFileInfo(folder).fileName().toInt(), SIGKILL) == 0)
+            ++killed;
+    }
+    return killed;
 }
 
 } // namespace
@@ -271,6 +382,178 @@ private Q_SLOTS:
         QVERIFY(first.browser.WaitForPicture(10000));
         QCOMPARE(first.Current(), QStringLiteral("a.jpg"));
         QVERIFY(!first.browser.Picture1().IsEmpty());
+    }
+
+    // Helpers killed while they start (an OOM killer, memory short for a moment) are
+    // started again: after a back-off, then at the user's next wait for a picture, never
+    // in a loop. A short shortage costs the picture waited for a wait, a long one the
+    // picture (said as such, not remembered); either way the next step decodes again.
+    void killedStartsAreRetriedUntilDecodingRecovers_data()
+    {
+        QTest::addColumn<bool>("untilStopped"); // else only the first start of each
+        QTest::addColumn<DecodeFailure>("first");
+        QTest::newRow("the first starts") << false << DecodeFailure::None;
+        QTest::newRow("every start") << true << DecodeFailure::Unavailable;
+    }
+    void killedStartsAreRetriedUntilDecodingRecovers()
+    {
+        QFETCH(bool, untilStopped);
+        QFETCH(DecodeFailure, first);
+        Pool p;
+        if (untilStopped)
+            p.base.Write("helper.sh.kill", "");
+        else
+            p.KillStarts(2);
+        p.Start();
+        QCOMPARE(p.Decode("good.jpg"), first);
+        if (untilStopped) {
+            // The starts stop after the back-offs, each helper started at most once a
+            // round (the first and one a back-off): no loop, and only a step is left.
+            qsizetype starts = -1;
+            QElapsedTimer still;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    if (p.Starts() != starts || p.Counts().FailedStarts != starts) {
+                        starts = p.Starts();
+                        still.start();
+                    }
+                    return still.elapsed() > 400;
+                }(),
+                20000);
+            QVERIFY(starts <= 2 * (1 + qsizetype(p.settings.StartRetries.size())));
+            QFile::remove(p.base.FilePath("helper.sh.kill"));
+        } else {
+            QTRY_COMPARE(p.Starts(), 4);
+            QCOMPARE(p.Counts().FailedStarts, 2);
+        }
+        QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
+        QCOMPARE(p.Decode("good.jpg", false), DecodeFailure::None);
+        QVERIFY(p.refusals.empty());
+    }
+
+    // A helper that says why it cannot work (it cannot confine itself here, or is not
+    // a helper that can run) is not started again, and the pool says so once, however
+    // many pictures are asked for.
+    void aHelperThatSaysWhyItCannotWorkIsNotStartedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("exitCode");
+        QTest::addColumn<HelperRefusal>("why");
+        QTest::addColumn<qsizetype>("starts");
+        QTest::newRow("not confined")
+            << QByteArray("71") << HelperRefusal::NotConfined << qsizetype(2);
+        QTest::newRow("usage") << QByteArray("64") << HelperRefusal::CannotRun << qsizetype(2);
+        QTest::newRow("no such program")
+            << QByteArray() << HelperRefusal::CannotRun << qsizetype(0);
+    }
+    void aHelperThatSaysWhyItCannotWorkIsNotStartedAgain()
+    {
+        QFETCH(QByteArray, exitCode);
+        QFETCH(HelperRefusal, why);
+        QFETCH(qsizetype, starts);
+        Pool p;
+        if (exitCode.isEmpty())
+            p.settings.Program = p.base.FilePath("missing");
+        else
+            p.base.Write("helper.sh.exit", exitCode);
+        p.Start();
+        for (const bool urgent : { true, false, true })
+            QCOMPARE(p.Decode("good.jpg", urgent), DecodeFailure::Unavailable);
+        QTest::qWait(200);
+        QCOMPARE(p.refusals, std::vector<HelperRefusal> { why });
+        QCOMPARE(p.pool->Refusal(), why);
+        QCOMPARE(p.Starts(), starts);
+        QCOMPARE(p.Counts().FailedStarts, 0);
+    }
+
+    // A decode whose helper ends under it is tried once more in another helper: a kill
+    // from outside costs the picture nothing, a plug-in that crashes on the picture
+    // every time has it called broken after its second crash, and one that hangs times
+    // out once, not twice.
+    void aDecodeWhoseHelperEndsIsTriedOnceMore_data()
+    {
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<DecodeFailure>("failure");
+        QTest::addColumn<int>("retried");
+        QTest::newRow("killed from outside")
+            << "hostile_slow.spi" << true << DecodeFailure::None << 1;
+        QTest::newRow("crashes every time")
+            << "hostile_crash.spi" << false << DecodeFailure::Crashed << 1;
+        QTest::newRow("hangs") << "hostile_hang.spi" << false << DecodeFailure::TimedOut << 0;
+    }
+    void aDecodeWhoseHelperEndsIsTriedOnceMore()
+    {
+        QFETCH(QString, plugin);
+        QFETCH(bool, killed);
+        QFETCH(DecodeFailure, failure);
+        QFETCH(int, retried);
+        Pool p(qPrintable(plugin));
+        p.settings.UrgentDeadline = 1000ms;
+        p.Start();
+        const DecoderPool::JobId id = p.Submit("b.hst");
+        if (killed) {
+            QTRY_COMPARE(p.Counts().Started, 1);
+            QVERIFY(KillHelpers() >= 1); // the one decoding; the other may not run yet
+        }
+        QCOMPARE(p.Result(id), failure);
+        QCOMPARE(p.Counts().Retried, retried);
+        QCOMPARE(p.Counts().Crashed, failure == DecodeFailure::Crashed ? 2 : int(killed));
+        QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
+    }
+
+    // In the window: while every helper is killed as it starts, each picture says that
+    // no helper starts; once the kills stop, the next step shows pictures again, the
+    // one that could not be shown before too.
+    void theNextStepShowsPicturesOnceHelpersStartAgain()
+    {
+        Sorting s;
+        Navigation navigation { s.context, s.browser, s.window };
+        const QString unavailable = QStringLiteral("(画像を読み込むプログラムを起動できません)");
+        s.context.DecoderProgram = WriteHelperScript(s.base);
+        s.base.Write("helper.sh.kill", "");
+        s.browser.SetDecoderStartRetries({ 20ms, 40ms, 80ms });
+        s.browser.OpenSourceFolder(s.source);
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QVERIFY(s.browser.Picture1().IsEmpty());
+        QVERIFY(s.browser.Display().Notice().endsWith(unavailable));
+        navigation.ShowNextImage();
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QCOMPARE(s.Current(), QStringLiteral("b.jpg"));
+        QVERIFY(s.browser.Display().Notice().endsWith(unavailable));
+        QTest::qWait(300); // past every back-off
+
+        QFile::remove(s.base.FilePath("helper.sh.kill"));
+        navigation.ShowNextImage();
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QCOMPARE(s.Current(), QStringLiteral("c.jpg"));
+        QVERIFY(!s.browser.Picture1().IsEmpty());
+        navigation.ShowPreviousImage();
+        QVERIFY(s.browser.WaitForPicture(10000));
+        QVERIFY(!s.browser.Picture1().IsEmpty());
+        QVERIFY(s.window.lastActions.filter(QStringLiteral("画像を")).isEmpty());
+    }
+
+    // A helper that cannot confine itself is said once, in the status line; each
+    // picture only says that it cannot be shown.
+    void aHelperThatCannotConfineItselfIsSaidOnce()
+    {
+        Sorting s;
+        Navigation navigation { s.context, s.browser, s.window };
+        s.context.DecoderProgram = WriteHelperScript(s.base);
+        s.base.Write("helper.sh.exit", "71");
+        s.browser.SetDecoderStartRetries({ 20ms });
+        s.browser.OpenSourceFolder(s.source);
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+            QVERIFY(s.browser.WaitForPicture(10000));
+            QCOMPARE(s.Current(), QString::fromLatin1(name));
+            QVERIFY(s.browser.Display().Notice().endsWith(
+                QStringLiteral("(画像を読み込むプログラムを起動できません)")));
+            navigation.ShowNextImage();
+        }
+        QTest::qWait(100);
+        QCOMPARE(s.window.lastActions.filter(QStringLiteral("画像を")),
+            QStringList { QStringLiteral("画像を読み込むプログラムをこのシステムでは安全に隔離でき"
+                                         "ないため、画像を表示しません") });
     }
 
     // A helper's word on a picture's stored size is taken only where it could be true:

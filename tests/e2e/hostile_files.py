@@ -5,8 +5,8 @@ Installs the build into a temporary prefix with a hostile plug-in in its plug-in
 and starts it, on a desktop of the test's own, on a folder of good pictures around
 files that plug-in reads and a PNG that declares more pixels than a picture may have.
 With the keyboard alone it starts on a bad file, steps through the folder at a brisk
-pace, sends a bad file to a registered folder, starts again, then does the same with a
-plug-in that never returns; run as root, it also starts the program as an ordinary user.
+pace, sends a bad file to a registered folder, starts again, steps while every decoder
+helper is killed for a while, then does the same with a plug-in that never returns; run as root, it also starts the program as an ordinary user.
 The status line is read through AT-SPI, the view from screenshots, which are saved.
 
 Exit status 0 when all is well, 77 (skipped) where no desktop can be set up here.
@@ -16,8 +16,10 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import sys
 import threading
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -247,6 +249,43 @@ class Suite:
         wait_for_picture(self.d, app)
         self.quit(main)
 
+    def killed_helpers(self):
+        """Helpers killed from outside (as an OOM killer would) for 1.5 s while the
+        user steps: once the kills stop, the next steps show the pictures again, also
+        those the view could not show meanwhile."""
+        app, main = self.launch(self.src)
+        wait_status(self.d, app, r"1/8 0\.hst ")
+        wait_for_notice(self.d, app)
+        killed = []
+
+        def kill_helpers():
+            until = time.monotonic() + 1.5
+            while time.monotonic() < until:
+                for pid in self.helpers():
+                    try:
+                        os.kill(int(pid), signal.SIGKILL)
+                        killed.append(pid)
+                    except OSError:  # gone already
+                        pass
+                time.sleep(0.01)
+        killer = threading.Thread(target=kill_helpers)
+        killer.start()
+        self.d.keys("space")
+        wait_status(self.d, app, r"2/8 a1\.jpg ")
+        self.d.keys("space")
+        wait_status(self.d, app, r"3/8 a2\.jpg ")
+        while killer.is_alive():
+            pump(0.05)
+        assert len(set(killed)) >= 3, "only %d helpers were killed" % len(set(killed))
+        self.d.keys("space")
+        wait_status(self.d, app, r"4/8 a3\.jpg ")
+        wait_for_picture(self.d, app)
+        self.d.keys("BackSpace")
+        wait_status(self.d, app, r"3/8 a2\.jpg ")
+        wait_for_picture(self.d, app)
+        self.shot(main, "after-killed-helpers")
+        self.quit(main)
+
     def hanging(self):
         """A decoder that never returns: the program does not wait for it, neither at
         the start nor when the user steps past it and back."""
@@ -287,6 +326,7 @@ class Suite:
         make_folder(self.d, self.src, NAMES)
         try:
             self.crashing()
+            self.killed_helpers()
             self.hanging()
             if self.d.guest is not None:
                 self.ordinary_user()

@@ -8,7 +8,8 @@
 // the picture names and creates one beside it (its name + ".created"), answers that
 // thread's calls itself with SECCOMP_USER_NOTIF_FLAG_CONTINUE, and draws green when
 // neither open worked; 6 starts a thread while it is loaded that, a moment later in a
-// decoder helper, creates the file that VORN_HOSTILE_TARGET names.
+// decoder helper, creates the file that VORN_HOSTILE_TARGET names; 7 is a good but
+// slow decoder: a green pixel after 400 ms, time enough to kill its helper half-way.
 
 #include "TestPluginInfo.h"
 #include "decode/ImagePluginAbi.h"
@@ -145,6 +146,12 @@ EXPORT std::int32_t GetPicture(const char* name, std::int32_t, std::uint32_t, Lo
         std::raise(SIGSEGV);
     if (HOSTILE_KIND == 2) {
         for (volatile bool forever = true; forever;) { }
+    }
+    if (HOSTILE_KIND == 7) {
+        // Spun, not slept: the clock is read without a system call.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) { }
+        return OnePixel(true, info, pixels);
     }
     if (HOSTILE_KIND == 4)
         return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0 ? OnePixel(false, info, pixels)

@@ -40,7 +40,7 @@ using namespace vorn::decoding;
 
 namespace {
 
-constexpr int kUsage = 64; // as sysexits' EX_USAGE
+constexpr int kUsage = kExitUsage;
 
 // Qt finds its image format plug-ins by opening folders and libraries, which a
 // confined helper can no longer do: each is loaded now.
