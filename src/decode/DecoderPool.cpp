@@ -67,6 +67,7 @@ struct DecoderPool::Helper {
     bool PastDeadline = false;
     QTimer Deadline;
     QTimer Grace;
+    QTimer Hello;
 };
 
 DecoderPool::DecoderPool(Settings settings)
@@ -81,7 +82,7 @@ DecoderPool::DecoderPool(Settings settings)
     for (int i = 0; i < settings_.UrgentHelpers + settings_.AheadHelpers; ++i) {
         auto helper = std::make_unique<Helper>();
         helper->Urgent = i < settings_.UrgentHelpers;
-        for (QTimer* timer : { &helper->Deadline, &helper->Grace })
+        for (QTimer* timer : { &helper->Deadline, &helper->Grace, &helper->Hello })
             timer->setSingleShot(true);
         Helper* raw = helper.get();
         connect(&helper->Deadline, &QTimer::timeout, this, [this, raw] {
@@ -92,6 +93,10 @@ DecoderPool::DecoderPool(Settings settings)
         connect(&helper->Grace, &QTimer::timeout, this, [this, raw] {
             ++counts_.Killed;
             raw->Process->Kill();
+        });
+        connect(&helper->Hello, &QTimer::timeout, this, [raw] {
+            if (raw->Process != nullptr && !raw->Process->WasReady())
+                raw->Process->Kill();
         });
         helpers_.push_back(std::move(helper));
     }
@@ -114,7 +119,8 @@ void DecoderPool::StartHelper(Helper& helper)
         arguments << QStringLiteral("--plugin") << library << extensions.join(QLatin1Char(','));
     helper.Process = std::make_unique<DecoderProcess>(settings_.Program, arguments);
     Helper* raw = &helper;
-    connect(helper.Process.get(), &DecoderProcess::Ready, this, [this] {
+    connect(helper.Process.get(), &DecoderProcess::Ready, this, [this, raw] {
+        raw->Hello.stop();
         // Helpers start again: those waiting for the back-off need not wait any more.
         failedRounds_ = 0;
         retry_->stop();
@@ -126,7 +132,9 @@ void DecoderPool::StartHelper(Helper& helper)
     connect(
         helper.Process.get(), &DecoderProcess::Ended, this, [this, raw] { OnEnded(*raw); },
         Qt::QueuedConnection);
-    if (!helper.Process->Start()) {
+    if (helper.Process->Start()) {
+        helper.Hello.start(settings_.HelloDeadline);
+    } else {
         const int error = helper.Process->StartError();
         helper.Process.reset();
         if (IsMomentary(error)) {
@@ -323,6 +331,7 @@ void DecoderPool::OnEnded(Helper& helper)
         = helper.Process != nullptr ? helper.Process->ExitCode() : std::nullopt;
     helper.Deadline.stop();
     helper.Grace.stop();
+    helper.Hello.stop();
     if (helper.Job && !helper.Cancelled) {
         if (!helper.PastDeadline)
             ++counts_.Crashed;

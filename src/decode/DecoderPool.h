@@ -96,6 +96,10 @@ public:
         std::chrono::milliseconds UrgentDeadline { 30000 };
         // How long a called-off decode may take to stop before its helper is killed.
         std::chrono::milliseconds CancelGrace { 40 };
+        // How long a helper may take from its start to its hello: one that hangs on
+        // the way (stopped, or stuck in a library's start-up) is killed and counts as a
+        // failed start, instead of holding its place for good.
+        std::chrono::milliseconds HelloDeadline { 15000 };
         // The waits before helpers that ended before their hello are started again, one
         // a failed round of starts in a row; past the last, only the user's next wait
         // for a picture starts them.

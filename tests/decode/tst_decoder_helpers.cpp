@@ -101,8 +101,9 @@ qint64 AvailableMemory()
 // Writes helper.sh into `base`: a script that starts the real helper but stands for
 // what the machine may do to it first. While `helper.sh.kill` exists, and once for each
 // token `helper.sh.kill.N` left, a start is killed before its hello (as an OOM killer
-// would); with an exit code in `helper.sh.exit` it ends with that. Each start adds a
-// byte to `helper.sh.starts`.
+// would); while `helper.sh.stall` exists, a start hangs before its hello; with an exit
+// code in `helper.sh.exit` it ends with that. Each start adds a byte to
+// `helper.sh.starts`.
 QString WriteHelperScript(const Sandbox& base)
 {
     base.Write("helper.sh",
@@ -112,6 +113,7 @@ QString WriteHelperScript(const Sandbox& base)
         "for token in \"$0\".kill.*; do\n"
         "    rmdir \"$token\" 2>/dev/null && kill -9 $$\n"
         "done\n"
+        "[ -e \"$0.stall\" ] && exec sleep 600\n"
         "[ -f \"$0.exit\" ] && exit \"$(cat \"$0.exit\")\"\n"
         "exec '" VORN_DECODER_PROGRAM "' \"$@\"\n");
     QFile::setPermissions(
@@ -428,6 +430,26 @@ private Q_SLOTS:
         }
         QCOMPARE(p.Decode("good.jpg"), DecodeFailure::None);
         QCOMPARE(p.Decode("good.jpg", false), DecodeFailure::None);
+        QVERIFY(p.refusals.empty());
+    }
+
+    // A helper that hangs before its hello holds its place only until its deadline: it
+    // is killed, started again after the back-off, and decodes once it starts properly.
+    void aHelperThatHangsBeforeItsHelloIsStartedAgain()
+    {
+        Pool p;
+        // Long enough for a helper that does start on a loaded machine under a sanitizer.
+        p.settings.HelloDeadline = 1500ms;
+        p.base.Write("helper.sh.stall", "");
+        p.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(p.Counts().FailedStarts >= 1, 20000);
+        QFile::remove(p.base.FilePath("helper.sh.stall"));
+        // A picture asked for while no helper runs may be unavailable; the next one
+        // starts them again at once.
+        std::optional<DecodeFailure> got;
+        for (int step = 0; step < 3 && got != DecodeFailure::None; ++step)
+            got = p.Decode("good.jpg");
+        QCOMPARE(got, DecodeFailure::None);
         QVERIFY(p.refusals.empty());
     }
 
