@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -54,9 +55,11 @@ struct Sorter {
     ProgramContext& C() { return window->Context(); }
     int Current() { return C().State.Images.CurrentIndex; }
 
-    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false)
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false,
+        ulong time = 0)
     {
         QKeyEvent event(type, key, mods, QString(), repeat);
+        event.setTimestamp(time);
         QApplication::sendEvent(pages, &event);
     }
     void Tap(int key, Qt::KeyboardModifiers mods = {})
@@ -131,9 +134,15 @@ private Q_SLOTS:
         s.Tap(Qt::Key_Space);
         s.Tap(Qt::Key_Right);
         QCOMPARE(s.Current(), 1);
-        s.Send(QEvent::KeyPress, Qt::Key_N);
-        s.Send(QEvent::KeyPress, Qt::Key_N, {}, true);
-        s.Send(QEvent::KeyRelease, Qt::Key_N);
+        // The repeat comes once the step is drawn: one stamped inside the step would have
+        // piled up while it was drawn, and is dropped.
+        QElapsedTimer since;
+        since.start();
+        const ulong start = 100000;
+        s.Send(QEvent::KeyPress, Qt::Key_N, {}, false, start);
+        const ulong drawn = start + ulong(since.elapsed());
+        s.Send(QEvent::KeyPress, Qt::Key_N, {}, true, drawn + 1);
+        s.Send(QEvent::KeyRelease, Qt::Key_N, {}, false, drawn + 2);
         QCOMPARE(s.Current(), 3);
         s.Tap(Qt::Key_Backspace);
         QCOMPARE(s.Current(), 2);
@@ -161,13 +170,19 @@ private Q_SLOTS:
         QCOMPARE(s.window->findChild<QWidget*>("comChangeTrans")->accessibleDescription(),
             QStringLiteral("M キー / C キー"));
         help->trigger();
-        auto* text = s.window->findChild<QDialog*>("Help")->findChild<QPlainTextEdit*>();
+        auto* helpWindow = s.window->findChild<QDialog*>("Help");
+        auto* text = helpWindow->findChild<QPlainTextEdit*>();
         QVERIFY(text->toPlainText().contains("  N\t次の画像\n"));
         QVERIFY(text->toPlainText().contains("  K\t画像をフォルダ 1 へ転送\n"));
         QVERIFY(text->toPlainText().contains("  F\t画像だけを全画面に表示\n"));
         QVERIFY(text->toPlainText().contains("マウス\n"));
-        s.window->findChild<QDialog*>("Help")->close();
-
+        // The help takes the keyboard once it is on screen, as the user sees it, and gives
+        // it back when it closes. Closed before its activation came in, that activation
+        // would arrive later, at whatever lets events through next (a move that takes a
+        // while), and leave the keys below with a hidden window.
+        if (!QTest::qWaitForWindowActive(helpWindow))
+            QSKIP("the window cannot take the keyboard here");
+        helpWindow->close();
         if (!QTest::qWaitForWindowActive(s.window.get()))
             QSKIP("the window cannot take the keyboard here");
         s.Tap(Qt::Key_K);
