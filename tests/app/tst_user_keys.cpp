@@ -67,6 +67,18 @@ struct Sorter {
         Send(QEvent::KeyPress, key, mods);
         Send(QEvent::KeyRelease, key, mods);
     }
+    // A key held down for one repeat, which comes once the press has been dealt with:
+    // one stamped while the press was still busy would have piled up, and is dropped.
+    void PressAndRepeat(int key)
+    {
+        QElapsedTimer since;
+        since.start();
+        const ulong pressed = 100000;
+        Send(QEvent::KeyPress, key, {}, false, pressed);
+        heldSince = pressed + ulong(since.elapsed()) + 1;
+        Send(QEvent::KeyPress, key, {}, true, heldSince);
+    }
+    void ReleaseHeld(int key) { Send(QEvent::KeyRelease, key, {}, false, heldSince + 1); }
     QAction* SettingsItem(const QString& text)
     {
         for (QAction* item : window->menuBar()->actions().at(3)->menu()->actions()) {
@@ -80,6 +92,7 @@ struct Sorter {
     RecordingPrompts prompts;
     std::unique_ptr<MainWindow> window;
     QListWidget* pages = nullptr;
+    ulong heldSince = 0;
     QString source;
     QString one;
     QString two;
@@ -106,10 +119,9 @@ private Q_SLOTS:
     void aReboundKeyActsOnReleaseAndTheDefaultIsDead()
     {
         Sorter s(kRebound);
-        s.Send(QEvent::KeyPress, Qt::Key_K);
-        s.Send(QEvent::KeyPress, Qt::Key_K, {}, true);
+        s.PressAndRepeat(Qt::Key_K);
         QCOMPARE(s.base.Entries("one"), QStringList {});
-        s.Send(QEvent::KeyRelease, Qt::Key_K);
+        s.ReleaseHeld(Qt::Key_K);
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         s.Tap(Qt::Key_1);
         s.Tap(Qt::Key_1, Qt::KeypadModifier);
@@ -134,15 +146,8 @@ private Q_SLOTS:
         s.Tap(Qt::Key_Space);
         s.Tap(Qt::Key_Right);
         QCOMPARE(s.Current(), 1);
-        // The repeat comes once the step is drawn: one stamped inside the step would have
-        // piled up while it was drawn, and is dropped.
-        QElapsedTimer since;
-        since.start();
-        const ulong start = 100000;
-        s.Send(QEvent::KeyPress, Qt::Key_N, {}, false, start);
-        const ulong drawn = start + ulong(since.elapsed());
-        s.Send(QEvent::KeyPress, Qt::Key_N, {}, true, drawn + 1);
-        s.Send(QEvent::KeyRelease, Qt::Key_N, {}, false, drawn + 2);
+        s.PressAndRepeat(Qt::Key_N);
+        s.ReleaseHeld(Qt::Key_N);
         QCOMPARE(s.Current(), 3);
         s.Tap(Qt::Key_Backspace);
         QCOMPARE(s.Current(), 2);
@@ -176,14 +181,20 @@ private Q_SLOTS:
         QVERIFY(text->toPlainText().contains("  K\t画像をフォルダ 1 へ転送\n"));
         QVERIFY(text->toPlainText().contains("  F\t画像だけを全画面に表示\n"));
         QVERIFY(text->toPlainText().contains("マウス\n"));
-        // The help takes the keyboard once it is on screen, as the user sees it, and gives
-        // it back when it closes. Closed before its activation came in, that activation
-        // would arrive later, at whatever lets events through next (a move that takes a
-        // while), and leave the keys below with a hidden window.
-        if (!QTest::qWaitForWindowActive(helpWindow))
+        // The help has the keyboard once it is on screen, as the user sees it, and the
+        // window has it back once the help has closed, as a window manager gives it back.
+        // Closed before the window system made it active, the help's activation would come
+        // in later, at whatever lets events through next (a move that takes a while), and
+        // give the keys below to a hidden window. Qt counts a window active while a dialog
+        // of its own is, so the active window itself is waited for.
+        const auto hasKeyboard = [](QWidget* window) {
+            return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+        };
+        if (!hasKeyboard(helpWindow))
             QSKIP("the window cannot take the keyboard here");
         helpWindow->close();
-        if (!QTest::qWaitForWindowActive(s.window.get()))
+        s.window->activateWindow();
+        if (!hasKeyboard(s.window.get()))
             QSKIP("the window cannot take the keyboard here");
         s.Tap(Qt::Key_K);
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
