@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -54,9 +55,11 @@ struct Sorter {
     ProgramContext& C() { return window->Context(); }
     int Current() { return C().State.Images.CurrentIndex; }
 
-    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false)
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false,
+        ulong time = 0)
     {
         QKeyEvent event(type, key, mods, QString(), repeat);
+        event.setTimestamp(time);
         QApplication::sendEvent(pages, &event);
     }
     void Tap(int key, Qt::KeyboardModifiers mods = {})
@@ -64,6 +67,18 @@ struct Sorter {
         Send(QEvent::KeyPress, key, mods);
         Send(QEvent::KeyRelease, key, mods);
     }
+    // A key held down for one repeat, which comes once the press has been dealt with:
+    // one stamped while the press was still busy would have piled up, and is dropped.
+    void PressAndRepeat(int key)
+    {
+        QElapsedTimer since;
+        since.start();
+        const ulong pressed = 100000;
+        Send(QEvent::KeyPress, key, {}, false, pressed);
+        heldSince = pressed + ulong(since.elapsed()) + 1;
+        Send(QEvent::KeyPress, key, {}, true, heldSince);
+    }
+    void ReleaseHeld(int key) { Send(QEvent::KeyRelease, key, {}, false, heldSince + 1); }
     QAction* SettingsItem(const QString& text)
     {
         for (QAction* item : window->menuBar()->actions().at(3)->menu()->actions()) {
@@ -77,6 +92,7 @@ struct Sorter {
     RecordingPrompts prompts;
     std::unique_ptr<MainWindow> window;
     QListWidget* pages = nullptr;
+    ulong heldSince = 0;
     QString source;
     QString one;
     QString two;
@@ -103,10 +119,9 @@ private Q_SLOTS:
     void aReboundKeyActsOnReleaseAndTheDefaultIsDead()
     {
         Sorter s(kRebound);
-        s.Send(QEvent::KeyPress, Qt::Key_K);
-        s.Send(QEvent::KeyPress, Qt::Key_K, {}, true);
+        s.PressAndRepeat(Qt::Key_K);
         QCOMPARE(s.base.Entries("one"), QStringList {});
-        s.Send(QEvent::KeyRelease, Qt::Key_K);
+        s.ReleaseHeld(Qt::Key_K);
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
         s.Tap(Qt::Key_1);
         s.Tap(Qt::Key_1, Qt::KeypadModifier);
@@ -131,9 +146,8 @@ private Q_SLOTS:
         s.Tap(Qt::Key_Space);
         s.Tap(Qt::Key_Right);
         QCOMPARE(s.Current(), 1);
-        s.Send(QEvent::KeyPress, Qt::Key_N);
-        s.Send(QEvent::KeyPress, Qt::Key_N, {}, true);
-        s.Send(QEvent::KeyRelease, Qt::Key_N);
+        s.PressAndRepeat(Qt::Key_N);
+        s.ReleaseHeld(Qt::Key_N);
         QCOMPARE(s.Current(), 3);
         s.Tap(Qt::Key_Backspace);
         QCOMPARE(s.Current(), 2);
@@ -161,14 +175,26 @@ private Q_SLOTS:
         QCOMPARE(s.window->findChild<QWidget*>("comChangeTrans")->accessibleDescription(),
             QStringLiteral("M キー / C キー"));
         help->trigger();
-        auto* text = s.window->findChild<QDialog*>("Help")->findChild<QPlainTextEdit*>();
+        auto* helpWindow = s.window->findChild<QDialog*>("Help");
+        auto* text = helpWindow->findChild<QPlainTextEdit*>();
         QVERIFY(text->toPlainText().contains("  N\t次の画像\n"));
         QVERIFY(text->toPlainText().contains("  K\t画像をフォルダ 1 へ転送\n"));
         QVERIFY(text->toPlainText().contains("  F\t画像だけを全画面に表示\n"));
         QVERIFY(text->toPlainText().contains("マウス\n"));
-        s.window->findChild<QDialog*>("Help")->close();
-
-        if (!QTest::qWaitForWindowActive(s.window.get()))
+        // The help has the keyboard once it is on screen, as the user sees it, and the
+        // window has it back once the help has closed, as a window manager gives it back.
+        // Closed before the window system made it active, the help's activation would come
+        // in later, at whatever lets events through next (a move that takes a while), and
+        // give the keys below to a hidden window. Qt counts a window active while a dialog
+        // of its own is, so the active window itself is waited for.
+        const auto hasKeyboard = [](QWidget* window) {
+            return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+        };
+        if (!hasKeyboard(helpWindow))
+            QSKIP("the window cannot take the keyboard here");
+        helpWindow->close();
+        s.window->activateWindow();
+        if (!hasKeyboard(s.window.get()))
             QSKIP("the window cannot take the keyboard here");
         s.Tap(Qt::Key_K);
         QCOMPARE(s.base.Entries("one"), QStringList { "p1.jpg" });
