@@ -1,7 +1,6 @@
 #include "UndoCommand.h"
 
 #include "BegunShots.h"
-
 #include "ImageFileOperations.h"
 #include "UndoHistory.h"
 #include "browse/Browser.h"
