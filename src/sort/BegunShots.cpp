@@ -1,5 +1,6 @@
 #include "BegunShots.h"
 
+#include "RecordFields.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 
@@ -33,26 +34,10 @@ const QRegularExpression& RecordName()
     return name;
 }
 
-QByteArray Field(const QString& text)
-{
-    return EncodeFileName(text).toPercentEncoding();
-}
-
-QString Text(const QByteArray& field)
-{
-    return DecodeFileName(QByteArray::fromPercentEncoding(field));
-}
-
-QByteArray Number(qint64 value)
-{
-    return QByteArray::number(value);
-}
-
-QList<QByteArray> StampFields(const FileStamp& stamp)
-{
-    return { Number(qint64(stamp.identity.device)), Number(qint64(stamp.identity.inode)),
-        Number(stamp.size), Number(stamp.modifiedNs) };
-}
+using record_fields::Field;
+using record_fields::Number;
+using record_fields::StampFields;
+using record_fields::Text;
 
 // Absolute, with no "." or ".." part that could lead it elsewhere than it reads.
 bool IsPlainAbsolutePath(const QString& path)
@@ -147,33 +132,17 @@ std::optional<BegunShot> BegunShots::Read(const QByteArray& text)
     QList<QByteArray> lines = text.split('\n');
     if (lines.size() < 4 || lines[0] != kHeader)
         return std::nullopt;
-    bool ok = true;
-    auto number = [&](const QByteArray& field) {
-        bool read = false;
-        const qint64 value = field.toLongLong(&read);
-        ok = ok && read;
-        return value;
-    };
-    auto stamp = [&](const QList<QByteArray>& f, int at) {
-        FileStamp read;
-        read.identity.device = quint64(number(f[at]));
-        read.identity.inode = quint64(number(f[at + 1]));
-        read.size = number(f[at + 2]);
-        read.modifiedNs = number(f[at + 3]);
-        return read;
-    };
-    auto flag = [&](const QByteArray& field) {
-        const qint64 value = number(field);
-        ok = ok && (value == 0 || value == 1);
-        return value == 1;
-    };
+    record_fields::FieldReader reader;
+    auto number = [&](const QByteArray& field) { return reader.Number(field); };
+    auto stamp = [&](const QList<QByteArray>& f, int at) { return reader.Stamp(f, at); };
+    auto flag = [&](const QByteArray& field) { return reader.Flag(field); };
 
     const QList<QByteArray> head = lines[1].split('\t');
     if (head.size() != 4 || head[0] != kShotTag)
         return std::nullopt;
     BegunShot shot;
     const qint64 kind = number(head[1]);
-    if (!ok || kind < 0 || kind > kLastBegunKind)
+    if (!reader.Ok() || kind < 0 || kind > kLastBegunKind)
         return std::nullopt;
     shot.kind = BegunKind(kind);
     shot.when = QDateTime::fromMSecsSinceEpoch(number(head[2]));
@@ -204,7 +173,7 @@ std::optional<BegunShot> BegunShots::Read(const QByteArray& text)
         else if (!lines[at].isEmpty() || at != lines.size() - 1)
             return std::nullopt;
     }
-    if (!ok || !IsPlausible(shot))
+    if (!reader.Ok() || !IsPlausible(shot))
         return std::nullopt;
     return shot;
 }

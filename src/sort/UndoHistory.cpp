@@ -1,5 +1,6 @@
 #include "UndoHistory.h"
 
+#include "RecordFields.h"
 #include "core/PageTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileNames.h"
@@ -23,27 +24,10 @@ namespace {
 const QByteArray kOp = "op";
 const QByteArray kUndone = "undone";
 
-// Paths keep their exact bytes, UTF-8 or not.
-QByteArray Field(const QString& text)
-{
-    return EncodeFileName(text).toPercentEncoding();
-}
-
-QString Text(const QByteArray& field)
-{
-    return DecodeFileName(QByteArray::fromPercentEncoding(field));
-}
-
-QByteArray Number(qint64 value)
-{
-    return QByteArray::number(value);
-}
-
-QList<QByteArray> StampFields(const FileStamp& stamp)
-{
-    return { Number(qint64(stamp.identity.device)), Number(qint64(stamp.identity.inode)),
-        Number(stamp.size), Number(stamp.modifiedNs) };
-}
+using record_fields::Field;
+using record_fields::Number;
+using record_fields::StampFields;
+using record_fields::Text;
 
 QList<QByteArray> TrashedFields(const TrashedItem& item)
 {
@@ -99,21 +83,9 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
         && companionFields / kCompanionFields <= kMostCompanions;
     if ((f.size() != kFields && f.size() != kOlderFields && !withCompanions) || f[0] != kOp)
         return std::nullopt;
-    bool ok = true;
-    auto number = [&](const QByteArray& field) {
-        bool read = false;
-        const qint64 value = field.toLongLong(&read);
-        ok = ok && read;
-        return value;
-    };
-    auto stamp = [&](int at) {
-        FileStamp read;
-        read.identity.device = quint64(number(f[at]));
-        read.identity.inode = quint64(number(f[at + 1]));
-        read.size = number(f[at + 2]);
-        read.modifiedNs = number(f[at + 3]);
-        return read;
-    };
+    record_fields::FieldReader reader;
+    auto number = [&](const QByteArray& field) { return reader.Number(field); };
+    auto stamp = [&](int at) { return reader.Stamp(f, at); };
     UndoEntry e;
     e.id = number(f[1]);
     const qint64 kind = number(f[2]);
@@ -141,7 +113,7 @@ std::optional<UndoEntry> ParseEntry(const QList<QByteArray>& f)
     const qint64 taken = number(f[13]);
     // Ids count operations from 1, and the ones after the newest need room.
     constexpr qint64 kMaxId = qint64(1) << 62;
-    if (!ok || e.id < 1 || e.id >= kMaxId || kind < 0 || kind > int(UndoEntry::Kind::Trash)
+    if (!reader.Ok() || e.id < 1 || e.id >= kMaxId || kind < 0 || kind > int(UndoEntry::Kind::Trash)
         || e.from.isEmpty() || !e.when.isValid())
         return std::nullopt;
     e.kind = UndoEntry::Kind(kind);
