@@ -582,6 +582,11 @@ Modified: %2</translation>
         <extracomment>Why an image plug-in is left out: it lies in (or below) a folder another user can change; %1 is that folder.</extracomment>
         <translation>lies in %1, a folder other users can change</translation>
     </message>
+    <message>
+        <source>読み込むとスレッドを開始します</source>
+        <extracomment>Why an image plug-in is left out: it starts a thread of its own as soon as it is loaded, which the confined helpers that read pictures cannot allow.</extracomment>
+        <translation>starts a thread of its own when it is loaded</translation>
+    </message>
 </context>
 <context>
     <name>vorn::ImageTransfer</name>

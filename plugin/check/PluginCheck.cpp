@@ -4,8 +4,9 @@
 //
 // On success it prints "pattern<TAB>description" per group of name patterns the
 // plug-in declared and exits 0. A plug-in that cannot be loaded exits 3, one whose
-// answers make no sense exits 4, each with the reason on standard output; a crash
-// inside the plug-in ends this process with the signal.
+// answers make no sense exits 4, one that starts a thread of its own while it is loaded
+// exits 5, each with the reason on standard output; a crash inside the plug-in ends
+// this process with the signal.
 
 #include "decode/ImagePluginAbi.h"
 
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -23,7 +25,23 @@ namespace {
 
 constexpr int kUnloadable = 3;
 constexpr int kNonsense = 4;
+constexpr int kStartsThreads = 5;
 constexpr int kMaxGroups = 32;
+
+// The threads of this process, or -1 where /proc cannot tell.
+int CountThreads()
+{
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    ::closedir(tasks);
+    return count;
+}
 
 int Refuse(int code, const std::string& why)
 {
@@ -114,6 +132,11 @@ int main(int argc, char** argv)
         supported(name.c_str(), zeros.data());
         supported(name.c_str(), noise.data());
     }
+
+    // A decoder helper refuses to confine itself beside a thread it did not start, so
+    // such a plug-in would stop every picture from showing: it alone is left out.
+    if (CountThreads() > 1)
+        return Refuse(kStartsThreads, "it starts a thread while it is loaded");
 
     for (const auto& [patterns, description] : groups)
         std::printf("%s\t%s\n", patterns.c_str(), description.c_str());

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kCheckMs = 5000;
 constexpr int kUnloadable = 3;
+constexpr int kStartsThreads = 5;
 
 // The extensions of "*.png;*.apng" lines ("patterns<TAB>description").
 QStringList ExtensionsOf(const QByteArray& answer)
@@ -155,6 +156,10 @@ PluginChecks ImagePlugins::Check(const QString& folder, const QString& checker)
         } else if (check.exitCode() == kUnloadable) {
             //: Why an image plug-in is left out: it cannot be loaded or declares nothing.
             problem = tr("読み込めません");
+        } else if (check.exitCode() == kStartsThreads) {
+            //: Why an image plug-in is left out: it starts a thread of its own as soon as
+            //: it is loaded, which the confined helpers that read pictures cannot allow.
+            problem = tr("読み込むとスレッドを開始します");
         } else if (check.exitCode() != 0) {
             //: Why an image plug-in is left out: its answer makes no sense.
             problem = tr("応答が正しくありません");

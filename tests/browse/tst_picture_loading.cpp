@@ -343,14 +343,16 @@ private Q_SLOTS:
         }
     }
 
-    // Each plug-in is tried in a process of its own: one that crashes or talks nonsense
-    // is named and left out, one that refuses every file is kept and refuses it, and
-    // the PNG plug-in goes on working beside them.
+    // Each plug-in is tried in a process of its own: one that crashes, talks nonsense or
+    // starts a thread as it is loaded (which no decoder helper could confine) is named
+    // and left out, one that refuses every file is kept and refuses it, and the PNG
+    // plug-in goes on working beside them.
     void thePluginFolderKeepsWhatWorks()
     {
         Loading l(QByteArray {});
         const QString stubs = QStringLiteral(VORN_STUB_PLUGINS "/");
-        for (const char* name : { "stub_refusing.spi", "stub_crashing.spi", "stub_nonsense.spi" })
+        for (const char* name :
+            { "stub_refusing.spi", "stub_crashing.spi", "stub_nonsense.spi", "stub_threading.spi" })
             QVERIFY(QFile::copy(stubs + name, l.base.FilePath("dll/") + name));
         QFile::remove(l.base.FilePath("dll/ifPNG.spi"));
         QVERIFY(
@@ -359,7 +361,8 @@ private Q_SLOTS:
         plugins.LoadFolder(l.base.FilePath("dll/"), QStringLiteral(VORN_PLUGIN_CHECK));
         QCOMPARE(plugins.Problems(),
             (QStringList { "stub_crashing.spi: 異常終了しました",
-                "stub_nonsense.spi: 応答が正しくありません" }));
+                "stub_nonsense.spi: 応答が正しくありません",
+                "stub_threading.spi: 読み込むとスレッドを開始します" }));
         QCOMPARE(plugins.Formats().PluginExtensions(), (QStringList { ".png", ".xyz" }));
 
         l.base.Write("refused.xyz", "whatever");
