@@ -9,12 +9,12 @@
 // this process with the signal.
 
 #include "decode/ImagePluginAbi.h"
+#include "platform/OwnThreads.h"
 
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -27,21 +27,6 @@ constexpr int kUnloadable = 3;
 constexpr int kNonsense = 4;
 constexpr int kStartsThreads = 5;
 constexpr int kMaxGroups = 32;
-
-// The threads of this process, or -1 where /proc cannot tell.
-int CountThreads()
-{
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] != '.')
-            ++count;
-    }
-    ::closedir(tasks);
-    return count;
-}
 
 int Refuse(int code, const std::string& why)
 {
@@ -135,7 +120,7 @@ int main(int argc, char** argv)
 
     // A decoder helper refuses to confine itself beside a thread it did not start, so
     // such a plug-in would stop every picture from showing: it alone is left out.
-    if (CountThreads() > 1)
+    if (vorn::CountOwnThreads() > 1)
         return Refuse(kStartsThreads, "it starts a thread while it is loaded");
 
     for (const auto& [patterns, description] : groups)

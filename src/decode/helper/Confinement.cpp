@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
@@ -215,20 +214,6 @@ ConfinementLimits LimitsForThisMachine(int helpers)
     // any of them long before this, which is for a window that cannot.
     limits.CpuSeconds = 3600;
     return limits;
-}
-
-int CountOwnThreads()
-{
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] != '.')
-            ++count;
-    }
-    ::closedir(tasks);
-    return count;
 }
 
 std::optional<Confinement> Confine(const ConfinementLimits& limits)

@@ -15,9 +15,6 @@ struct ConfinementLimits {
 // the memory free now, but each keeps room for the largest picture the program shows.
 ConfinementLimits LimitsForThisMachine(int helpers);
 
-// The threads of this process now, or -1 when they cannot be counted.
-int CountOwnThreads();
-
 // How the process was confined.
 struct Confinement {
     // The filter's notification descriptor, for the window to answer opening and

@@ -13,6 +13,7 @@
 #include "decode/PictureLimits.h"
 #include "decode/SharedPixels.h"
 #include "decode/ThumbnailDecoder.h"
+#include "platform/OwnThreads.h"
 
 #include <QBuffer>
 #include <QImageReader>
