@@ -249,20 +249,7 @@ bool UndoCommand::UndoShot(const UndoEntry& entry)
                 }
                 if (records_ != nullptr && !record_.isEmpty())
                     records_->Reached(int(cameBack.size()));
-                FileOpResult back;
-                switch (entry.kind) {
-                case UndoEntry::Kind::Move:
-                    back = files_.MoveFile(file.to, file.from, std::nullopt, &progress);
-                    break;
-                case UndoEntry::Kind::Copy:
-                    // As for a picture alone: a copy in a folder no slot names goes to the
-                    // trash.
-                    back = copiedToSlot ? files_.RemoveFile(file.to) : files_.TrashFile(file.to);
-                    break;
-                case UndoEntry::Kind::Trash:
-                    back = files_.RestoreFromTrash(file.from, file.trashed);
-                    break;
-                }
+                const FileOpResult back = BringBack(entry.kind, file, copiedToSlot, progress);
                 if (!back) {
                     notBack << file;
                     failedPath = entry.kind == UndoEntry::Kind::Trash ? file.from : file.to;
@@ -366,41 +353,30 @@ bool UndoCommand::Undo(const UndoEntry& entry)
     const QString& path = entry.kind == UndoEntry::Kind::Trash ? entry.from : entry.to;
     FileOpResult overwrittenBack;
     Change change;
-    const FileOpResult back
-        = work_.Run(ShownFileName(QFileInfo(path).fileName()), [&](CopyProgress& progress) {
-              FileOpResult result;
-              switch (entry.kind) {
-              case UndoEntry::Kind::Move:
-                  result = files_.MoveFile(entry.to, entry.from, std::nullopt, &progress);
-                  break;
-              case UndoEntry::Kind::Copy:
-                  result = copiedToSlot ? files_.RemoveFile(entry.to) : files_.TrashFile(entry.to);
-                  break;
-              case UndoEntry::Kind::Trash:
-                  result = files_.RestoreFromTrash(entry.from, entry.trashed);
-                  break;
-              }
-              if (!result)
-                  return result;
-              change.undone = true;
-              // The half that went first is done; should the file that was overwritten
-              // not come back, what is left is that file's way back from the trash.
-              if (!entry.overwritten.isEmpty()) {
-                  overwrittenBack
-                      = files_.RestoreFromTrash(entry.overwritten, entry.overwrittenTrashed);
-                  if (!overwrittenBack) {
-                      UndoEntry rest;
-                      rest.id = restId;
-                      rest.kind = UndoEntry::Kind::Trash;
-                      rest.from = entry.overwritten;
-                      rest.when = entry.when;
-                      rest.trashed = entry.overwrittenTrashed;
-                      change.left << rest;
-                  }
-              }
-              Journal(journal, entry.id, change);
-              return result;
-          });
+    const FileOpResult back = work_.Run(
+        ShownFileName(QFileInfo(path).fileName()), [&](CopyProgress& progress) {
+            const FileOpResult result = BringBack(entry.kind, entry.File(), copiedToSlot, progress);
+            if (!result)
+                return result;
+            change.undone = true;
+            // The half that went first is done; should the file that was overwritten
+            // not come back, what is left is that file's way back from the trash.
+            if (!entry.overwritten.isEmpty()) {
+                overwrittenBack
+                    = files_.RestoreFromTrash(entry.overwritten, entry.overwrittenTrashed);
+                if (!overwrittenBack) {
+                    UndoEntry rest;
+                    rest.id = restId;
+                    rest.kind = UndoEntry::Kind::Trash;
+                    rest.from = entry.overwritten;
+                    rest.when = entry.when;
+                    rest.trashed = entry.overwrittenTrashed;
+                    change.left << rest;
+                }
+            }
+            Journal(journal, entry.id, change);
+            return result;
+        });
     if (!back) {
         // Called off by the user: nothing moved, and the undo stays on offer.
         if (back.error == FileOpError::Cancelled)
@@ -424,6 +400,20 @@ bool UndoCommand::Undo(const UndoEntry& entry)
     if (entry.kind != UndoEntry::Kind::Copy)
         ComeBack(entry.from);
     return true;
+}
+
+FileOpResult UndoCommand::BringBack(
+    UndoEntry::Kind kind, const UndoFile& file, bool copiedToSlot, CopyProgress& progress)
+{
+    switch (kind) {
+    case UndoEntry::Kind::Move: return files_.MoveFile(file.to, file.from, std::nullopt, &progress);
+    case UndoEntry::Kind::Copy:
+        // A copy in a folder no slot names goes to the trash, where the user can still
+        // find it.
+        return copiedToSlot ? files_.RemoveFile(file.to) : files_.TrashFile(file.to);
+    case UndoEntry::Kind::Trash: return files_.RestoreFromTrash(file.from, file.trashed);
+    }
+    return FileOpResult { FileOpError::Other, {} };
 }
 
 void UndoCommand::EndRecord()

@@ -59,6 +59,10 @@ private:
     // The same for an operation on a whole shot: every file is checked before any
     // moves; should one then fail, the files not yet back stay on offer.
     bool UndoShot(const UndoEntry& entry);
+    // Takes one file of an operation back: moved back, the copy removed (or trashed
+    // where no slot names its folder), or restored from the trash. On the file worker.
+    FileOpResult BringBack(
+        UndoEntry::Kind kind, const UndoFile& file, bool copiedToSlot, CopyProgress& progress);
     bool Refuse(const QString& path, const QString& reason);
     // The user lets the newest entry go; the journal says so from the worker.
     void LetGoNewest();
